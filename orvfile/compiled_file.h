@@ -1,0 +1,153 @@
+// The publication stream every reader uses (ORVFile) and its one
+// implementation over the compiled container (ORVCompiledFile), with the
+// folder reader and the windowed read stream behind it.
+//
+// Layout, all words u32 little-endian: version, N, N slot offsets counted
+// from the end of the slot table (0xFFFFFFFF empty); a top-level folder is
+// L, its id, its entries; an entry is a header H (bit 31 data, bit 30
+// sub-folder without id, bits 0-29 payload length) and its payload.
+#pragma once
+
+#include <cstdint>
+
+class KZFile;
+class KZFileStream;
+class KZFileFolderRead;
+class ORVObjectCode;
+
+class ORVFile {
+ public:
+  virtual ~ORVFile() = default;
+  virtual int32_t Open(int32_t create, int32_t write) = 0;
+  virtual void Close() = 0;
+  virtual void Write(const void* buffer, uint32_t n) = 0;
+  // Throws ORVFileIncompleteReadException when fewer than n bytes arrive.
+  virtual void ReadExact(void* buffer, uint32_t n) = 0;
+  virtual void Read(void* buffer, uint32_t n, uint32_t& got) = 0;
+  virtual void OpenFolder(const void* id, uint32_t idLength, int32_t create, int32_t inMemory,
+                          int32_t indexData) = 0;
+  virtual int32_t CloseFolder() = 0;
+  virtual int32_t FindFirstFolder(void* idOut, uint32_t idLength) = 0;
+  virtual int32_t FindNextFolder(void* idOut, uint32_t idLength) = 0;
+  virtual int32_t IsCompiled() = 0;
+  virtual uint32_t GetVersion() = 0;
+  virtual void GetDataSize(uint32_t& size) = 0;
+  virtual int32_t SeekData(int32_t offset, int32_t mode) = 0;
+
+  // Folder ids as object codes: out's stored bytes receive the id (idLength
+  // 8, or 4 where only the class code is stored).
+  int32_t FindFirstObjectCode(ORVObjectCode& out, uint32_t idLength);
+  int32_t FindNextObjectCode(ORVObjectCode& out, uint32_t idLength);
+
+  // The count of child records that readers dropped (kept by the compiled
+  // file; nothing else reads it).
+  void AddSkipped();
+  int32_t GetSkipped();
+};
+
+// Abstract folder of a container.
+class KZFolder {
+ public:
+  virtual ~KZFolder() = default;
+  virtual void ReleaseDataStream() = 0;
+  virtual void Write(const void* buffer, uint32_t n) = 0;
+  virtual void Read(void* buffer, uint32_t n, uint32_t& got) = 0;
+  virtual int32_t FindFirstFolder(void* idOut, uint32_t idLength) = 0;
+  virtual int32_t FindNextFolder(void* idOut, uint32_t idLength) = 0;
+  virtual void OpenFolder(const void* id, uint32_t idLength, int32_t create, int32_t inMemory,
+                          int32_t indexData) = 0;
+  virtual int32_t CloseFolder() = 0;
+  virtual void GetDataSize(uint32_t& size) = 0;
+  virtual int32_t SeekData(int32_t offset, int32_t mode) = 0;
+};
+
+class KZFileFolder : public KZFolder {
+ public:
+  virtual void IndexData(int32_t unused) = 0;
+};
+
+// One open folder: its content is `length` bytes of entries starting where
+// `stream` stands. Owns its streams and its open child.
+class KZFileFolderRead : public KZFileFolder {
+ public:
+  // Takes ownership of stream.
+  KZFileFolderRead(KZFileStream* stream, uint32_t length);
+  ~KZFileFolderRead() override;
+  KZFileFolderRead(const KZFileFolderRead&) = delete;
+  KZFileFolderRead& operator=(const KZFileFolderRead&) = delete;
+
+  void ReleaseDataStream() override;
+  void Write(const void* buffer, uint32_t n) override;
+  void Read(void* buffer, uint32_t n, uint32_t& got) override;
+  int32_t FindFirstFolder(void* idOut, uint32_t idLength) override;
+  int32_t FindNextFolder(void* idOut, uint32_t idLength) override;
+  void OpenFolder(const void* id, uint32_t idLength, int32_t create, int32_t inMemory,
+                  int32_t indexData) override;
+  int32_t CloseFolder() override;
+  void GetDataSize(uint32_t& size) override;
+  int32_t SeekData(int32_t offset, int32_t mode) override;
+  void IndexData(int32_t unused) override;
+
+  uint32_t GetLength() const { return length; }
+  // Open folders at and below this one.
+  int32_t Depth() const;
+
+ private:
+  KZFileFolderRead* Innermost();
+
+  KZFileFolderRead* child;
+  KZFileStream* stream;
+  KZFileStream* scanStream;
+  uint32_t length;
+  uint32_t scanPos;
+  uint32_t dataPos;
+  uint32_t dataSize;
+  KZFileStream* dataStream;
+  KZFileStream* findStream;
+  uint32_t findPos;
+};
+
+class ORVCompiledFile : public ORVFile {
+ public:
+  // Takes ownership of file; nothing is read before Open.
+  explicit ORVCompiledFile(KZFile* file);
+  ~ORVCompiledFile() override;
+  ORVCompiledFile(const ORVCompiledFile&) = delete;
+  ORVCompiledFile& operator=(const ORVCompiledFile&) = delete;
+
+  int32_t Open(int32_t create, int32_t write) override;
+  void Close() override;
+  void Write(const void* buffer, uint32_t n) override;
+  void ReadExact(void* buffer, uint32_t n) override;
+  void Read(void* buffer, uint32_t n, uint32_t& got) override;
+  void OpenFolder(const void* id, uint32_t idLength, int32_t create, int32_t inMemory,
+                  int32_t indexData) override;
+  int32_t CloseFolder() override;
+  int32_t FindFirstFolder(void* idOut, uint32_t idLength) override;
+  int32_t FindNextFolder(void* idOut, uint32_t idLength) override;
+  int32_t IsCompiled() override { return 1; }
+  uint32_t GetVersion() override { return version; }
+  void GetDataSize(uint32_t& size) override;
+  int32_t SeekData(int32_t offset, int32_t mode) override;
+
+  // Open folders on the stack, 0 when none.
+  int32_t Depth() const;
+  uint32_t GetSlotCount() const { return slotCount; }
+
+  int32_t skipped;
+
+ private:
+  void OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData);
+
+  KZFileFolderRead* top;
+  int32_t writeMode;
+  int32_t isOpen;
+  int32_t ownsFile;
+  KZFile* file;
+  KZFileStream* stream;
+  uint32_t version;
+  uint32_t* slots;
+  uint32_t slotCount;
+  uint64_t fileSize;  // bound for every offset and length read from the file
+  bool closed;        // a closed file cannot be opened again
+};
