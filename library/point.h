@@ -1,0 +1,21 @@
+// A pair of integers read from records: positions, offsets and sizes.
+#pragma once
+
+#include <cstdint>
+
+class ORVFile;
+
+class ORVPoint {
+ public:
+  ORVPoint() = default;
+  ORVPoint(int32_t px, int32_t py) : x(px), y(py) {}
+
+  bool operator==(const ORVPoint& other) const { return x == other.x && y == other.y; }
+
+  // Two u32, x then y; a value the record no longer holds reads as 0.
+  // Defined with the file layer (runtime/rect_read.cpp).
+  void Read(ORVFile& file);
+
+  int32_t x = 0;
+  int32_t y = 0;
+};
