@@ -1,0 +1,66 @@
+#include "orvfile/object_code.h"
+
+#include "orvfile/compiled_file.h"
+
+namespace {
+
+// Open folders of a compiled file; -1 for any other kind of file.
+int32_t DepthOf(ORVFile* file) {
+  auto* compiled = dynamic_cast<ORVCompiledFile*>(file);
+  return compiled ? compiled->Depth() : -1;
+}
+
+}  // namespace
+
+void ORVObjectCode::Store(uint8_t out[8]) const {
+  uint16_t c = static_cast<uint16_t>(category), t = static_cast<uint16_t>(type);
+  uint32_t n = static_cast<uint32_t>(number);
+  out[0] = uint8_t(c);
+  out[1] = uint8_t(c >> 8);
+  out[2] = uint8_t(t);
+  out[3] = uint8_t(t >> 8);
+  for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(n >> (8 * i));
+}
+
+void ORVObjectCode::Load(const uint8_t in[8]) {
+  category = static_cast<int16_t>(uint16_t(in[0] | in[1] << 8));
+  type = static_cast<int16_t>(uint16_t(in[2] | in[3] << 8));
+  number = static_cast<int32_t>(uint32_t(in[4]) | uint32_t(in[5]) << 8 | uint32_t(in[6]) << 16 |
+                                uint32_t(in[7]) << 24);
+}
+
+void ORVObjectCode::Read(ORVFile& file) {
+  uint8_t bytes[8];
+  file.ReadExact(bytes, 8);
+  Load(bytes);
+}
+
+ORVFolderScope::~ORVFolderScope() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void ORVFolderScope::Open(const ORVObjectCode& code, uint32_t idLength, int32_t create, int32_t inMemory,
+                          int32_t indexData) {
+  if (open) Close();
+  if (idLength > 8) idLength = 8;
+  uint8_t id[8];
+  code.Store(id);
+  int32_t before = DepthOf(file);
+  file->OpenFolder(id, idLength, create, inMemory, indexData);
+  depth = before;
+  open = 1;
+}
+
+void ORVFolderScope::Close() {
+  if (!open) return;
+  open = 0;
+  if (depth < 0) {
+    file->CloseFolder();
+    return;
+  }
+  while (DepthOf(file) > depth)
+    if (!file->CloseFolder()) break;
+}

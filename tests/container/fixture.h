@@ -1,0 +1,71 @@
+// Test publications: written by the writer (or from literal bytes) into a
+// temporary file and opened as a compiled container.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "orvfile/compiled_file.h"
+#include "orvfile/file_exception.h"
+#include "orvfile/win32_file.h"
+#include "tools/container_writer.h"
+
+namespace orv_test {
+
+using orv::writer::Bytes;
+
+// A file that is removed when the test ends.
+class TempFile {
+ public:
+  explicit TempFile(const Bytes& bytes) {
+    static int counter = 0;
+    path = testing::TempDir() + "container_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".orv";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::string path;
+};
+
+// An opened container over a temporary copy of the bytes.
+struct Opened {
+  explicit Opened(const Bytes& bytes) : temp(bytes), file(new KZWin32File(KZString(temp.path.c_str()))) {
+    opened = file.Open(0, 0);
+  }
+  TempFile temp;
+  ORVCompiledFile file;
+  int32_t opened = 0;
+};
+
+inline void OpenTop(ORVFile& f, uint32_t slot, int32_t inMemory = 1, int32_t indexData = 1) {
+  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
+  f.OpenFolder(id, 4, 0, inMemory, indexData);
+}
+
+inline void OpenId(ORVFile& f, const Bytes& id, int32_t inMemory = 1, int32_t indexData = 1) {
+  f.OpenFolder(id.empty() ? nullptr : id.data(), static_cast<uint32_t>(id.size()), 0, inMemory, indexData);
+}
+
+// Everything left in the innermost folder's data entry.
+inline Bytes ReadRest(ORVFile& f) {
+  Bytes out;
+  uint8_t buf[4096];
+  for (;;) {
+    uint32_t got = 0;
+    f.Read(buf, sizeof buf, got);
+    if (got == 0) break;
+    out.insert(out.end(), buf, buf + got);
+  }
+  return out;
+}
+
+}  // namespace orv_test
