@@ -1,0 +1,66 @@
+// The two backends under the window system: headless (virtual time, scripted
+// input, the desktop in memory) and SDL2 (a real window, real time).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+
+namespace orv::platform {
+
+struct InputEvent {
+  enum class Kind { MouseMove, ButtonDown, ButtonUp, DoubleClick, KeyDown, KeyUp, Char, Snap, Quit, Close };
+  Kind kind = Kind::MouseMove;
+  int x = 0, y = 0;     // desktop coordinates
+  int button = 0;       // 0 left, 1 right, 2 middle
+  int key = 0;          // virtual key, or the character for Char
+  std::string file;     // Snap
+};
+
+struct DesktopFormat {
+  int width = 800;
+  int height = 600;
+  int bits = 24;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The process's backend, made on first use from ORV_BACKEND and ORV_DESKTOP.
+  static Backend& Get();
+  // Called by the screen-saver library before the first window: full screen
+  // (/s) or a normal window; a preview host is a native window id (X11).
+  static void SetPresentation(bool fullScreen, uintptr_t previewHost);
+
+  virtual bool IsHeadless() const = 0;
+  virtual DesktopFormat Format() const = 0;
+  virtual DWORD Now() = 0;
+  virtual void Sleep(DWORD ms) = 0;
+  // A PeekMessage found nothing: headless moves the clock 1 ms; SDL waits
+  // up to 1 ms for an event.
+  virtual void PollTick() = 0;
+  // Waits until input is ready or `deadline` (when `hasDeadline`). Answers
+  // false when nothing can ever come (headless: no deadline, no script left).
+  virtual bool Wait(bool hasDeadline, DWORD deadline) = 0;
+  // Input that is due now, in order.
+  virtual bool TakeInput(InputEvent* event) = 0;
+  // Headless: scripted input still to come. SDL: always true.
+  virtual bool MoreInputExpected() const = 0;
+  // Shows the desktop (rows top-down, B,G,R bytes).
+  virtual void Present(const uint8_t* bgr, int width, int height, int stride) = 0;
+  // Wakes a Wait from another thread (sound completions).
+  virtual void Wake() = 0;
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);
+std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost);
+
+// Parses "WIDTHxHEIGHTxBITS" (bits 24 or 8); false when malformed.
+bool ParseDesktopFormat(const std::string& text, DesktopFormat* format);
+
+// Writes an RGB PNG of a B,G,R top-down buffer; false on failure.
+bool WritePng(const std::string& path, const uint8_t* bgr, int width, int height, int stride);
+
+}  // namespace orv::platform

@@ -1,0 +1,132 @@
+// Headless: the desktop lives in memory, time is virtual and moves only at
+// the window system's waiting points, input comes from ORV_SCRIPT.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/script.h"
+#include "platform/backend/trace.h"
+
+namespace orv::platform {
+namespace {
+
+// a is at or before b on the wrapping 32-bit clock.
+bool NotAfter(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) <= 0; }
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const DesktopFormat& format) : format_(format) {
+    if (const char* start = std::getenv("ORV_CLOCK_START")) {
+      char* end = nullptr;
+      unsigned long v = std::strtoul(start, &end, 10);
+      if (*start && *end == '\0') start_ = static_cast<DWORD>(v);
+    }
+    now_ = start_;
+    if (const char* path = std::getenv("ORV_SCRIPT"); path && *path) LoadScript(path);
+  }
+
+  bool IsHeadless() const override { return true; }
+  DesktopFormat Format() const override { return format_; }
+  DWORD Now() override { return now_; }
+  void Sleep(DWORD ms) override { now_ += ms; }
+  void PollTick() override { now_ += 1; }
+
+  bool Wait(bool hasDeadline, DWORD deadline) override {
+    if (!pending_.empty()) return true;
+    if (next_ < script_.size()) {
+      DWORD due = start_ + script_[next_].time;
+      if (!hasDeadline || NotAfter(due, deadline)) {
+        if (!NotAfter(due, now_)) now_ = due;
+        return true;
+      }
+    }
+    if (!hasDeadline) return false;
+    if (!NotAfter(deadline, now_)) now_ = deadline;
+    return true;
+  }
+
+  bool TakeInput(InputEvent* event) override {
+    while (pending_.empty() && next_ < script_.size() && NotAfter(start_ + script_[next_].time, now_))
+      Expand(script_[next_++]);
+    if (pending_.empty()) return false;
+    *event = pending_.front();
+    pending_.pop_front();
+    return true;
+  }
+
+  bool MoreInputExpected() const override { return !pending_.empty() || next_ < script_.size(); }
+  void Present(const uint8_t*, int, int, int) override {}
+  void Wake() override {}
+
+ private:
+  void LoadScript(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read the script %s\n", path);
+      ExitProcessWithCode(2);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseScript(text.str(), &script_, &error)) {
+      std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+      ExitProcessWithCode(2);
+    }
+  }
+
+  void Push(InputEvent::Kind kind, const ScriptEvent& s, int key = 0) {
+    InputEvent e;
+    e.kind = kind;
+    e.x = s.x;
+    e.y = s.y;
+    e.button = s.button;
+    e.key = key ? key : s.key;
+    e.file = s.text;
+    pending_.push_back(e);
+  }
+
+  void Expand(const ScriptEvent& s) {
+    using K = InputEvent::Kind;
+    using V = ScriptEvent::Verb;
+    switch (s.verb) {
+      case V::Move: Push(K::MouseMove, s); break;
+      case V::Down: Push(K::MouseMove, s); Push(K::ButtonDown, s); break;
+      case V::Up: Push(K::MouseMove, s); Push(K::ButtonUp, s); break;
+      case V::Click: Push(K::MouseMove, s); Push(K::ButtonDown, s); Push(K::ButtonUp, s); break;
+      case V::DoubleClick:
+        Push(K::MouseMove, s);
+        Push(K::ButtonDown, s);
+        Push(K::ButtonUp, s);
+        Push(K::DoubleClick, s);
+        Push(K::ButtonUp, s);
+        break;
+      case V::Key: Push(K::KeyDown, s); Push(K::KeyUp, s); break;
+      case V::KeyDown: Push(K::KeyDown, s); break;
+      case V::KeyUp: Push(K::KeyUp, s); break;
+      case V::Text:
+        for (unsigned char c : s.text) Push(K::Char, s, c);
+        break;
+      case V::Snap: Push(K::Snap, s); break;
+      case V::Quit: Push(K::Quit, s); break;
+    }
+  }
+
+  DesktopFormat format_;
+  DWORD start_ = 0;
+  DWORD now_ = 0;
+  std::vector<ScriptEvent> script_;
+  size_t next_ = 0;
+  std::deque<InputEvent> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format) {
+  return std::make_unique<HeadlessBackend>(format);
+}
+
+}  // namespace orv::platform

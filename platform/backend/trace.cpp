@@ -1,0 +1,87 @@
+#include "platform/backend/trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/mm/mm.h"
+
+namespace orv::platform {
+namespace {
+
+struct TraceFile {
+  std::mutex lock;
+  FILE* file = nullptr;
+  bool opened = false;
+
+  FILE* Get() {
+    if (!opened) {
+      opened = true;
+      const char* path = std::getenv("ORV_TRACE");
+      if (path && *path) file = std::fopen(path, "w");
+    }
+    return file;
+  }
+};
+
+TraceFile& TheTrace() {
+  static TraceFile* trace = new TraceFile;  // outlives every static destructor
+  return *trace;
+}
+
+}  // namespace
+
+bool TraceEnabled() {
+  TraceFile& t = TheTrace();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.Get() != nullptr;
+}
+
+void Trace(const std::string& kind, const std::string& fields) {
+  TraceFile& t = TheTrace();
+  DWORD now = timeGetTime();
+  std::lock_guard<std::mutex> guard(t.lock);
+  FILE* f = t.Get();
+  if (!f) return;
+  if (fields.empty())
+    std::fprintf(f, "%u %s\n", now, kind.c_str());
+  else
+    std::fprintf(f, "%u %s %s\n", now, kind.c_str(), fields.c_str());
+  std::fflush(f);
+}
+
+std::string TraceQuote(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void FlushTrace() {
+  TraceFile& t = TheTrace();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (t.file) std::fflush(t.file);
+}
+
+int FinishProcess(int code) {
+  Trace("exit", std::to_string(code));
+  FlushTrace();
+  return code;
+}
+
+void ExitProcessWithCode(int code) {
+  FinishProcess(code);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace orv::platform

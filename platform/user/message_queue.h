@@ -1,0 +1,73 @@
+// The one message queue of the process: posted messages (safe from other
+// threads), scripted or real input turned into messages, synthesised
+// WM_PAINT and WM_TIMER, waits that move the headless clock, and the end of
+// a headless run that has nothing left to wait for.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/user/user.h"
+
+namespace orv::platform {
+
+class MessageQueue {
+ public:
+  static MessageQueue& Get();
+
+  void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void PostQuit(int code);
+  // One message matching the filter, or false.
+  bool Take(MSG* msg, HWND window, UINT min, UINT max, bool remove);
+  // Blocks until something may be ready; ends an idle headless run.
+  void WaitForWork();
+  void Wake();
+
+  UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+  BOOL KillTimer(HWND window, UINT_PTR id);
+  void ForgetWindow(HWND window);
+
+  const MSG& Last() const { return last_; }
+
+  // Modal loops (dialogs and message boxes) tell the queue they wait, so
+  // that a headless run with no scripted input left ends instead of
+  // spinning on timers.
+  int modalDepth = 0;
+
+  // What a headless run does when nothing is left to wait for (once);
+  // without one, or the second time, the process ends with status 3.
+  void SetIdleHandler(std::function<void()> handler) { idleHandler_ = std::move(handler); }
+
+  // Other waiting sources (sound and video completions): each answers
+  // whether it has a next due time and which.
+  void AddDeadlineSource(std::function<bool(DWORD*)> source) { sources_.push_back(std::move(source)); }
+
+ private:
+  struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT elapse;
+    DWORD due;
+    TIMERPROC proc;
+  };
+
+  MessageQueue() = default;
+  void DeliverInput();
+  bool Matches(const MSG& m, HWND window, UINT min, UINT max) const;
+  void PostInputTo(HWND target, UINT message, WPARAM wParam, POINT desktop);
+
+  std::mutex lock_;
+  std::deque<MSG> posted_;
+  bool quit_ = false;
+  int quitCode_ = 0;
+  std::vector<Timer> timers_;
+  UINT_PTR nextTimerId_ = 0x7FFF;
+  MSG last_{};
+  std::function<void()> idleHandler_;
+  bool idleHandled_ = false;
+  std::vector<std::function<bool(DWORD*)>> sources_;
+};
+
+}  // namespace orv::platform

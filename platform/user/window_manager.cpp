@@ -1,0 +1,364 @@
+#include "platform/user/window_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/trace.h"
+#include "platform/gdi/display.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/message_queue.h"
+
+namespace orv::platform {
+
+RECT RectIntersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (RectEmpty(r)) r = RECT{0, 0, 0, 0};
+  return r;
+}
+
+RECT RectUnion(const RECT& a, const RECT& b) {
+  if (RectEmpty(a)) return b;
+  if (RectEmpty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+WindowManager& WindowManager::Get() {
+  static WindowManager* manager = [] {
+    auto* m = new WindowManager;
+    Backend& b = Backend::Get();
+    orv::gdi::SetDisplayBits(b.Format().bits);
+    m->cursor = POINT{b.Format().width / 2, b.Format().height / 2};
+    return m;
+  }();
+  return *manager;
+}
+
+LRESULT SendTo(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = WindowManager::Get().Find(h);
+  if (!w || !w->proc) return 0;
+  return w->proc(h, message, wParam, lParam);
+}
+
+ATOM WindowManager::RegisterClass(const WNDCLASS& wc) {
+  if (!wc.lpszClassName || !*wc.lpszClassName || !wc.lpfnWndProc) return 0;
+  if (FindClass(wc.lpszClassName)) return 0;  // already registered
+  WindowClassEntry e;
+  e.name = wc.lpszClassName;
+  e.wc = wc;
+  e.wc.lpszClassName = nullptr;  // the caller's string may not live on
+  classes_.push_back(e);
+  return static_cast<ATOM>(0xC000 + classes_.size());
+}
+
+BOOL WindowManager::UnregisterClass(LPCSTR name) {
+  for (size_t i = 0; i < classes_.size(); ++i)
+    if (name && strcasecmp(classes_[i].name.c_str(), name) == 0) {
+      classes_.erase(classes_.begin() + static_cast<long>(i));
+      return TRUE;
+    }
+  return FALSE;
+}
+
+const WindowClassEntry* WindowManager::FindClass(LPCSTR name) const {
+  if (!name || IS_INTRESOURCE(name)) return nullptr;
+  for (const WindowClassEntry& e : classes_)
+    if (strcasecmp(e.name.c_str(), name) == 0) return &e;
+  return nullptr;
+}
+
+HWND WindowManager::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int w,
+                           int h, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  const WindowClassEntry* cls = FindClass(className);
+  if (!cls) return nullptr;
+  Window* parentWindow = parent ? Find(parent) : nullptr;
+  if (parent && !parentWindow) return nullptr;
+  if ((style & WS_CHILD) && !parentWindow) return nullptr;
+  DesktopFormat desk = Backend::Get().Format();
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (w == CW_USEDEFAULT) {
+    w = desk.width / 2;
+    h = desk.height / 2;
+  }
+  w = std::max(0, w);
+  h = std::max(0, h);
+
+  auto win = std::make_unique<Window>();
+  win->className = cls->name;
+  win->wc = cls->wc;
+  win->title = title ? title : "";
+  win->style = style & ~WS_VISIBLE;
+  win->exStyle = exStyle;
+  win->rect = RECT{x, y, x + w, y + h};
+  win->proc = cls->wc.lpfnWndProc;
+  win->extraWords.assign(static_cast<size_t>(std::max(0, cls->wc.cbWndExtra)) / sizeof(LONG_PTR) + 1, 0);
+  if (style & WS_CHILD) {
+    win->parent = parent;
+    win->id = reinterpret_cast<LONG_PTR>(menu);
+  } else {
+    win->owner = parent;
+  }
+  HWND handle = windows_.Add(std::move(win));
+  Window* self = Find(handle);
+  self->handle = handle;
+  if (self->parent) {
+    parentWindow->children.push_back(handle);
+  } else {
+    topLevels_.push_back(handle);
+    Raise(*self);
+  }
+  Trace("window create", TraceQuote(self->className) + " " + TraceQuote(self->title));
+
+  CREATESTRUCT cs{param, instance, menu, parent, h, w, y, x, static_cast<LONG>(style), title, className, exStyle};
+  if (!SendTo(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    Destroy(handle);
+    return nullptr;
+  }
+  if (SendTo(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    Destroy(handle);
+    return nullptr;
+  }
+  if (!Find(handle)) return nullptr;
+  SendTo(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  SendTo(handle, WM_MOVE, 0, MAKELPARAM(x, y));
+  if (!Find(handle)) return nullptr;
+  if (style & WS_VISIBLE) Show(*Find(handle), true);
+  return handle;
+}
+
+void WindowManager::Unlink(Window& w) {
+  std::vector<HWND>& list = w.parent ? Find(w.parent)->children : topLevels_;
+  list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
+}
+
+BOOL WindowManager::Destroy(HWND h) {
+  Window* w = Find(h);
+  if (!w || w->destroying) return w ? TRUE : FALSE;
+  w->destroying = true;
+  if (w->style & WS_VISIBLE) MarkDesktopDirty();
+  w->style &= ~WS_VISIBLE;
+  // Owned windows go first, as on the platform.
+  for (HWND other : std::vector<HWND>(topLevels_)) {
+    Window* o = Find(other);
+    if (o && o->owner == h) Destroy(other);
+  }
+  SendTo(h, WM_DESTROY, 0, 0);
+  if (Window* again = Find(h))
+    for (HWND child : std::vector<HWND>(again->children)) Destroy(child);
+  SendTo(h, WM_NCDESTROY, 0, 0);
+  w = Find(h);
+  if (!w) return TRUE;
+  MessageQueue::Get().ForgetWindow(h);
+  if (focus == h) focus = nullptr;
+  if (capture == h) capture = nullptr;
+  if (active == h) active = nullptr;
+  if (w->parent) {
+    if (Window* p = Find(w->parent)) {
+      auto& c = p->children;
+      c.erase(std::remove(c.begin(), c.end(), h), c.end());
+    }
+  } else {
+    topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), h), topLevels_.end());
+  }
+  if (w->backing) DeleteObject(w->backing);
+  windows_.Remove(h);
+  return TRUE;
+}
+
+bool WindowManager::IsVisible(const Window& w) const {
+  const Window* at = &w;
+  while (at) {
+    if (!(at->style & WS_VISIBLE)) return false;
+    at = at->parent ? Find(at->parent) : nullptr;
+  }
+  return true;
+}
+
+POINT WindowManager::ClientOrigin(const Window& w) const {
+  POINT p{w.rect.left, w.rect.top};
+  const Window* at = w.parent ? Find(w.parent) : nullptr;
+  while (at) {
+    p.x += at->rect.left;
+    p.y += at->rect.top;
+    at = at->parent ? Find(at->parent) : nullptr;
+  }
+  return p;
+}
+
+bool WindowManager::EnsureBacking(Window& w) {
+  int width = std::max<LONG>(1, w.rect.right - w.rect.left);
+  int height = std::max<LONG>(1, w.rect.bottom - w.rect.top);
+  if (w.backing) {
+    orv::gdi::PixelView v;
+    if (orv::gdi::GetBitmapPixels(w.backing, &v) && v.width == width && v.height == height) return true;
+    DeleteObject(w.backing);
+    w.backing = nullptr;
+  }
+  w.backing = orv::gdi::CreateDisplayBitmap(width, height);
+  return w.backing != nullptr;
+}
+
+void WindowManager::SetRect(Window& w, const RECT& r, bool sendMessages) {
+  bool resized = (r.right - r.left) != (w.rect.right - w.rect.left) ||
+                 (r.bottom - r.top) != (w.rect.bottom - w.rect.top);
+  bool moved = r.left != w.rect.left || r.top != w.rect.top;
+  w.rect = r;
+  HWND h = w.handle;
+  if (resized) {
+    EnsureBacking(w);
+    Invalidate(w, nullptr, true);
+  }
+  MarkDesktopDirty();
+  if (!sendMessages) return;
+  if (moved) SendTo(h, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+  if (resized) SendTo(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+}
+
+void WindowManager::Show(Window& w, bool visible) {
+  bool was = (w.style & WS_VISIBLE) != 0;
+  if (was == visible) return;
+  HWND h = w.handle;
+  SendTo(h, WM_SHOWWINDOW, visible, 0);
+  Window* again = Find(h);
+  if (!again) return;
+  if (visible) {
+    again->style |= WS_VISIBLE;
+    std::function<void(Window&)> all = [&](Window& x) {
+      Invalidate(x, nullptr, true);
+      for (HWND c : x.children)
+        if (Window* cw = Find(c)) all(*cw);
+    };
+    all(*again);
+    if (!again->parent && !active) active = h;
+  } else {
+    again->style &= ~WS_VISIBLE;
+    if (focus && (focus == h || IsChild(h, focus))) focus = nullptr;
+  }
+  MarkDesktopDirty();
+}
+
+void WindowManager::Raise(Window& w) {
+  if (w.parent) {
+    Window* p = Find(w.parent);
+    if (!p) return;
+    auto& c = p->children;
+    c.erase(std::remove(c.begin(), c.end(), w.handle), c.end());
+    c.push_back(w.handle);
+  } else {
+    topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), w.handle), topLevels_.end());
+    // Topmost windows stay above the others.
+    auto at = topLevels_.end();
+    if (!(w.exStyle & WS_EX_TOPMOST)) {
+      at = std::find_if(topLevels_.begin(), topLevels_.end(), [&](HWND o) {
+        Window* ow = Find(o);
+        return ow && (ow->exStyle & WS_EX_TOPMOST);
+      });
+    }
+    topLevels_.insert(at, w.handle);
+  }
+  MarkDesktopDirty();
+}
+
+HWND WindowManager::WindowAt(POINT p) const {
+  std::function<HWND(const std::vector<HWND>&, POINT)> search = [&](const std::vector<HWND>& list, POINT at) -> HWND {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      Window* w = Find(*it);
+      if (!w || !(w->style & WS_VISIBLE)) continue;
+      if (at.x < w->rect.left || at.x >= w->rect.right || at.y < w->rect.top || at.y >= w->rect.bottom) continue;
+      POINT inner{at.x - w->rect.left, at.y - w->rect.top};
+      HWND child = search(w->children, inner);
+      return child ? child : w->handle;
+    }
+    return nullptr;
+  };
+  return search(topLevels_, p);
+}
+
+void WindowManager::Invalidate(Window& w, const RECT* rect, bool erase) {
+  RECT client{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+  RECT r = rect ? RectIntersect(*rect, client) : client;
+  if (RectEmpty(r)) return;
+  w.update = w.hasUpdate ? RectUnion(w.update, r) : r;
+  w.hasUpdate = true;
+  w.eraseUpdate = w.eraseUpdate || erase;
+  MessageQueue::Get().Wake();
+}
+
+Window* WindowManager::NextToPaint() {
+  std::function<Window*(const std::vector<HWND>&)> search = [&](const std::vector<HWND>& list) -> Window* {
+    for (HWND h : list) {
+      Window* w = Find(h);
+      if (!w || !(w->style & WS_VISIBLE)) continue;
+      if (w->hasUpdate) return w;
+      if (Window* c = search(w->children)) return c;
+    }
+    return nullptr;
+  };
+  return search(topLevels_);
+}
+
+void WindowManager::ComposeWindow(const Window& w, int ox, int oy, const RECT& clip) {
+  RECT area{ox, oy, ox + (w.rect.right - w.rect.left), oy + (w.rect.bottom - w.rect.top)};
+  RECT vis = RectIntersect(area, clip);
+  if (RectEmpty(vis)) return;
+  orv::gdi::PixelView v;
+  if (w.backing && orv::gdi::GetBitmapPixels(w.backing, &v)) {
+    uint32_t system[256];
+    const uint32_t* colours = v.colours;
+    if (v.bitsPerPixel == 8 && !colours) {
+      orv::gdi::GetSystemPaletteColours(system);
+      colours = system;
+    }
+    for (int y = vis.top; y < vis.bottom; ++y) {
+      int sy = y - oy;
+      if (sy < 0 || sy >= v.height) continue;
+      uint8_t* dst = desktop_.data() + static_cast<size_t>(y) * desktopW_ * 3;
+      const uint8_t* src = v.bits + static_cast<size_t>(sy) * v.stride;
+      for (int x = vis.left; x < vis.right; ++x) {
+        int sx = x - ox;
+        if (sx < 0 || sx >= v.width) continue;
+        if (v.bitsPerPixel == 24) {
+          std::memcpy(dst + 3 * x, src + 3 * sx, 3);
+        } else if (v.bitsPerPixel == 8) {
+          uint32_t c = colours ? colours[src[sx]] : 0;
+          dst[3 * x] = c & 0xFF;
+          dst[3 * x + 1] = (c >> 8) & 0xFF;
+          dst[3 * x + 2] = (c >> 16) & 0xFF;
+        }
+      }
+    }
+  }
+  for (HWND c : w.children) {
+    Window* cw = Find(c);
+    if (cw && (cw->style & WS_VISIBLE)) ComposeWindow(*cw, ox + cw->rect.left, oy + cw->rect.top, vis);
+  }
+}
+
+const std::vector<uint8_t>& WindowManager::Compose(int* width, int* height, int* stride) {
+  DesktopFormat f = Backend::Get().Format();
+  desktopW_ = f.width;
+  desktopH_ = f.height;
+  desktop_.assign(static_cast<size_t>(desktopW_) * desktopH_ * 3, 0);
+  RECT all{0, 0, desktopW_, desktopH_};
+  for (HWND h : topLevels_) {
+    Window* w = Find(h);
+    if (w && (w->style & WS_VISIBLE)) ComposeWindow(*w, w->rect.left, w->rect.top, all);
+  }
+  *width = desktopW_;
+  *height = desktopH_;
+  *stride = desktopW_ * 3;
+  desktopDirty_ = openWindowDCs > 0;
+  return desktop_;
+}
+
+void WindowManager::PresentIfDirty() {
+  Backend& b = Backend::Get();
+  if (b.IsHeadless() || !desktopDirty_) return;
+  int w, h, s;
+  const std::vector<uint8_t>& d = Compose(&w, &h, &s);
+  b.Present(d.data(), w, h, s);
+}
+
+}  // namespace orv::platform

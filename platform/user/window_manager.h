@@ -1,0 +1,108 @@
+// The state behind the window calls: classes, windows and their tree, the
+// z-order of the desktop, focus, capture and activation, and compositing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/handle_table.h"
+#include "platform/user/user.h"
+
+namespace orv::platform {
+
+struct WindowClassEntry {
+  std::string name;  // as registered; looked up without regard to case
+  WNDCLASS wc{};
+};
+
+struct DialogState;  // platform/user/dialog.cpp
+
+struct Window {
+  HWND handle = nullptr;
+  std::string className;
+  WNDCLASS wc{};
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;        // child windows only
+  HWND owner = nullptr;         // top-level windows with an owner
+  std::vector<HWND> children;   // bottom to top
+  RECT rect{};                  // in the parent's client area, or on the desktop
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  LONG_PTR dialogWords[3] = {0, 0, 0};  // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
+  std::vector<LONG_PTR> extraWords;
+  bool destroying = false;
+  HBITMAP backing = nullptr;
+  bool hasUpdate = false;
+  bool eraseUpdate = false;
+  RECT update{};                // client coordinates
+  DialogState* dialog = nullptr;
+};
+
+class WindowManager {
+ public:
+  static WindowManager& Get();
+
+  Window* Find(HWND h) const { return windows_.Get(h); }
+  HWND Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int w, int h,
+              HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+  BOOL Destroy(HWND h);
+
+  ATOM RegisterClass(const WNDCLASS& wc);
+  BOOL UnregisterClass(LPCSTR name);
+  const WindowClassEntry* FindClass(LPCSTR name) const;
+
+  // Geometry.
+  bool IsVisible(const Window& w) const;  // itself and every ancestor
+  POINT ClientOrigin(const Window& w) const;  // client (0,0) on the desktop
+  void SetRect(Window& w, const RECT& r, bool sendMessages);
+  void Show(Window& w, bool visible);
+  void Raise(Window& w);
+  HWND WindowAt(POINT desktopPoint) const;  // topmost visible, enabled or not
+
+  // Focus, capture, activation.
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HWND active = nullptr;
+  POINT cursor{0, 0};
+  uint8_t keyDown[256] = {};
+  uint8_t keyToggled[256] = {};
+
+  // Invalidation and painting.
+  bool EnsureBacking(Window& w);  // the store matches the client size
+  void Invalidate(Window& w, const RECT* rect, bool erase);
+  Window* NextToPaint();  // a visible window with an update region
+
+  // Compositing onto the desktop (B,G,R rows).
+  void MarkDesktopDirty() { desktopDirty_ = true; }
+  bool DesktopDirty() const { return desktopDirty_; }
+  const std::vector<uint8_t>& Compose(int* width, int* height, int* stride);
+  void PresentIfDirty();
+
+  std::vector<HWND> TopLevels() const { return topLevels_; }
+  int openWindowDCs = 0;  // CS_OWNDC or unreleased DCs keep the desktop dirty
+
+ private:
+  WindowManager() = default;
+  void Unlink(Window& w);
+  void ComposeWindow(const Window& w, int originX, int originY, const RECT& clip);
+
+  HandleTable<Window, HWND> windows_;
+  std::vector<WindowClassEntry> classes_;
+  std::vector<HWND> topLevels_;  // bottom to top
+  std::vector<uint8_t> desktop_;
+  int desktopW_ = 0, desktopH_ = 0;
+  bool desktopDirty_ = true;
+};
+
+// Sends through the window's procedure; 0 for a dead window.
+LRESULT SendTo(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+
+inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT RectIntersect(const RECT& a, const RECT& b);
+RECT RectUnion(const RECT& a, const RECT& b);
+
+}  // namespace orv::platform
