@@ -1,0 +1,141 @@
+// The player: the core of the application services, the receiver of the
+// player's own verbs (0,0,1) and of the clock's ticks. The screen saver's
+// application (player_app.h) completes it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "library/list.h"
+#include "orvfile/string.h"
+#include "runtime/action_receiver.h"
+#include "runtime/app.h"
+#include "runtime/event_queue.h"
+#include "runtime/receiver_directory.h"
+#include "runtime/update_controller.h"
+
+class ORVPrinter;
+class ORVPlayerGotoPageAction;
+class ORVViewLink;
+
+// An owned object of a kind built above the player core: the part that
+// creates it hands over its deleter too.
+template <typename T>
+struct ORVOwned {
+  T* object = nullptr;
+  void (*deleter)(T*) = nullptr;
+  void Reset() {
+    T* gone = object;
+    object = nullptr;
+    if (gone && deleter) deleter(gone);
+  }
+};
+
+class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public ORVApp {
+ public:
+  ORVPlayer();
+  ~ORVPlayer() override;
+
+  // ORVActionReceiver
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+
+  // ORVTimerTickReceiver: runs every queued action that is due.
+  BOOL Tick(uint32_t now) override;
+
+  // ORVApp
+  ORVResourceManager* GetResourceManager() override { return resourceManager.object; }
+  ORVSoundManager* GetSoundManager() override { return soundManager.object; }
+  ORVReceiverDirectory* GetReceiverDirectory() override { return &receiverDirectory; }
+  ORVFXManager* GetFXManager() override { return nullptr; }
+  ORVPublicationFile* GetPublicationFile() override { return nullptr; }
+  ORVFileManager* GetFileManager() override { return nullptr; }
+  ORVPageManager* GetPageManager() override { return nullptr; }
+  ORVUpdateController* GetUpdateController() override { return &updateController; }
+  KZList<ORVVariable*, 1>* GetVariables() override { return variables; }
+  ORVScoreManager* GetScoreManager() override { return scoreManager; }
+  HINSTANCE GetInstanceHandle() override { return nullptr; }
+  uint32_t GetLastTickTime() override { return lastTickTime; }
+  ORVActionReceiver* FindObject(const ORVObjectCode& object, const ORVObjectCode& view,
+                                const ORVObjectCode& page) override;
+  int32_t PromptMissingFile(const char*, int32_t, int32_t) override { return 1; }
+  void ReportPageNotFound(const ORVObjectCode&) override {}
+  void ReservedHook() override {}
+  [[noreturn]] void ThrowMidiError(int32_t code) override;
+  [[noreturn]] void ThrowWaveError(int32_t code) override;
+  void ReportSystemError(int32_t) override {}
+  void ReportFileError(int32_t) override {}
+  bool ConfirmInternetConnection() override { return false; }
+  void PostAction(uint32_t delay, ORVObjectAction* action, ORVEventCondition* condition) override;
+  BOOL ExecuteAction(ORVObjectAction* action) override { return Deliver(action); }
+  BOOL BroadcastAction(ORVObjectAction* action) override;
+  ORVPublicationLink* GetPublication() override { return nullptr; }
+  ORVPalette* GetPalette() override;
+  bool AreViewsIdle() override;
+  void LaunchSearcher() override {}
+  void SetBusy(int32_t busy) override;
+  int32_t IsBusy() override { return busyWord; }
+  uint32_t GetPageClassId() override { return 0x40000; }
+
+  // The player's own operations.
+  virtual BOOL SelfCheck();
+  virtual ORVActionReceiver* FindPublicationObject(const ORVObjectCode& code);
+  virtual BOOL ReservedQuery(int32_t, int32_t, int32_t) = 0;
+  virtual void ClosePrintProgress() = 0;
+  virtual HWND ShowPrintProgress(int32_t unused) = 0;
+  virtual int32_t ShouldContinuePrinting() = 0;
+  virtual void BeginPrintJob() = 0;
+  virtual void EndPrintJob() = 0;
+  virtual BOOL ShowBookmarkDialog(int32_t request) = 0;
+  // The entered password, or the empty string on Cancel.
+  virtual ORVString AskExitPassword() = 0;
+  virtual ORVPrinter* GetPrinter() = 0;
+  virtual BOOL GoToPage(ORVObjectAction* action);
+  virtual BOOL RequestExit(ORVObjectAction* action);
+  virtual BOOL Exit(ORVObjectAction* action) = 0;
+  virtual ORVViewLink* CreateView(const ORVObjectCode& page) = 0;
+
+  BOOL Deliver(ORVObjectAction* action);
+  void RefreshViews();
+
+  // The run views, in creation order; the player owns them.
+  void AppendView(ORVViewLink* view);
+  void RemoveView(ORVViewLink* view);
+  ORVViewLink* GetFirstView() const { return runViews.empty() ? nullptr : runViews.front(); }
+  const std::vector<ORVViewLink*>& GetViews() const { return runViews; }
+  void DeleteViews();
+
+  ORVEventQ* GetEventQueue() { return eventQueue; }
+  ORVIdleTimer& GetIdleTimer() { return idleTimer; }
+  bool IsExitDialogOpen() const { return exitDialogOpen; }
+
+  // Receivers with reserved codes, set by whoever creates them.
+  ORVActionReceiver* soundManagerReceiver = nullptr;
+  ORVActionReceiver* scoreManagerReceiver = nullptr;
+  ORVActionReceiver* printerReceiver = nullptr;
+
+ protected:
+  // Exit and RequestExit share this: the exit request as a go-to action
+  // (plain actions act as if aimed at the main view and no page).
+  static ORVPlayerGotoPageAction AsGotoAction(const ORVObjectAction& action);
+  // The dialog-open mark around the exit password question.
+  BOOL ExitWithPassword(const ORVObjectAction& action);
+  virtual void ShowWrongPassword();
+
+  bool searcherOpen = false;
+  ORVOwned<ORVResourceManager> resourceManager;
+  ORVOwned<ORVSoundManager> soundManager;
+  ORVUpdateController updateController;
+  ORVScoreManager* scoreManager = nullptr;
+  KZList<ORVVariable*, 1>* variables = nullptr;
+  ORVIdleTimer idleTimer;
+  ORVEventQ* eventQueue = nullptr;
+  ORVTimerWindow* timerWindow = nullptr;
+  uint32_t lastTickTime = 0;
+  std::vector<ORVViewLink*> runViews;
+  ORVReceiverDirectory receiverDirectory;
+  bool exitDialogOpen = false;
+  bool oleFlag = false;
+  std::vector<uint8_t> searchDictionary;
+  int32_t busyWord = 0;
+  int32_t broadcastDepth = 0;
+};

@@ -1,0 +1,442 @@
+#include "runtime/player_app.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "library/dialog.h"
+#include "library/exception.h"
+#include "orvfile/class_registry.h"
+#include "orvfile/compiled_file.h"
+#include "orvfile/file_exception.h"
+#include "orvfile/file_manager.h"
+#include "orvfile/publication_file.h"
+#include "orvfile/resource_identifier.h"
+#include "platform/crt/fatal_signal.h"
+#include "platform/crt/new_handler.h"
+#include "platform/gdi/display.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mm/mm.h"
+#include "platform/user/user.h"
+#include "runtime/links.h"
+#include "runtime/object_action.h"
+#include "runtime/player_dialogs.h"
+#include "runtime/time.h"
+
+namespace {
+
+ORVPlayerApp::SaverViewFactory gSaverViewFactory = nullptr;
+
+const ORVObjectCode kZero(0, 0, 0);
+
+constexpr const char* kCannotFind = "Cannot find publication file!!";
+constexpr const char* kCannotFindCaption = "ORV";
+// A font file larger than this is not handed to the font engine.
+constexpr uintmax_t kMaxFontFileBytes = 32u << 20;
+
+ORVPublicationFile* ApplicationPublicationFile() { return gORVApp ? gORVApp->GetPublicationFile() : nullptr; }
+
+// Drive and directory of a path, with its trailing separator.
+std::string FolderOf(const char* path) {
+  std::string p = path ? path : "";
+  size_t cut = p.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+}
+
+bool EndsWithNoCase(const std::string& name, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char a = name[name.size() - n + i], b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+void SetCursorTo(LPCSTR id) { SetCursor(LoadCursor(nullptr, id)); }
+
+}  // namespace
+
+void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFactory = factory; }
+
+ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
+  fileManager = new ORVPlayerFileManager;
+  ORVPublicationFileLock::SetHolderSource(ApplicationPublicationFile);
+}
+
+ORVPlayerApp::~ORVPlayerApp() {
+  try {
+    DeleteViews();
+    DeletePublication();
+    delete publicationFile;
+    publicationFile = nullptr;
+    ClosePrintProgress();
+    soundManager.Reset();
+    delete fileManager;
+    fileManager = nullptr;
+    resourceManager.Reset();
+  } catch (...) {
+  }
+}
+
+ORVFileManager* ORVPlayerApp::GetFileManager() { return fileManager; }
+
+void ORVPlayerApp::AdoptPublication(ORVCodedObject* object, ORVPublicationLink* link) {
+  DeletePublication();
+  publicationObject = object;
+  publication = link;
+}
+
+void ORVPlayerApp::DeletePublication() {
+  ORVCodedObject* gone = publicationObject;
+  publicationObject = nullptr;
+  publication = nullptr;
+  delete gone;
+}
+
+BOOL ORVPlayerApp::SelfCheck() { return ORVPlayer::SelfCheck(); }
+
+void ORVPlayerApp::LocatePublication(ORVExternalResourceIdentifier& identifier) {
+  char path[1024] = {};
+  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
+  std::string module(path, std::min<size_t>(n, sizeof(path) - 1));
+  if (module.size() > 4) {
+    std::string name = module.substr(0, module.size() - 3) + "orv";
+    identifier.fileName = name.c_str();
+  } else {
+    identifier.fileName.Clear();
+  }
+  identifier.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
+  if (fileManager) fileManager->SetPublicationFolder(KZString(FolderOf(module.c_str()).c_str()));
+}
+
+bool ORVPlayerApp::ReadPublication() {
+  if (!publicationFile) return false;
+  ORVPublicationFileLock lock(publicationFile);
+  if (!lock.Acquire() || !lock.GetFile()) return false;
+  ORVFile* file = lock.GetFile();
+  std::unique_ptr<ORVCodedObject> object;
+  bool folderOpen = false;
+  bool ok = false;
+  try {
+    const uint8_t topId[4] = {0, 0, 0, 0};
+    file->OpenFolder(topId, 4, 0, 1, 1);
+    folderOpen = true;
+    ORVObjectCode code;
+    if (file->FindFirstObjectCode(code, 8) && !code.IsNotSet()) {
+      object.reset(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
+      auto* fileObject = dynamic_cast<ORVFileObject*>(object.get());
+      if (fileObject) {
+        fileObject->Read(*file);
+        auto* link = dynamic_cast<ORVPublicationLink*>(object.get());
+        if (fileObject->IsValid() && link) {
+          AdoptPublication(object.release(), link);
+          ok = true;
+        }
+      }
+    }
+  } catch (ORVFileException&) {
+    // A damaged publication is one that cannot be read.
+    ok = false;
+  }
+  if (folderOpen) {
+    try {
+      file->CloseFolder();
+    } catch (...) {
+    }
+  }
+  return ok;
+}
+
+void ORVPlayerApp::RegisterOleContainer() {
+  // The browser container is an outside library this platform does not
+  // provide; the browser object then finds no container.
+  if (!oleFlag) return;
+}
+
+void ORVPlayerApp::AddPublicationFonts() {
+  if (!fileManager) return;
+  KZString folder;
+  fileManager->GetPublicationFolder(folder);
+  if (folder.Length() == 0) return;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.CStr(), ec)) {
+    std::error_code fileEc;
+    if (!entry.is_regular_file(fileEc)) continue;
+    if (entry.file_size(fileEc) > kMaxFontFileBytes) continue;
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const char* pattern : {".fon", ".fnt", ".ttf", ".fot"}) {
+    for (const std::string& name : names) {
+      if (!EndsWithNoCase(name, pattern)) continue;
+      std::string full = std::string(folder.CStr()) + name;
+      if (AddFontResource(full.c_str())) addedFonts.push_back(full);
+    }
+  }
+}
+
+void ORVPlayerApp::RemoveFonts() {
+  while (!addedFonts.empty()) {
+    std::string path = addedFonts.front();
+    addedFonts.erase(addedFonts.begin());
+    RemoveFontResource(path.c_str());
+  }
+}
+
+SIZE ORVPlayerApp::DisplayModeSize(int32_t mode) {
+  static const SIZE kModes[6] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
+  if (mode < 0) mode = 0;
+  if (mode > 5) mode = 5;
+  return kModes[mode];
+}
+
+bool ORVPlayerApp::ChangeDisplayMode(const SIZE*, bool) {
+  // The platform offers no display-mode change: every test fails, and the
+  // mode is left as it is.
+  return false;
+}
+
+void ORVPlayerApp::SwitchDisplayMode(int32_t mode) {
+  if (mode == -1) {
+    ChangeDisplayMode(nullptr, false);
+    return;
+  }
+  SIZE size = DisplayModeSize(mode);
+  if (ChangeDisplayMode(&size, true)) {
+    ChangeDisplayMode(&size, false);
+    displayModeSwitched = true;
+  }
+}
+
+void ORVPlayerApp::AttachSaverWindow() {
+  if (!gSaverViewFactory || !saverWindow) return;
+  if (ORVViewLink* view = gSaverViewFactory(saverWindow)) AppendView(view);
+}
+
+void ORVPlayerApp::CloseViews() { DeleteViews(); }
+
+ORVViewLink* ORVPlayerApp::CreateView(const ORVObjectCode&) { return nullptr; }
+
+bool ORVPlayerApp::ConfirmInternetConnection() {
+  // Asked once; the answer holds for the rest of the show.
+  if (internetAsked) return internetAnswer;
+  internetAsked = true;
+  char text[1024] = {};
+  if (LoadString(instanceHandle, 61559, text, sizeof(text)) <= 0)
+    std::strncpy(text, "This Orvanta publication would like to connect to the internet\nConnect?", sizeof(text) - 1);
+  internetAnswer = MessageBox(nullptr, text, "", MB_ICONQUESTION | MB_YESNO) == IDYES;
+  return internetAnswer;
+}
+
+ORVString ORVPlayerApp::AskExitPassword() {
+  ORVViewLink* first = GetFirstView();
+  return orv::AskExitPasswordDialog(instanceHandle, first ? first->GetWindow() : nullptr);
+}
+
+void ORVPlayerApp::ShowWrongPassword() {
+  char text[1024] = {};
+  if (LoadString(instanceHandle, 1800, text, sizeof(text)) <= 0)
+    std::strncpy(text, "The password is not correct.", sizeof(text) - 1);
+  MessageBox(nullptr, text, "", MB_ICONWARNING);
+}
+
+BOOL ORVPlayerApp::ShowBookmarkDialog(int32_t) {
+  // The bookmark list lives with the publication's bookmarks; without them
+  // there is nothing to show.
+  return FALSE;
+}
+
+void ORVPlayerApp::ClosePrintProgress() {
+  KZDialog* gone = printProgressDialog;
+  printProgressDialog = nullptr;
+  delete gone;
+}
+
+HWND ORVPlayerApp::ShowPrintProgress(int32_t) {
+  ClosePrintProgress();
+  ORVViewLink* first = GetFirstView();
+  printProgressDialog = orv::CreatePrintProgressDialog(this, instanceHandle, first ? first->GetWindow() : nullptr);
+  return printProgressDialog ? printProgressDialog->GetHwnd() : nullptr;
+}
+
+bool ORVPlayerApp::HandleEscape() {
+  if (!publication || !(publication->GetSettings().flags & orv::pubflag::kEscExits)) return false;
+  ORVPlayerGotoPageAction action;
+  action.target = ORVObjectCode(0, 0, 1);
+  action.actionCode = orv::action::kRequestExit;
+  action.viewCode = action.pageCode = kZero;
+  action.targetViewCode = ORVObjectCode(0, 0, 5);
+  action.targetPageCode = kZero;
+  ExecuteAction(&action);
+  return true;
+}
+
+void ORVPlayerApp::MessageLoop() {
+  for (;;) {
+    uint32_t now = timeGetTime();
+    if (!orv::TimeBefore(now, idleTimer.GetNextCheck())) idleTimer.Check();
+    MSG peek{};
+    while (!orv::TimeAfter(updateController.GetEarliestDue(), timeGetTime() + 400) &&
+           !PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+      updateController.Run();
+      RefreshViews();
+    }
+    if (!PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+      std::vector<ORVViewLink*> views = runViews;
+      for (ORVViewLink* view : views) view->PreloadNextPage();
+    }
+    MSG msg{};
+    GetMessage(&msg, nullptr, 0, 0);
+    if (msg.message == WM_QUIT) break;
+    if (msg.message == WM_CLOSE && msg.hwnd == saverWindow) break;
+    bool consumed = false;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) consumed = HandleEscape();
+    if (!consumed) {
+      if (searcherOpen && searcherMessageFilter && searcherMessageFilter(&msg)) {
+        consumed = true;
+      } else {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+    now = timeGetTime();
+    lastTickTime = now;
+    Tick(now);
+  }
+}
+
+void ORVPlayerApp::Run(const char* path, HWND window) {
+  saverWindow = window;
+  try {
+    _set_new_handler(NewFailHandler);
+    _set_se_translator(TranslateSEException);
+    hasMmx = 0;
+    SetCursorTo(IDC_WAIT);
+    directColour = orv::gdi::GetDisplayBits() == 8 ? 0 : 1;
+
+    ORVExternalResourceIdentifier identifier;
+    if (path) {
+      identifier.fileName = path;
+      identifier.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
+      if (fileManager) fileManager->SetPublicationFolder(KZString(FolderOf(path).c_str()));
+    } else {
+      LocatePublication(identifier);
+    }
+
+    delete publicationFile;
+    publicationFile = new ORVPublicationFile(identifier, fileManager);
+    {
+      ORVPublicationFileLock lock(publicationFile);
+      if (!lock.Acquire() || !lock.GetFile()) {
+        MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
+        SetCursorTo(IDC_ARROW);
+        return;
+      }
+    }
+
+    ShowCursor(FALSE);
+    delete eventQueue;
+    eventQueue = new ORVEventQ;
+    delete timerWindow;
+    timerWindow = new ORVTimerWindow(this, instanceHandle, nullptr);
+    lastTickTime = 0;
+
+    if (!ReadPublication()) {
+      MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
+    } else {
+      publication->SetFileName(identifier.fileName.CStrOrEmpty());
+      RegisterOleContainer();
+      AddPublicationFonts();
+      const ORVPublicationSettings& settings = publication->GetSettings();
+      if (settings.switchDisplayMode) SwitchDisplayMode(settings.displayMode);
+      if (settings.flags & orv::pubflag::kIdleTimeout) idleTimer.Enable(settings.idleSeconds);
+      if (window) AttachSaverWindow();
+
+      const ORVObjectCode targetView = window ? ORVObjectCode(0, 3, 1) : ORVObjectCode(0, 0, 6);
+      bool shown = false;
+      ORVObjectCode first = publication->GetFirstPageCode();
+      auto goTo = [&](const ORVObjectCode& page) {
+        ORVPlayerGotoPageAction action;
+        action.target = ORVObjectCode(0, 0, 1);
+        action.actionCode = orv::action::kGoToPage;
+        action.viewCode = action.pageCode = kZero;
+        action.targetViewCode = targetView;
+        action.targetPageCode = page;
+        return GoToPage(&action) != FALSE;
+      };
+      if (!first.Equals(kZero)) {
+        goTo(first);
+        shown = true;
+      } else {
+        for (int32_t n = 1; n <= 199 && !shown; ++n) shown = goTo(ORVObjectCode(0, 4, n));
+      }
+      SetCursorTo(IDC_ARROW);
+      if (shown) MessageLoop();
+    }
+  } catch (ORVNewFailException& e) {
+    e.Report();
+  } catch (ORVAssertException* e) {
+    e->Report();
+    delete e;
+  } catch (ORVUserExitException&) {
+  } catch (ORVException* e) {
+    e->Report();
+    delete e;
+  } catch (...) {
+  }
+  Teardown();
+}
+
+void ORVPlayerApp::Teardown() {
+  // Nothing may leave the show's end: the platform library still has to
+  // close the saver.
+  try {
+    SetCursorTo(IDC_WAIT);
+    CloseViews();
+    ShowCursor(TRUE);
+    if (publication && publication->GetSettings().switchDisplayMode) SwitchDisplayMode(-1);
+    RemoveFonts();
+    DeletePublication();
+    delete publicationFile;
+    publicationFile = nullptr;
+    ClosePrintProgress();
+    soundManager.Reset();
+    delete fileManager;
+    fileManager = nullptr;
+    resourceManager.Reset();
+    SetCursorTo(IDC_ARROW);
+  } catch (ORVException* e) {
+    delete e;
+  } catch (...) {
+  }
+}
+
+void ORVPlayerApp::PreparePreview() {
+  _set_new_handler(NewFailHandler);
+  _set_se_translator(TranslateSEException);
+  hasMmx = 0;
+  directColour = orv::gdi::GetDisplayBits() == 8 ? 0 : 1;
+  ORVExternalResourceIdentifier identifier;
+  LocatePublication(identifier);
+  delete publicationFile;
+  publicationFile = new ORVPublicationFile(identifier, fileManager);
+}
+
+void ORVPlayerApp::PaintPreview() {
+  if (!saverWindow) return;
+  // Without a preview picture the window is black.
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(saverWindow, &paint);
+  if (dc) {
+    RECT client{};
+    GetClientRect(saverWindow, &client);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    if (oldBrush) SelectObject(dc, oldBrush);
+  }
+  EndPaint(saverWindow, &paint);
+}

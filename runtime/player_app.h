@@ -1,0 +1,103 @@
+// The screen saver's application: start-up, the show's message loop, the
+// preview picture, the exit path and teardown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/list.h"
+#include "library/string.h"
+#include "runtime/player.h"
+
+class ORVCodedObject;
+class ORVExternalResourceIdentifier;
+class ORVPlayerFileManager;
+class ORVPublicationFile;
+class KZDialog;
+
+class ORVPlayerApp : public ORVPlayer {
+ public:
+  // Makes the run view over the saver window; supplied by the view layer.
+  typedef ORVViewLink* (*SaverViewFactory)(HWND saverWindow);
+  static void SetSaverViewFactory(SaverViewFactory factory);
+
+  explicit ORVPlayerApp(HINSTANCE instance);
+  ~ORVPlayerApp() override;
+
+  // Returns when the show ends.
+  void Run(const char* publicationPath, HWND saverWindow);
+  void MessageLoop();
+  // TRUE when Esc was turned into an exit request.
+  bool HandleEscape();
+  LRESULT SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void PreparePreview();
+  void PaintPreview();
+  void LocatePublication(ORVExternalResourceIdentifier& identifier);
+  bool ReadPublication();
+  void RegisterOleContainer();
+  void AddPublicationFonts();
+  void RemoveFonts();
+  void SwitchDisplayMode(int32_t mode);
+  void AttachSaverWindow();
+  void CloseViews();
+  BOOL IsDirectColour() { return directColour; }
+
+  // The size of display mode `mode` (values above 5 act as 5).
+  static SIZE DisplayModeSize(int32_t mode);
+
+  void SetSaverWindow(HWND window) { saverWindow = window; }
+  HWND GetSaverWindow() const { return saverWindow; }
+  const std::vector<std::string>& GetAddedFonts() const { return addedFonts; }
+
+  // ORVApp
+  ORVPublicationFile* GetPublicationFile() override { return publicationFile; }
+  ORVFileManager* GetFileManager() override;
+  HINSTANCE GetInstanceHandle() override { return instanceHandle; }
+  ORVPublicationLink* GetPublication() override { return publication; }
+  bool ConfirmInternetConnection() override;
+
+  // ORVPlayer
+  BOOL SelfCheck() override;
+  BOOL ReservedQuery(int32_t, int32_t, int32_t) override { return FALSE; }
+  void ClosePrintProgress() override;
+  HWND ShowPrintProgress(int32_t unused) override;
+  int32_t ShouldContinuePrinting() override { return printing; }
+  void BeginPrintJob() override { printing = 1; }
+  void EndPrintJob() override { printing = 0; }
+  BOOL ShowBookmarkDialog(int32_t request) override;
+  ORVString AskExitPassword() override;
+  ORVPrinter* GetPrinter() override { return nullptr; }
+  BOOL Exit(ORVObjectAction* action) override { return ExitWithPassword(*action); }
+  ORVViewLink* CreateView(const ORVObjectCode& page) override;
+
+  // Test hook: the publication the application plays, handed over.
+  void AdoptPublication(ORVCodedObject* object, ORVPublicationLink* link);
+
+ protected:
+  void ShowWrongPassword() override;
+  // Asks the platform to test or set a display mode; null restores.
+  virtual bool ChangeDisplayMode(const SIZE* mode, bool testOnly);
+  void Teardown();
+  void DeletePublication();
+
+  HWND saverWindow = nullptr;
+  ORVCodedObject* publicationObject = nullptr;
+  ORVPublicationLink* publication = nullptr;
+  HINSTANCE instanceHandle;
+  ORVPlayerFileManager* fileManager = nullptr;
+  ORVPublicationFile* publicationFile = nullptr;
+  int32_t directColour = 1;
+  int32_t printing = 0;
+  bool oleInitialised = false;
+  bool dictionaryLoaded = false;
+  HMODULE searchLibrary = nullptr;
+  HMODULE oleContainerLibrary = nullptr;
+  BOOL (*searcherMessageFilter)(MSG*) = nullptr;
+  bool internetAsked = false;
+  bool internetAnswer = false;
+  KZDialog* printProgressDialog = nullptr;
+  std::vector<std::string> addedFonts;
+  bool displayModeSwitched = false;
+};
