@@ -1,0 +1,36 @@
+// Profile (ini) files: sections in brackets, key=value lines, read and
+// written with the platform's rules. Section and key names compare without
+// regard to case; values lose surrounding blanks and one pair of matching
+// quotes; a value that does not fit the buffer is cut. Files are written
+// with CR LF line ends, through a temporary file renamed over the original.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+
+// A bare file name (no folder) lies in the Windows folder.
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                              DWORD size, LPCSTR fileName);
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+// key NULL deletes the section, value NULL deletes the key. Names and
+// values holding CR, LF (or, for keys, '=' and a leading '['; for
+// sections, ']') are refused with FALSE, so no text can add lines.
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+namespace orv::platform {
+
+// The same rules without a size limit; `found` tells whether the key exists.
+std::string ReadProfileString(const std::string& fileName, const std::string& section,
+                              const std::string& key, const std::string& defaultValue,
+                              bool* found = nullptr);
+
+// Writes several keys of one section in one rewrite of the file, with
+// WritePrivateProfileString's rules; false (and nothing written) when a
+// name or value is refused.
+bool WriteProfileStrings(const std::string& fileName, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys);
+
+}  // namespace orv::platform
