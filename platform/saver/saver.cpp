@@ -1,0 +1,190 @@
+#include "platform/saver/saver.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/trace.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/dialog_template.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/user.h"
+
+HINSTANCE hMainInstance = nullptr;
+HWND hMainWindow = nullptr;
+BOOL fChildPreview = FALSE;
+
+namespace orv::saver {
+namespace {
+
+POINT g_origin{0, 0};  // the pointer when the window was made
+bool g_closing = false;
+
+LRESULT CALLBACK SaverWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CREATE) {
+    hMainWindow = h;
+    GetCursorPos(&g_origin);
+  }
+  if (msg == WM_DESTROY) {
+    LRESULT r = ScreenSaverProc(h, msg, wp, lp);
+    if (h == hMainWindow) PostQuitMessage(0);
+    return r;
+  }
+  return ScreenSaverProc(h, msg, wp, lp);
+}
+
+// The host of a headless preview: the platform's preview box, 152 x 112.
+LRESULT CALLBACK PreviewHostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
+
+HWND MakePreviewHost(uintptr_t handle) {
+  if (IsWindow(reinterpret_cast<HWND>(handle))) return reinterpret_cast<HWND>(handle);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PreviewHostProc;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = "ORV_PREVIEW_HOST";
+  RegisterClass(&wc);
+  platform::DesktopFormat f = platform::Backend::Get().Format();
+  bool headless = platform::Backend::Get().IsHeadless();
+  int w = headless ? 152 : f.width, hgt = headless ? 112 : f.height;
+  return CreateWindowEx(0, "ORV_PREVIEW_HOST", "", WS_POPUP | WS_VISIBLE, 0, 0, w, hgt, nullptr, nullptr,
+                        hMainInstance, nullptr);
+}
+
+int RunLoop() {
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Mode ParseMode(int argc, char** argv, uintptr_t* handle) {
+  *handle = 0;
+  if (argc < 2) return Mode::Configure;
+  const char* a = argv[1];
+  if (*a == '/' || *a == '-') ++a;
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*a)));
+  const char* rest = a[0] ? a + 1 : a;
+  if (*rest == ':') ++rest;
+  const char* number = *rest ? rest : (argc > 2 ? argv[2] : "");
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(number, &end, 10);
+  if (end != number) *handle = static_cast<uintptr_t>(v);
+  switch (letter) {
+    case 'S': return Mode::FullScreen;
+    case 'P': case 'L': return Mode::Preview;
+    case 'A': return Mode::ChangePassword;
+    case 'C': return Mode::Configure;
+    default: return Mode::Configure;
+  }
+}
+
+int SaverMain(int argc, char** argv) {
+  uintptr_t handle = 0;
+  Mode mode = ParseMode(argc, argv, &handle);
+  hMainInstance = GetModuleHandle(nullptr);
+  // An unknown switch is neither full screen nor preview: the program
+  // treats it as such; the library shows the configuration, as with none.
+  platform::Backend::SetPresentation(mode == Mode::FullScreen, mode == Mode::Preview ? handle : 0);
+  platform::MessageQueue::Get().SetIdleHandler([] {
+    // A headless run with nothing left to wait for: as if the user moved.
+    platform::EndAllModalLoops();
+    if (hMainWindow) PostMessage(hMainWindow, WM_CLOSE, 0, 0);
+  });
+
+  if (mode == Mode::ChangePassword) return 0;  // no saver password here
+  if (mode == Mode::Configure) {
+    if (!RegisterDialogClasses(hMainInstance)) return 1;
+    DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), reinterpret_cast<HWND>(handle),
+              reinterpret_cast<DLGPROC>(ScreenSaverConfigureDialog));
+    return 0;
+  }
+
+  WNDCLASS wc{};
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_SAVEBITS | CS_DBLCLKS;
+  wc.lpfnWndProc = SaverWindowProc;
+  wc.hInstance = hMainInstance;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = "WindowsScreenSaverClass";
+  if (!RegisterClass(&wc)) return 1;
+
+  if (mode == Mode::Preview) {
+    fChildPreview = TRUE;
+    HWND host = MakePreviewHost(handle);
+    RECT r{0, 0, 0, 0};
+    GetClientRect(host, &r);
+    if (!CreateWindowEx(0, "WindowsScreenSaverClass", "Preview", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom,
+                        host, nullptr, hMainInstance, nullptr))
+      return 1;
+    return RunLoop();
+  }
+
+  if (HWND existing = FindWindow("WindowsScreenSaverClass", "Screen Saver")) {
+    SetForegroundWindow(existing);
+    return 0;
+  }
+  platform::DesktopFormat f = platform::Backend::Get().Format();
+  HWND w = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "Screen Saver", WS_POPUP | WS_VISIBLE, 0, 0,
+                          f.width, f.height, nullptr, nullptr, hMainInstance, nullptr);
+  if (!w) return 1;
+  SetForegroundWindow(w);
+  SetFocus(w);
+  return RunLoop();
+}
+
+}  // namespace orv::saver
+
+using orv::saver::g_closing;
+using orv::saver::g_origin;
+
+LRESULT WINAPI DefScreenSaverProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!fChildPreview && h == hMainWindow) {
+    switch (msg) {
+      case WM_SETCURSOR:
+        SetCursor(nullptr);
+        return TRUE;
+      case WM_MOUSEMOVE: {
+        POINT p;
+        GetCursorPos(&p);
+        int dist = std::abs(p.x - g_origin.x) + std::abs(p.y - g_origin.y);
+        if (dist > orv::saver::kMoveThreshold) PostMessage(h, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        PostMessage(h, WM_CLOSE, 0, 0);
+        return 0;
+      case WM_ACTIVATE:
+      case WM_ACTIVATEAPP:
+      case WM_NCACTIVATE:
+        if (LOWORD(wp) == FALSE) PostMessage(h, WM_CLOSE, 0, 0);
+        break;
+      case WM_CLOSE:
+        if (g_closing) return 0;
+        // Linux has no saver password of the platform's: the check passes.
+        if (!ScreenSaverProc(h, SCRM_VERIFYPW, 0, 0)) {
+          GetCursorPos(&g_origin);
+          return 0;
+        }
+        g_closing = true;
+        DestroyWindow(h);
+        return 0;
+      case SCRM_VERIFYPW:
+        return 1;
+      case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_SCREENSAVE || (wp & 0xFFF0) == SC_CLOSE) return 0;
+        break;
+      default:
+        break;
+    }
+  }
+  if (msg == SCRM_VERIFYPW) return 1;
+  return DefWindowProc(h, msg, wp, lp);
+}
