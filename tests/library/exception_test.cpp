@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/backend/trace.h"
 #include "platform/crt/fatal_signal.h"
 #include "platform/crt/new_handler.h"
 
@@ -39,7 +40,10 @@ void ShowReports(const std::string& trace, const std::string& script) {
   }
   ORVNewFailException huge(static_cast<size_t>(1) << 40);
   huge.Report();
-  std::exit(0);
+  // Ends without the exit-time leak check, which the font library's caches
+  // would trip.
+  orv::platform::FlushTrace();
+  _exit(0);
 }
 
 // The reports run in a child process, headless, answering each box with
