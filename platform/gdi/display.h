@@ -21,6 +21,9 @@ struct PixelView {
 // The desktop's depth (24 or 8); set once by the backend before any window.
 void SetDisplayBits(int bits);
 int GetDisplayBits();
+// The desktop's size, answered by GetDeviceCaps(HORZRES/VERTRES); 800x600
+// until the backend sets it.
+void SetDisplaySize(int width, int height);
 
 // A bitmap in the display format, cleared to black; null on failure.
 HBITMAP CreateDisplayBitmap(int width, int height);

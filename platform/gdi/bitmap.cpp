@@ -1,0 +1,159 @@
+#include "platform/gdi/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/colour.h"
+#include "platform/gdi/display.h"
+
+namespace orv::gdi {
+
+bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out) {
+  if (!info) return false;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  int width, height, bpp;
+  DWORD compression = BI_RGB, clrUsed = 0;
+  const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+  int entrySize = 4;
+  if (h.biSize == sizeof(BITMAPCOREHEADER)) {
+    const BITMAPCOREHEADER& c = *reinterpret_cast<const BITMAPCOREHEADER*>(info);
+    width = c.bcWidth;
+    height = c.bcHeight;
+    bpp = c.bcBitCount;
+    entrySize = 3;
+  } else if (h.biSize >= sizeof(BITMAPINFOHEADER) && h.biSize <= 124) {
+    width = h.biWidth;
+    height = h.biHeight;
+    bpp = h.biBitCount;
+    compression = h.biCompression;
+    clrUsed = h.biClrUsed;
+  } else {
+    return false;
+  }
+  if (width <= 0 || height == 0 || height == INT32_MIN || width > 65535 || std::abs(height) > 65535) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (compression == BI_BITFIELDS) {
+    if (bpp != 16 && bpp != 32) return false;
+    // Masks follow a 40-byte header, or are part of a longer one.
+    const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const uint8_t*>(info) + 40);
+    bool ok = bpp == 16 ? (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)
+                        : (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+    if (!ok) return false;
+    if (h.biSize == 40) table += 12;
+  } else if (compression != BI_RGB) {
+    return false;
+  }
+  out->width = width;
+  out->height = std::abs(height);
+  out->bpp = bpp;
+  out->bottomUp = height > 0;
+  out->stride = ((width * bpp + 31) / 32) * 4;
+  out->colours.clear();
+  if (bpp <= 8) {
+    int count = (clrUsed == 0 || clrUsed > (1u << bpp)) ? 1 << bpp : int(clrUsed);
+    out->colours.resize(size_t(1) << bpp, 0);
+    for (int i = 0; i < count; ++i) {
+      if (usage == DIB_PAL_COLORS) {
+        WORD index = reinterpret_cast<const WORD*>(table)[i];
+        Palette* p = dc ? SelectedPalette(*dc) : nullptr;
+        if (!p) p = DefaultPalette();
+        out->colours[size_t(i)] = index < p->rgb.size() ? p->rgb[index] : 0;
+      } else {
+        const uint8_t* e = table + size_t(i) * entrySize;
+        out->colours[size_t(i)] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+      }
+    }
+  }
+  out->header = BITMAPINFOHEADER{};
+  out->header.biSize = sizeof(BITMAPINFOHEADER);
+  out->header.biWidth = width;
+  out->header.biHeight = height;
+  out->header.biPlanes = 1;
+  out->header.biBitCount = WORD(bpp);
+  out->header.biCompression = compression;
+  out->header.biSizeImage = DWORD(out->stride) * DWORD(out->height);
+  out->header.biClrUsed = bpp <= 8 ? DWORD(out->colours.size()) : 0;
+  return true;
+}
+
+}  // namespace orv::gdi
+
+using namespace orv::gdi;
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (width < 0 || height < 0 || planes != 1) return nullptr;
+  if (width == 0 || height == 0) return NewBitmap(1, 1, 1, false, false, nullptr, 0);
+  HBITMAP h = NewBitmap(width, height, int(bitsPerPixel), false, false, nullptr, 0);
+  Bitmap* bm = GetBitmap(h);
+  if (bm && bits) {
+    // Rows of device bitmaps given by callers are 2-byte aligned.
+    size_t src = ((size_t(width) * bitsPerPixel + 15) / 16) * 2;
+    size_t n = std::min<size_t>(src, size_t(bm->stride));
+    for (int y = 0; y < height; ++y) std::memcpy(bm->Row(y), static_cast<const uint8_t*>(bits) + src * y, n);
+  }
+  return h;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  if (width < 0 || height < 0) return nullptr;
+  if (width == 0 || height == 0) return NewBitmap(1, 1, 1, false, false, nullptr, 0);
+  DeviceContext* d = FindDC(dc);
+  if (d && d->type == DeviceContext::Type::Memory) {
+    // Compatible with the bitmap the memory DC holds: a fresh memory DC
+    // holds a monochrome one, as on the platform.
+    if (Bitmap* bm = TargetBitmap(*d))
+      return NewBitmap(width, height, bm->bpp, false, false, bm->colours.empty() ? nullptr : bm->colours.data(),
+                       int(bm->colours.size()));
+  }
+  return NewBitmap(width, height, GetDisplayBits(), false, false, nullptr, 0);
+}
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
+  if (bits) *bits = nullptr;
+  if (section) return nullptr;
+  Bitmap view;
+  if (!ParseDib(info, usage, FindDC(dc), &view)) return nullptr;
+  HBITMAP h = NewBitmap(view.width, view.height, view.bpp, true, view.bottomUp,
+                        view.colours.empty() ? nullptr : view.colours.data(), int(view.colours.size()));
+  Bitmap* bm = GetBitmap(h);
+  if (!bm) return nullptr;
+  bm->header = view.header;
+  if (bits) *bits = bm->base;
+  return h;
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+  if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
+  int height = std::abs(header->biHeight);
+  HBITMAP h = header->biBitCount == 1 ? NewBitmap(header->biWidth, height, 1, false, false, nullptr, 0)
+                                      : CreateCompatibleBitmap(dc ? dc : nullptr, header->biWidth, height);
+  if (!h) return nullptr;
+  if ((init & CBM_INIT) && bits && info && !SetDIBits(dc, h, 0, UINT(height), bits, info, usage)) {
+    DeleteObject(h);
+    return nullptr;
+  }
+  return h;
+}
+
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours) {
+  DeviceContext* d = FindDC(dc);
+  Bitmap* bm = d ? TargetBitmap(*d) : nullptr;
+  if (!bm || !colours || bm->colours.empty() || start >= bm->colours.size()) return 0;
+  UINT n = std::min<UINT>(count, UINT(bm->colours.size()) - start);
+  for (UINT i = 0; i < n; ++i) {
+    uint32_t c = bm->colours[start + i];
+    colours[i] = RGBQUAD{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0};
+  }
+  return n;
+}
+
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
+  DeviceContext* d = FindDC(dc);
+  Bitmap* bm = d ? TargetBitmap(*d) : nullptr;
+  if (!bm || !colours || !bm->dibSection || bm->colours.empty() || start >= bm->colours.size()) return 0;
+  UINT n = std::min<UINT>(count, UINT(bm->colours.size()) - start);
+  for (UINT i = 0; i < n; ++i)
+    bm->colours[start + i] = uint32_t(colours[i].rgbRed) << 16 | uint32_t(colours[i].rgbGreen) << 8 | colours[i].rgbBlue;
+  return n;
+}

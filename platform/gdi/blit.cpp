@@ -1,0 +1,468 @@
+#include "platform/gdi/blit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/colour.h"
+
+namespace orv::gdi {
+
+uint32_t ApplyRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch (rop) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0x33: return ~s;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x22: return d & ~s;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    case 0xBB: return ~s | d;
+    case 0xF0: return p;
+    case 0x5A: return p ^ d;
+    case 0x55: return ~d;
+    case 0xAA: return d;
+    case 0xC0: return p & s;
+  }
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if (rop & (1 << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r;
+}
+
+bool RopUsesSource(uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
+bool RopUsesPattern(uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0F; }
+bool RopUsesDest(uint8_t rop) { return ((rop >> 1) ^ rop) & 0x55; }
+
+namespace {
+
+// Source pixel values to destination pixel values.
+class Converter {
+ public:
+  Converter(Canvas& dest, const BlitSource& src) : dest_(dest), src_(*src.bm) {
+    const Bitmap& sb = *src.bm;
+    const Bitmap& db = *dest.bm;
+    DeviceContext& ddc = *dest.dc;
+    if (sb.bpp == 1 && (!src.dib || db.bpp != 1)) {
+      if (db.bpp == 1 && !src.dib) {
+        mode_ = Mode::Identity;
+      } else if (!src.dib) {
+        // Monochrome expands through the destination's text (0) and
+        // background (1) colours.
+        table_ = {MonoColourToValue(ddc, db, ddc.state.textColour), MonoColourToValue(ddc, db, ddc.state.bkColour)};
+        mode_ = Mode::Table;
+      } else {
+        table_ = {MonoColourToValue(ddc, db, RefOf(BitmapValueToRgb(sb, 0))),
+                  MonoColourToValue(ddc, db, RefOf(BitmapValueToRgb(sb, 1)))};
+        mode_ = Mode::Table;
+      }
+      return;
+    }
+    if (db.bpp == 1 && !src.dib && src.dc) {
+      // Colour to monochrome: the source's background colour becomes 1.
+      bk_ = ColourToValue(*src.dc, sb, src.dc->state.bkColour);
+      mode_ = Mode::CompareBk;
+      return;
+    }
+    if (sb.bpp <= 8) {
+      int n = 1 << sb.bpp;
+      std::vector<uint32_t> colours(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i)
+        colours[size_t(i)] = src.dib || !src.dc ? BitmapValueToRgb(sb, uint32_t(i)) : ValueToRgb(*src.dc, sb, uint32_t(i));
+      if (sb.bpp == db.bpp) {
+        int dn = 0;
+        const uint32_t* dt = DeviceColourTable(ddc, db, &dn);
+        bool same = (sb.colours.empty() && db.colours.empty() && !src.dib);
+        if (!same && dn >= n) {
+          same = true;
+          for (int i = 0; i < n && same; ++i) same = dt[i] == colours[size_t(i)];
+        }
+        if (same) {
+          mode_ = Mode::Identity;
+          return;
+        }
+      }
+      table_.resize(size_t(n));
+      for (int i = 0; i < n; ++i) table_[size_t(i)] = ColourToValue(ddc, db, RefOf(colours[size_t(i)]));
+      mode_ = Mode::Table;
+      return;
+    }
+    if (sb.bpp == db.bpp || (sb.bpp >= 24 && db.bpp >= 24)) {
+      mode_ = Mode::Identity;
+      return;
+    }
+    mode_ = Mode::General;
+    cacheKey_.assign(4096, 0xFFFFFFFFu);
+    cacheValue_.assign(4096, 0);
+  }
+
+  bool Identity() const { return mode_ == Mode::Identity; }
+
+  uint32_t operator()(uint32_t v) {
+    switch (mode_) {
+      case Mode::Identity: return v;
+      case Mode::Table: return v < table_.size() ? table_[v] : 0;
+      case Mode::CompareBk: return v == bk_ ? 1 : 0;
+      case Mode::General: {
+        uint32_t rgb = BitmapValueToRgb(src_, v);
+        size_t slot = (rgb ^ (rgb >> 12) ^ (rgb >> 20)) & 4095;
+        if (cacheKey_[slot] == rgb) return cacheValue_[slot];
+        uint32_t out = ColourToValue(*dest_.dc, *dest_.bm, RefOf(rgb));
+        cacheKey_[slot] = rgb;
+        cacheValue_[slot] = out;
+        return out;
+      }
+    }
+    return v;
+  }
+
+ private:
+  enum class Mode { Identity, Table, CompareBk, General };
+  Mode mode_ = Mode::Identity;
+  Canvas& dest_;
+  const Bitmap& src_;
+  std::vector<uint32_t> table_;
+  uint32_t bk_ = 0;
+  std::vector<uint32_t> cacheKey_, cacheValue_;
+};
+
+// Byte-wise operations for equal formats and a 1:1 mapping.
+bool FastRow(uint8_t rop, uint8_t* d, const uint8_t* s, size_t n) {
+  switch (rop) {
+    case 0xCC: std::memmove(d, s, n); return true;
+    case 0x66: for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; return true;
+    case 0x88: for (size_t i = 0; i < n; ++i) d[i] &= s[i]; return true;
+    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] |= s[i]; return true;
+    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = uint8_t(~s[i]); return true;
+    case 0x22: for (size_t i = 0; i < n; ++i) d[i] &= uint8_t(~s[i]); return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD ropCode) {
+  uint8_t rop = uint8_t((ropCode >> 16) & 0xFF);
+  bool useS = RopUsesSource(rop), useP = RopUsesPattern(rop), useD = RopUsesDest(rop);
+  if (useS && (!src || !src->bm)) return false;
+  if (!useS) {
+    sw = w;
+    sh = h;
+  }
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
+  bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
+  int64_t X0 = w < 0 ? int64_t(x) + w : x, W = std::llabs(w);
+  int64_t Y0 = h < 0 ? int64_t(y) + h : y, H = std::llabs(h);
+  int64_t SX0 = sw < 0 ? int64_t(sx) + sw : sx, SW = std::llabs(sw);
+  int64_t SY0 = sh < 0 ? int64_t(sy) + sh : sy, SH = std::llabs(sh);
+  int vx0 = int(std::max<int64_t>(X0, c.bounds.left)), vx1 = int(std::min<int64_t>(X0 + W, c.bounds.right));
+  int vy0 = int(std::max<int64_t>(Y0, c.bounds.top)), vy1 = int(std::min<int64_t>(Y0 + H, c.bounds.bottom));
+  if (vx0 >= vx1 || vy0 >= vy1) return true;
+
+  const Bitmap* sbm = useS ? src->bm : nullptr;
+  int srcW = sbm ? sbm->width : 0, srcH = sbm ? sbm->height : 0;
+  std::vector<int> cols(size_t(vx1 - vx0)), rows(size_t(vy1 - vy0));
+  for (int i = vx0; i < vx1; ++i) {
+    int64_t j = i - X0;
+    if (mirrorX) j = W - 1 - j;
+    int64_t s = SX0 + j * SW / W;
+    cols[size_t(i - vx0)] = !useS ? i : (s >= 0 && s < srcW ? int(s) : -1);
+  }
+  for (int i = vy0; i < vy1; ++i) {
+    int64_t j = i - Y0;
+    if (mirrorY) j = H - 1 - j;
+    int64_t s = SY0 + j * SH / H;
+    rows[size_t(i - vy0)] = !useS ? i : (s >= 0 && s < srcH ? int(s) : -1);
+  }
+
+  // A blit within one bitmap reads a copy, so overlapping areas move whole.
+  Bitmap copy;
+  if (sbm && sbm == c.bm) {
+    copy.width = sbm->width;
+    copy.height = sbm->height;
+    copy.bpp = sbm->bpp;
+    copy.stride = sbm->stride;
+    copy.bottomUp = sbm->bottomUp;
+    copy.colours = sbm->colours;
+    copy.storage.assign(sbm->base, sbm->base + size_t(sbm->stride) * sbm->height);
+    copy.base = copy.storage.data();
+    sbm = &copy;
+  }
+  BlitSource local;
+  if (src) {
+    local = *src;
+    local.bm = sbm ? sbm : src->bm;
+  }
+  std::unique_ptr<Converter> conv;
+  if (useS) conv = std::make_unique<Converter>(c, local);
+  Paint pattern;
+  if (useP) {
+    pattern = BrushPaint(c, CurrentBrush(*c.dc), false);
+    pattern.opaqueGaps = true;
+    if (pattern.kind == Paint::Kind::None) pattern = SolidPaint(0);  // a null brush paints nothing visible
+  }
+  Bitmap& db = *c.bm;
+  uint32_t mask = db.ValueMask();
+  int bytes = db.bpp / 8;
+  bool fast = useS && conv->Identity() && sbm->bpp == db.bpp && (db.bpp == 8 || db.bpp == 24 || db.bpp == 32);
+  bool linear = !mirrorX && W == SW;
+
+  // Pattern-only fills with a solid brush.
+  if (!useS && rop == 0xF0 && pattern.kind == Paint::Kind::Solid) {
+    for (int yy = vy0; yy < vy1; ++yy) FillSpan(c, yy, vx0, vx1, pattern);
+    return true;
+  }
+
+  for (int yy = vy0; yy < vy1; ++yy) {
+    int srow = rows[size_t(yy - vy0)];
+    if (useS && srow < 0) continue;
+    for (const RECT& r : c.clip) {
+      if (yy < r.top || yy >= r.bottom) continue;
+      int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
+      if (a >= b) continue;
+      if (fast && !useP) {
+        uint8_t* drow = db.Row(yy);
+        const uint8_t* srowp = sbm->Row(srow);
+        if (linear) {
+          // Columns map one to one: clamp to the source and work on bytes.
+          int64_t shift = X0 - SX0;  // destination x = source x + shift
+          int first = int(std::max<int64_t>(a, shift)), last = int(std::min<int64_t>(b, srcW + shift));
+          if (first >= last) continue;
+          if (FastRow(rop, drow + size_t(first) * bytes, srowp + size_t(first - shift) * bytes,
+                      size_t(last - first) * bytes))
+            continue;
+        } else if (rop == 0xCC) {
+          for (int xx = a; xx < b; ++xx) {
+            int scol = cols[size_t(xx - vx0)];
+            if (scol < 0) continue;
+            std::memcpy(drow + size_t(xx) * bytes, srowp + size_t(scol) * bytes, size_t(bytes));
+          }
+          continue;
+        }
+      }
+      for (int xx = a; xx < b; ++xx) {
+        uint32_t s = 0, p = 0, d = 0;
+        if (useS) {
+          int scol = cols[size_t(xx - vx0)];
+          if (scol < 0) continue;
+          s = (*conv)(sbm->Get(scol, srow));
+        }
+        if (useP) {
+          bool visible;
+          p = pattern.At(c, xx, yy, &visible);
+        }
+        if (useD) d = db.Get(xx, yy);
+        db.Set(xx, yy, ApplyRop3(rop, p, s, d) & mask);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace orv::gdi
+
+using namespace orv::gdi;
+
+namespace {
+
+bool OpenSource(HDC hdc, BlitSource* out, DeviceContext** dc) {
+  *dc = FindDC(hdc);
+  if (!*dc) return false;
+  out->bm = TargetBitmap(**dc);
+  out->dc = *dc;
+  out->dib = false;
+  return out->bm != nullptr;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  Canvas c;
+  if (!c.Open(dest)) return FALSE;
+  BlitSource src;
+  DeviceContext* sdc = nullptr;
+  bool useS = RopUsesSource(uint8_t(rop >> 16));
+  if (useS && !OpenSource(source, &src, &sdc)) return FALSE;
+  int dx = c.dc->DX(x), dy = c.dc->DY(y);
+  int ssx = useS ? sdc->DX(sx) : 0, ssy = useS ? sdc->DY(sy) : 0;
+  return Blit(c, dx, dy, width, height, useS ? &src : nullptr, ssx, ssy, width, height, rop) ? TRUE : FALSE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+                int sourceHeight, DWORD rop) {
+  Canvas c;
+  if (!c.Open(dest)) return FALSE;
+  BlitSource src;
+  DeviceContext* sdc = nullptr;
+  bool useS = RopUsesSource(uint8_t(rop >> 16));
+  if (useS && !OpenSource(source, &src, &sdc)) return FALSE;
+  int ssx = useS ? sdc->DX(sx) : 0, ssy = useS ? sdc->DY(sy) : 0;
+  return Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, useS ? &src : nullptr, ssx, ssy, sourceWidth, sourceHeight,
+              rop)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {
+  if (RopUsesSource(uint8_t(rop >> 16))) return FALSE;
+  Canvas c;
+  if (!c.Open(dest)) return FALSE;
+  return Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, nullptr, 0, 0, width, height, rop) ? TRUE : FALSE;
+}
+
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy, int sourceWidth, int sourceHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  Canvas c;
+  if (!c.Open(dest)) return 0;
+  bool useS = RopUsesSource(uint8_t(rop >> 16));
+  Bitmap view;
+  if (useS) {
+    if (!bits || !ParseDib(info, usage, c.dc, &view)) return 0;
+    view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+  }
+  BlitSource src;
+  src.bm = &view;
+  src.dib = true;
+  // The source rectangle is in top-down picture coordinates.
+  if (!Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, useS ? &src : nullptr, sx, sy, sourceWidth, sourceHeight, rop))
+    return 0;
+  return std::abs(height);
+}
+
+int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  Canvas c;
+  if (!c.Open(dest) || !bits || width > 65535 || height > 65535) return 0;
+  Bitmap view;
+  if (!ParseDib(info, usage, c.dc, &view)) return 0;
+  if (startScan >= UINT(view.height) || scanLines == 0) return 0;
+  int lines = int(std::min<UINT>(scanLines, UINT(view.height) - startScan));
+  // The bits hold `lines` rows from startScan (counted from the bottom of a
+  // bottom-up picture, from the top of a top-down one).
+  view.height = lines;
+  view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+  int top;
+  if (view.bottomUp) top = lines - (sy + int(height) - int(startScan));
+  else top = sy - int(startScan);
+  BlitSource src;
+  src.bm = &view;
+  src.dib = true;
+  if (!Blit(c, c.dc->DX(x), c.dc->DY(y), int(width), int(height), &src, sx, top, int(width), int(height), SRCCOPY))
+    return 0;
+  return lines;
+}
+
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  Bitmap* bm = GetBitmap(bitmap);
+  if (!bm || !bits || lines == 0) return 0;
+  DeviceContext tmp;
+  tmp.bitmap = bitmap;
+  tmp.state.pen = GetStockObject(BLACK_PEN);
+  tmp.state.brush = GetStockObject(WHITE_BRUSH);
+  tmp.state.font = GetStockObject(SYSTEM_FONT);
+  DeviceContext* given = FindDC(dc);
+  tmp.state.palette = given ? given->state.palette : GetStockObject(DEFAULT_PALETTE);
+  Bitmap view;
+  if (!ParseDib(info, usage, given, &view)) return 0;
+  if (start >= UINT(view.height)) return 0;
+  int n = int(std::min<UINT>(lines, UINT(view.height) - start));
+  view.height = n;
+  view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+  int destTop = view.bottomUp ? bm->height - int(start) - n : int(start);
+  Canvas c;
+  c.dc = &tmp;
+  c.bm = bm;
+  c.clip = {RECT{0, 0, bm->width, bm->height}};
+  c.bounds = c.clip[0];
+  BlitSource src;
+  src.bm = &view;
+  src.dib = true;
+  int w = std::min(view.width, bm->width);
+  Blit(c, 0, destTop, w, n, &src, 0, 0, w, n, SRCCOPY);
+  return n;
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+  DeviceContext* given = FindDC(dc);
+  Bitmap* bm = GetBitmap(bitmap);
+  if (!given || !bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biBitCount == 0 || !bits) {
+    if (h.biBitCount == 0) {
+      h.biWidth = bm->width;
+      h.biHeight = bm->height;
+      h.biPlanes = 1;
+      h.biBitCount = WORD(bm->bpp);
+      h.biCompression = BI_RGB;
+      h.biSizeImage = DWORD(((bm->width * bm->bpp + 31) / 32) * 4 * bm->height);
+      h.biClrUsed = 0;
+      return 1;
+    }
+  }
+  int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (h.biCompression != BI_RGB) return 0;
+  h.biWidth = bm->width;
+  bool topDown = h.biHeight < 0;
+  h.biHeight = topDown ? -bm->height : bm->height;
+  h.biPlanes = 1;
+  h.biSizeImage = DWORD(((bm->width * bpp + 31) / 32) * 4 * bm->height);
+  DeviceContext tmp;
+  tmp.bitmap = bitmap;
+  tmp.state.palette = given->state.palette;
+  // The colour table: the bitmap's own colours at its own depth, else the
+  // palette the pixels are shown with.
+  std::vector<uint32_t> table;
+  if (bpp <= 8) {
+    int n = 1 << bpp;
+    if (bm->bpp == bpp) {
+      for (int i = 0; i < n; ++i) table.push_back(ValueToRgb(tmp, *bm, uint32_t(i)));
+    } else if (bpp == 1) {
+      table = {0, 0xFFFFFF};
+    } else {
+      int count = 0;
+      Bitmap eight;
+      eight.bpp = 8;
+      const uint32_t* t = bpp == 8 ? DeviceColourTable(tmp, eight, &count) : nullptr;
+      auto statics = StaticColourEntries();
+      for (int i = 0; i < n; ++i) {
+        if (bpp == 8) table.push_back(i < count ? t[i] : 0);
+        else {
+          const PALETTEENTRY& e = statics[size_t(i < 8 ? i : i + 4)];
+          table.push_back(uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+        }
+      }
+    }
+    if (usage == DIB_RGB_COLORS)
+      for (int i = 0; i < n; ++i) {
+        info->bmiColors[i] = RGBQUAD{BYTE(table[size_t(i)]), BYTE(table[size_t(i)] >> 8), BYTE(table[size_t(i)] >> 16), 0};
+      }
+    h.biClrUsed = 0;
+  }
+  if (!bits) return 1;
+  if (start >= UINT(bm->height)) return 0;
+  int n = int(std::min<UINT>(lines, UINT(bm->height) - start));
+  Bitmap out;
+  out.width = bm->width;
+  out.height = n;
+  out.bpp = bpp;
+  out.stride = ((bm->width * bpp + 31) / 32) * 4;
+  out.bottomUp = !topDown;
+  out.colours = table;
+  out.base = static_cast<uint8_t*>(bits);
+  int srcTop = topDown ? int(start) : bm->height - int(start) - n;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < bm->width; ++x) {
+      uint32_t rgb = ValueToRgb(tmp, *bm, bm->Get(x, srcTop + y));
+      uint32_t v;
+      if (bpp <= 8) v = uint32_t(std::max(0, NearestIndex(table.data(), int(table.size()), rgb)));
+      else if (bpp == 16) v = ((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31);
+      else v = rgb;
+      if (bm->bpp == bpp && bpp <= 8) v = bm->Get(x, srcTop + y);
+      out.Set(x, y, v);
+    }
+  return n;
+}

@@ -1,0 +1,428 @@
+#include "platform/gdi/device_context.h"
+
+#include <algorithm>
+
+#include "platform/gdi/colour.h"
+#include "platform/gdi/display.h"
+
+namespace orv::gdi {
+
+namespace {
+int g_displayBits = 24;
+int g_displayWidth = 800;
+int g_displayHeight = 600;
+
+DCState DefaultState() {
+  DCState s;
+  s.pen = GetStockObject(BLACK_PEN);
+  s.brush = GetStockObject(WHITE_BRUSH);
+  s.font = GetStockObject(SYSTEM_FONT);
+  s.palette = GetStockObject(DEFAULT_PALETTE);
+  return s;
+}
+}  // namespace
+
+platform::HandleTable<DeviceContext, HDC>& DCs() {
+  static platform::HandleTable<DeviceContext, HDC> table;
+  return table;
+}
+
+DeviceContext* FindDC(HDC dc) { return DCs().Get(dc); }
+
+Bitmap* TargetBitmap(DeviceContext& dc) {
+  if (Bitmap* bm = GetBitmap(dc.bitmap)) return bm;
+  if (dc.type == DeviceContext::Type::Window) return nullptr;
+  dc.bitmap = DefaultBitmap();
+  return GetBitmap(dc.bitmap);
+}
+
+std::vector<RECT> ClipRects(DeviceContext& dc, const Bitmap& bm) {
+  RECT base{0, 0, bm.width, bm.height};
+  if (dc.hasWindowClip && !IntersectRects(&base, base, dc.windowClip)) return {};
+  std::vector<RECT> out;
+  if (!dc.state.hasClip) {
+    out.push_back(base);
+    return out;
+  }
+  for (const RECT& r : dc.state.clip.Rects()) {
+    RECT c;
+    if (IntersectRects(&c, r, base)) out.push_back(c);
+  }
+  return out;
+}
+
+Pen& CurrentPen(DeviceContext& dc) {
+  if (Pen* p = GetPen(dc.state.pen)) return *p;
+  return *StockPen(BLACK_PEN);
+}
+
+Brush& CurrentBrush(DeviceContext& dc) {
+  if (Brush* b = GetBrush(dc.state.brush)) return *b;
+  return *StockBrush(WHITE_BRUSH);
+}
+
+Font& CurrentFont(DeviceContext& dc) {
+  if (Font* f = GetFont(dc.state.font)) return *f;
+  return *StockFont(SYSTEM_FONT);
+}
+
+Palette* SelectedPalette(DeviceContext& dc) {
+  Palette* p = GetPalette(dc.state.palette);
+  if (!p || p->stock) return nullptr;
+  return p;
+}
+
+const uint32_t* DeviceColourTable(DeviceContext& dc, const Bitmap& bm, int* count) {
+  if (!bm.colours.empty()) {
+    *count = int(bm.colours.size());
+    return bm.colours.data();
+  }
+  if (bm.bpp == 1) {
+    static const uint32_t mono[2] = {0, 0xFFFFFF};
+    *count = 2;
+    return mono;
+  }
+  if (Palette* p = SelectedPalette(dc)) {
+    if (!p->rgb.empty()) {
+      *count = std::min<int>(int(p->rgb.size()), 1 << bm.bpp);
+      return p->rgb.data();
+    }
+  }
+  *count = bm.bpp >= 8 ? 256 : 1 << bm.bpp;
+  return SystemPalette();
+}
+
+uint32_t ColourToValue(DeviceContext& dc, const Bitmap& bm, COLORREF colour) {
+  uint32_t flags = colour >> 24;
+  uint32_t rgb = RgbOf(colour & 0xFFFFFF);
+  if (flags == 1) {
+    unsigned index = colour & 0xFFFF;
+    Palette* p = SelectedPalette(dc);
+    if (!p) p = DefaultPalette();
+    if (bm.bpp <= 8 && bm.bpp > 1 && bm.colours.empty() && SelectedPalette(dc))
+      return index < p->rgb.size() ? index & bm.ValueMask() : 0;
+    rgb = index < p->rgb.size() ? p->rgb[index] : 0;
+  }
+  switch (bm.bpp) {
+    case 1:
+    case 4:
+    case 8: {
+      int n = 0;
+      const uint32_t* table = DeviceColourTable(dc, bm, &n);
+      int i = NearestIndex(table, n, rgb);
+      return i < 0 ? 0 : uint32_t(i);
+    }
+    case 16: return ((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31);
+    default: return rgb;
+  }
+}
+
+uint32_t MonoColourToValue(DeviceContext& dc, const Bitmap& bm, COLORREF colour) {
+  if ((colour >> 24) == 0) {
+    if ((colour & 0xFFFFFF) == 0) return 0;
+    if ((colour & 0xFFFFFF) == 0xFFFFFF) return bm.bpp == 16 ? 0x7FFF : bm.ValueMask();
+  }
+  return ColourToValue(dc, bm, colour);
+}
+
+uint32_t ValueToRgb(DeviceContext& dc, const Bitmap& bm, uint32_t value) {
+  if ((bm.bpp == 4 || bm.bpp == 8) && bm.colours.empty()) {
+    int n = 0;
+    const uint32_t* table = DeviceColourTable(dc, bm, &n);
+    return int(value) < n ? table[value] : 0;
+  }
+  return BitmapValueToRgb(bm, value);
+}
+
+// ---- display ---------------------------------------------------------------
+
+void SetDisplayBits(int bits) { g_displayBits = bits == 8 ? 8 : 24; }
+int GetDisplayBits() { return g_displayBits; }
+void SetDisplaySize(int width, int height) {
+  if (width > 0 && height > 0) {
+    g_displayWidth = width;
+    g_displayHeight = height;
+  }
+}
+
+HBITMAP CreateDisplayBitmap(int width, int height) {
+  return NewBitmap(width, height, g_displayBits, false, false, nullptr, 0);
+}
+
+bool GetBitmapPixels(HBITMAP bitmap, PixelView* view) {
+  Bitmap* bm = GetBitmap(bitmap);
+  if (!bm || !view) return false;
+  view->bits = bm->Row(0);
+  view->width = bm->width;
+  view->height = bm->height;
+  view->stride = bm->bottomUp ? -bm->stride : bm->stride;
+  view->bitsPerPixel = bm->bpp;
+  if (bm->bpp <= 8) {
+    view->colours = bm->colours.empty() ? (bm->bpp == 8 ? SystemPalette() : nullptr) : bm->colours.data();
+    view->colourCount = bm->colours.empty() ? (bm->bpp == 8 ? 256 : 0) : int(bm->colours.size());
+  } else {
+    view->colours = nullptr;
+    view->colourCount = 0;
+  }
+  return true;
+}
+
+HDC CreateWindowDC(HWND window, HBITMAP backing, const RECT* clip) {
+  if (!GetBitmap(backing)) return nullptr;
+  auto dc = std::make_unique<DeviceContext>();
+  dc->type = DeviceContext::Type::Window;
+  dc->bitmap = backing;
+  dc->window = window;
+  if (clip) {
+    dc->hasWindowClip = true;
+    dc->windowClip = *clip;
+  }
+  dc->state = DefaultState();
+  return DCs().Add(std::move(dc));
+}
+
+void ReleaseWindowDC(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  if (d && d->type == DeviceContext::Type::Window) DCs().Remove(dc);
+}
+
+HWND WindowFromWindowDC(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  return d && d->type == DeviceContext::Type::Window ? d->window : nullptr;
+}
+
+void GetSystemPaletteColours(uint32_t colours[256]) {
+  const uint32_t* p = SystemPalette();
+  std::copy(p, p + 256, colours);
+}
+
+}  // namespace orv::gdi
+
+using namespace orv::gdi;
+
+HDC CreateCompatibleDC(HDC) {
+  auto dc = std::make_unique<DeviceContext>();
+  dc->type = DeviceContext::Type::Memory;
+  dc->bitmap = DefaultBitmap();
+  dc->state = DefaultState();
+  return DCs().Add(std::move(dc));
+}
+
+BOOL DeleteDC(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || d->type != DeviceContext::Type::Memory) return FALSE;
+  if (Bitmap* bm = GetBitmap(d->bitmap))
+    if (bm->selectedInto == dc) bm->selectedInto = nullptr;
+  return DCs().Remove(dc) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  DeviceContext* d = FindDC(dc);
+  GdiObject* o = Objects().Get(object);
+  if (!d || !o) return nullptr;
+  HGDIOBJ previous = nullptr;
+  switch (o->kind) {
+    case Kind::Bitmap: {
+      if (d->type != DeviceContext::Type::Memory) return nullptr;
+      Bitmap* bm = static_cast<Bitmap*>(o);
+      // A bitmap is drawn through one memory DC at a time.
+      if (bm->selectedInto && bm->selectedInto != dc && FindDC(bm->selectedInto) && !bm->stock) return nullptr;
+      previous = d->bitmap;
+      if (Bitmap* old = GetBitmap(previous))
+        if (old->selectedInto == dc) old->selectedInto = nullptr;
+      if (!bm->stock) bm->selectedInto = dc;
+      d->bitmap = static_cast<HBITMAP>(object);
+      return previous;
+    }
+    case Kind::Pen: previous = d->state.pen; d->state.pen = object; return previous;
+    case Kind::Brush: previous = d->state.brush; d->state.brush = object; return previous;
+    case Kind::Font: previous = d->state.font; d->state.font = object; return previous;
+    case Kind::Region:
+      return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(dc, static_cast<HRGN>(object))));
+    case Kind::Palette: return nullptr;
+  }
+  return nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+  DeviceContext* d = FindDC(dc);
+  if (!d) return nullptr;
+  switch (type) {
+    case OBJ_PEN: return d->state.pen;
+    case OBJ_BRUSH: return d->state.brush;
+    case OBJ_FONT: return d->state.font;
+    case OBJ_PAL: return d->state.palette;
+    case OBJ_BITMAP: return d->bitmap;
+  }
+  return nullptr;
+}
+
+int SaveDC(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  if (!d) return 0;
+  d->saved.push_back(d->state);
+  return int(d->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int saved) {
+  DeviceContext* d = FindDC(dc);
+  if (!d) return FALSE;
+  int depth = int(d->saved.size());
+  int level = saved < 0 ? depth + 1 + saved : saved;
+  if (level < 1 || level > depth) return FALSE;
+  d->state = d->saved[size_t(level - 1)];
+  d->saved.resize(size_t(level - 1));
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (!FindDC(dc)) return 0;
+  bool indexed = GetDisplayBits() == 8;
+  switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return g_displayWidth * 254 / 960;
+    case VERTSIZE: return g_displayHeight * 254 / 960;
+    case HORZRES: return g_displayWidth;
+    case VERTRES: return g_displayHeight;
+    case BITSPIXEL: return GetDisplayBits();
+    case PLANES: return 1;
+    case NUMBRUSHES:
+    case NUMPENS: return -1;
+    case NUMFONTS: return 0;
+    case NUMCOLORS: return indexed ? 20 : -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+             (indexed ? RC_PALETTE : 0);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return indexed ? 256 : 0;
+    case NUMRESERVED: return indexed ? 20 : 0;
+    case COLORRES: return indexed ? 18 : 24;
+  }
+  return 0;
+}
+
+#define ORV_DC_ATTRIBUTE(Set, Get, Type, field, fail)   \
+  Type Set(HDC dc, Type value) {                         \
+    DeviceContext* d = FindDC(dc);                       \
+    if (!d) return fail;                                 \
+    Type old = d->state.field;                           \
+    d->state.field = value;                              \
+    return old;                                          \
+  }                                                      \
+  Type Get(HDC dc) {                                     \
+    DeviceContext* d = FindDC(dc);                       \
+    return d ? d->state.field : fail;                    \
+  }
+
+ORV_DC_ATTRIBUTE(SetTextColor, GetTextColor, COLORREF, textColour, CLR_INVALID)
+ORV_DC_ATTRIBUTE(SetBkColor, GetBkColor, COLORREF, bkColour, CLR_INVALID)
+ORV_DC_ATTRIBUTE(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR)
+
+int SetBkMode(HDC dc, int mode) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int old = d->state.bkMode;
+  d->state.bkMode = mode;
+  return old;
+}
+int GetBkMode(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  return d ? d->state.bkMode : 0;
+}
+int SetROP2(HDC dc, int mode) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || mode < R2_BLACK || mode > R2_WHITE) return 0;
+  int old = d->state.rop2;
+  d->state.rop2 = mode;
+  return old;
+}
+int GetROP2(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  return d ? d->state.rop2 : 0;
+}
+int SetStretchBltMode(HDC dc, int mode) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  int old = d->state.stretchMode;
+  d->state.stretchMode = mode;
+  return old;
+}
+int GetStretchBltMode(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  return d ? d->state.stretchMode : 0;
+}
+int SetPolyFillMode(HDC dc, int mode) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
+  int old = d->state.polyFillMode;
+  d->state.polyFillMode = mode;
+  return old;
+}
+int GetPolyFillMode(HDC dc) {
+  DeviceContext* d = FindDC(dc);
+  return d ? d->state.polyFillMode : 0;
+}
+int SetMapMode(HDC dc, int mode) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || mode != MM_TEXT) return 0;
+  return MM_TEXT;
+}
+int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
+
+static BOOL SetPoint(HDC dc, POINT DCState::*field, int x, int y, LPPOINT previous, bool relative) {
+  DeviceContext* d = FindDC(dc);
+  if (!d) return FALSE;
+  POINT& p = d->state.*field;
+  if (previous) *previous = p;
+  if (relative) {
+    p.x += x;
+    p.y += y;
+  } else {
+    p = POINT{x, y};
+  }
+  return TRUE;
+}
+static BOOL GetPoint(HDC dc, POINT DCState::*field, LPPOINT out) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || !out) return FALSE;
+  *out = d->state.*field;
+  return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+  return SetPoint(dc, &DCState::viewportOrigin, x, y, previous, false);
+}
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
+  return SetPoint(dc, &DCState::viewportOrigin, dx, dy, previous, true);
+}
+BOOL GetViewportOrgEx(HDC dc, LPPOINT origin) { return GetPoint(dc, &DCState::viewportOrigin, origin); }
+BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+  return SetPoint(dc, &DCState::windowOrigin, x, y, previous, false);
+}
+BOOL GetWindowOrgEx(HDC dc, LPPOINT origin) { return GetPoint(dc, &DCState::windowOrigin, origin); }
+BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+  return SetPoint(dc, &DCState::brushOrigin, x, y, previous, false);
+}
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) { return GetPoint(dc, &DCState::position, position); }
+
+BOOL LPtoDP(HDC dc, LPPOINT points, int count) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || (!points && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    points[i].x = d->DX(points[i].x);
+    points[i].y = d->DY(points[i].y);
+  }
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || (!points && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    points[i].x -= d->OffsetX();
+    points[i].y -= d->OffsetY();
+  }
+  return TRUE;
+}

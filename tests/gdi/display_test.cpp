@@ -1,0 +1,120 @@
+#include "platform/gdi/display.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+using namespace orv::gdi;
+
+uint32_t Pixel24(const PixelView& v, int x, int y) {
+  const uint8_t* p = v.bits + y * v.stride + 3 * x;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+TEST(Display, BackingStoreStartsBlackAndWindowDCDrawsIntoIt) {
+  SetDisplayBits(24);
+  HBITMAP store = CreateDisplayBitmap(40, 30);
+  ASSERT_NE(store, nullptr);
+  PixelView view;
+  ASSERT_TRUE(GetBitmapPixels(store, &view));
+  EXPECT_EQ(view.width, 40);
+  EXPECT_EQ(view.height, 30);
+  EXPECT_EQ(view.bitsPerPixel, 24);
+  EXPECT_EQ(Pixel24(view, 5, 5), 0u);
+
+  HWND window = reinterpret_cast<HWND>(uintptr_t(0x123456));
+  HDC dc = CreateWindowDC(window, store, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(WindowFromWindowDC(dc), window);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{10, 10, 20, 20};
+  EXPECT_TRUE(FillRect(dc, &r, red));
+  EXPECT_EQ(Pixel24(view, 15, 15), 0xFF0000u);  // 0x00RRGGBB
+  EXPECT_EQ(Pixel24(view, 9, 15), 0u);
+  EXPECT_EQ(Pixel24(view, 20, 15), 0u);
+  EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 0, 0));
+  ReleaseWindowDC(dc);
+  // A released DC is stale: calls through it fail and draw nothing.
+  EXPECT_FALSE(FillRect(dc, &r, red));
+  EXPECT_EQ(WindowFromWindowDC(dc), nullptr);
+  DeleteObject(red);
+  DeleteObject(store);
+}
+
+TEST(Display, WindowDCClipRectangleLimitsDrawing) {
+  SetDisplayBits(24);
+  HBITMAP store = CreateDisplayBitmap(50, 50);
+  RECT clip{10, 10, 30, 30};
+  HDC dc = CreateWindowDC(nullptr, store, &clip);
+  RECT all{0, 0, 50, 50};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  PixelView v;
+  GetBitmapPixels(store, &v);
+  EXPECT_EQ(Pixel24(v, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(Pixel24(v, 29, 29), 0xFFFFFFu);
+  EXPECT_EQ(Pixel24(v, 9, 20), 0u);
+  EXPECT_EQ(Pixel24(v, 30, 20), 0u);
+  EXPECT_EQ(Pixel24(v, 20, 30), 0u);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.bottom, 30);
+  ReleaseWindowDC(dc);
+  DeleteObject(store);
+}
+
+TEST(Display, EightBitDesktopUsesTheRealisedPalette) {
+  SetDisplayBits(8);
+  HBITMAP store = CreateDisplayBitmap(16, 16);
+  HDC dc = CreateWindowDC(nullptr, store, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 256);
+
+  struct {
+    WORD version, count;
+    PALETTEENTRY e[256];
+  } lp{0x300, 256, {}};
+  for (int i = 0; i < 256; ++i) lp.e[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), 7, 0};
+  HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  ASSERT_NE(pal, nullptr);
+  HPALETTE old = SelectPalette(dc, pal, FALSE);
+  EXPECT_EQ(RealizePalette(dc), 256u);
+  uint32_t sys[256];
+  GetSystemPaletteColours(sys);
+  EXPECT_EQ(sys[100], (100u << 16) | (155u << 8) | 7u);
+  // Drawing with a colour of the palette stores its index.
+  SetPixel(dc, 3, 3, RGB(100, 155, 7));
+  PixelView v;
+  GetBitmapPixels(store, &v);
+  EXPECT_EQ(v.bits[3 * v.stride + 3], 100);
+  EXPECT_EQ(v.colourCount, 256);
+  EXPECT_EQ(v.colours[100], sys[100]);
+  SelectPalette(dc, old, FALSE);
+  RealizePalette(dc);
+  ReleaseWindowDC(dc);
+  DeleteObject(pal);
+  DeleteObject(store);
+  SetDisplayBits(24);
+}
+
+TEST(Display, DeviceCapsOfTheTrueColourDesktop) {
+  SetDisplayBits(24);
+  SetDisplaySize(1024, 768);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 24);
+  EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 768);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 0);
+  EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), -1);
+  DeleteDC(dc);
+  SetDisplaySize(800, 600);
+}
+
+}  // namespace
