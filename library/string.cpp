@@ -1,10 +1,19 @@
 #include "library/string.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "library/auto_ptr.h"
+#include "library/exception.h"
 
 namespace {
+
+// Lengths are summed in 64 bits; one that does not fit the int32 length
+// field fails as an allocation of that size would.
+int32_t CheckedLength(uint64_t n) {
+  if (n >= static_cast<uint64_t>(INT32_MAX)) throw ORVNewFailException(static_cast<size_t>(n + 1));
+  return static_cast<int32_t>(n);
+}
 
 // A buffer of n + 1 bytes holding n bytes of data and a NUL.
 char* CopyOf(const char* data, size_t n) {
@@ -21,8 +30,9 @@ KZString::KZString() : buffer(nullptr), length(0) {}
 KZString::KZString(const char* s) : buffer(nullptr), length(0) {
   if (!s) return;
   size_t n = std::strlen(s);
+  int32_t checked = CheckedLength(n);
   buffer = CopyOf(s, n);
-  length = static_cast<int32_t>(n);
+  length = checked;
 }
 
 KZString::KZString(const char* data, int32_t n) : buffer(nullptr), length(0) { Assign(data, n); }
@@ -51,7 +61,8 @@ KZString& KZString::operator=(const char* s) {
     return *this;
   }
   size_t n = std::strlen(s);
-  Adopt(CopyOf(s, n), static_cast<int32_t>(n));
+  int32_t checked = CheckedLength(n);
+  Adopt(CopyOf(s, n), checked);
   return *this;
 }
 
@@ -77,11 +88,12 @@ KZString& KZString::operator+=(const KZString& other) {
   if (other.length <= 0 || !other.buffer) return *this;
   size_t own = static_cast<size_t>(length);
   size_t add = static_cast<size_t>(other.length);
+  int32_t total = CheckedLength(static_cast<uint64_t>(own) + add);
   KZAutoArrayPtr<char> joined(new char[own + add + 1]);
   if (own) std::memcpy(joined.Get(), buffer, own);
   std::memcpy(joined.Get() + own, other.buffer, add);
   joined.Get()[own + add] = '\0';
-  Adopt(joined.Release(), static_cast<int32_t>(own + add));
+  Adopt(joined.Release(), total);
   return *this;
 }
 
@@ -89,10 +101,11 @@ KZString& KZString::operator+=(const char* s) {
   if (!s || !*s) return *this;
   size_t own = static_cast<size_t>(length);
   size_t add = std::strlen(s);
+  int32_t total = CheckedLength(static_cast<uint64_t>(own) + add);
   KZAutoArrayPtr<char> joined(new char[own + add + 1]);
   if (own) std::memcpy(joined.Get(), buffer, own);
   std::memcpy(joined.Get() + own, s, add + 1);
-  Adopt(joined.Release(), static_cast<int32_t>(own + add));
+  Adopt(joined.Release(), total);
   return *this;
 }
 
