@@ -402,9 +402,9 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
       throw ORVFileFolderNotFoundException();
     l -= idLength;
   }
-  // The folder ends with the file at the latest.
+  // A folder that does not lie wholly in the file (one cut short) is absent.
   uint64_t contentStart = start + 4 + idLength;
-  if (uint64_t(l) > fileSize - contentStart) l = static_cast<uint32_t>(fileSize - contentStart);
+  if (uint64_t(l) > fileSize - contentStart) throw ORVFileFolderNotFoundException();
   KZFileStream* folderStream = inMemory ? new KZMemoryFileStream(*clone, l) : clone.Release();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(folderStream, l));
   if (indexData) folder->IndexData(0);

@@ -66,6 +66,27 @@ TEST(CompiledFileHeader, TopLevelOpens) {
          return sample().Serialise(f);
        },
        0, Outcome::NotFound},
+      {"length past the file",
+       [&] {
+         Faults f;
+         f.topLengthDelta[2] = 1;
+         return sample().Serialise(f);
+       },
+       2, Outcome::NotFound},
+      {"cut inside the last folder",
+       [&] {
+         Faults f;
+         f.cutAt = sample().Serialise().size() - 1;
+         return sample().Serialise(f);
+       },
+       2, Outcome::NotFound},
+      {"cut after the first folder",
+       [&] {
+         Faults f;
+         f.cutAt = sample().Serialise().size() - 1;
+         return sample().Serialise(f);
+       },
+       0, Outcome::Opens},
       {"slot offset past the file",
        [&] {
          Faults f;
