@@ -153,6 +153,7 @@ BOOL WindowManager::Destroy(HWND h) {
   MessageQueue::Get().ForgetWindow(h);
   if (focus == h) focus = nullptr;
   if (capture == h) capture = nullptr;
+  if (caret.owner == h) caret = Caret{};
   if (active == h) active = nullptr;
   if (w->parent) {
     if (Window* p = Find(w->parent)) {
@@ -336,6 +337,18 @@ void WindowManager::ComposeWindow(const Window& w, int ox, int oy, const RECT& c
   }
 }
 
+void WindowManager::DrawCaret() {
+  Window* w = Find(caret.owner);
+  if (!w || caret.hidden > 0 || !IsVisible(*w)) return;
+  POINT o = ClientOrigin(*w);
+  RECT client{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+  RECT r{o.x + caret.x, o.y + caret.y, o.x + caret.x + caret.width, o.y + caret.y + caret.height};
+  r = RectIntersect(RectIntersect(r, client), RECT{0, 0, desktopW_, desktopH_});
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      for (int c = 0; c < 3; ++c) desktop_[(static_cast<size_t>(y) * desktopW_ + x) * 3 + c] ^= 0xFF;
+}
+
 const std::vector<uint8_t>& WindowManager::Compose(int* width, int* height, int* stride) {
   DesktopFormat f = Backend::Get().Format();
   desktopW_ = f.width;
@@ -346,6 +359,7 @@ const std::vector<uint8_t>& WindowManager::Compose(int* width, int* height, int*
     Window* w = Find(h);
     if (w && (w->style & WS_VISIBLE)) ComposeWindow(*w, w->rect.left, w->rect.top, all);
   }
+  DrawCaret();
   *width = desktopW_;
   *height = desktopH_;
   *stride = desktopW_ * 3;

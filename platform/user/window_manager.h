@@ -18,6 +18,13 @@ struct WindowClassEntry {
 
 struct DialogState;  // platform/user/dialog.cpp
 
+struct Caret {
+  HWND owner = nullptr;
+  int width = 0, height = 0;
+  int x = 0, y = 0;   // client coordinates of the owner
+  int hidden = 1;     // shown when 0; a new caret starts hidden
+};
+
 struct Window {
   HWND handle = nullptr;
   std::string className;
@@ -68,6 +75,7 @@ class WindowManager {
   HWND capture = nullptr;
   HWND active = nullptr;
   POINT cursor{0, 0};
+  Caret caret;
   uint8_t keyDown[256] = {};
   uint8_t keyToggled[256] = {};
 
@@ -89,6 +97,7 @@ class WindowManager {
   WindowManager() = default;
   void Unlink(Window& w);
   void ComposeWindow(const Window& w, int originX, int originY, const RECT& clip);
+  void DrawCaret();
 
   HandleTable<Window, HWND> windows_;
   std::vector<WindowClassEntry> classes_;

@@ -324,13 +324,12 @@ LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT message, WPARAM wParam, LPARAM
 
 int GetSystemMetrics(int index) {
   orv::platform::DesktopFormat f = orv::platform::Backend::Get().Format();
-  bool headless = orv::platform::Backend::Get().IsHeadless();
   switch (index) {
     case SM_CXSCREEN: case SM_CXFULLSCREEN: return f.width;
     case SM_CYSCREEN: case SM_CYFULLSCREEN: return f.height;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
     case SM_CYVTHUMB: case SM_CXHTHUMB:
-      return headless ? 0 : 16;  // headless scroll bars are recorded, not drawn
+      return 0;  // scroll bars are recorded, not drawn, so both backends show the same pixels
     case SM_CYCAPTION: return 20;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
