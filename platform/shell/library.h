@@ -1,0 +1,10 @@
+// Dynamic libraries by full path (the search and browser-container
+// libraries beside the player). A file that is not a loadable library of
+// this system fails as a missing one does.
+#pragma once
+
+#include "platform/types.h"
+
+HMODULE LoadLibrary(LPCSTR path);
+BOOL FreeLibrary(HMODULE module);
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
