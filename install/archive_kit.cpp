@@ -118,7 +118,10 @@ bool ExtractEntry(zip_t* z, const ORVArchiveEntry& entry, int base, const std::s
     return false;
   }
   std::string tmp = TempName();
-  Fd out(openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  // Only the execute bits of the archive's mode are kept (never setuid
+  // or group and world writing).
+  mode_t mode = entry.executable ? 0755 : 0644;
+  Fd out(openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (out.get() < 0) {
     *error = "There was an error unpacking file " + entry.name + ": " + strerror(errno) + ".";
     return false;
@@ -211,6 +214,7 @@ bool ORVArchiveKit::ReadDirectory(const std::string& archivePath, std::vector<OR
       uint32_t mode = attributes >> 16;
       if (system == ZIP_OPSYS_UNIX && (mode & S_IFMT) == S_IFLNK) e.isSymlink = true;
       if (system == ZIP_OPSYS_UNIX && (mode & S_IFMT) == S_IFDIR) e.isFolder = true;
+      if (system == ZIP_OPSYS_UNIX && (mode & 0111)) e.executable = true;
       if (system == ZIP_OPSYS_DOS && (attributes & 0x10)) e.isFolder = true;
     }
     if (!e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\')) e.isFolder = true;

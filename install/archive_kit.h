@@ -20,6 +20,7 @@ struct ORVArchiveEntry {
   bool isFolder = false;
   bool isSymlink = false;
   bool encrypted = false;
+  bool executable = false;  // the archive's Unix mode has an execute bit
   uint64_t size = 0;
   uint64_t index = 0;  // position in the archive's directory
   // Where the entry goes, below the extraction folder; empty means its

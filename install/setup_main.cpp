@@ -1,1 +1,15 @@
-int main() { return 0; }
+// The setup program's entry.
+#include "install/setup_app.h"
+#include "platform/backend/trace.h"
+#include "platform/user/user.h"
+
+int main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  int status;
+  {
+    orv::install::ORVSetupApp app;
+    status = app.Run(GetModuleHandle(nullptr), nullptr, commandLine.c_str(), SW_SHOW);
+  }
+  return orv::platform::FinishProcess(status);
+}

@@ -1,0 +1,52 @@
+// The setup's dialogs: a base that centres the dialog on the screen, the
+// disk dialog (101) and the directory dialog (102). Their templates are
+// registered by RegisterSetupDialogs.
+#pragma once
+
+#include <string>
+
+#include "library/dialog.h"
+
+namespace orv::install {
+
+constexpr int kDiskDialog = 101;
+constexpr int kDirectoryDialog = 102;
+constexpr int kProgressDialog = 105;
+constexpr int kPathEdit = 1000;
+constexpr int kMessageText = 1001;
+constexpr int kBarPlace = 1006;
+constexpr int kTitleText = 1007;
+
+// Registers the templates of dialogs 101, 102 and 105.
+void RegisterSetupDialogs();
+
+class ORVSetupDialog : public KZDialog {
+ public:
+  ORVSetupDialog(HINSTANCE instance, int id, HWND parent);
+
+ protected:
+  // Moves the dialog to the centre of the screen.
+  void Centre();
+  std::string ItemText(int id) const;
+};
+
+class ORVDiskDialog : public ORVSetupDialog {
+ public:
+  ORVDiskDialog(HINSTANCE instance, HWND parent) : ORVSetupDialog(instance, kDiskDialog, parent) {}
+  bool OnInitDialog() override;
+  bool OnOK() override;
+
+  std::string path;
+  std::string message;
+};
+
+class ORVDirectoryDialog : public ORVSetupDialog {
+ public:
+  ORVDirectoryDialog(HINSTANCE instance, HWND parent) : ORVSetupDialog(instance, kDirectoryDialog, parent) {}
+  bool OnInitDialog() override;
+  bool OnOK() override;
+
+  std::string path;
+};
+
+}  // namespace orv::install

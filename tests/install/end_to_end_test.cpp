@@ -1,0 +1,289 @@
+// The real setup and uninstall programs, run headless with scripted
+// answers; the trace and the folders are read back.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "install/install_log.h"
+#include "install_fixture.h"
+#include "platform/shell/profile.h"
+#include "platform/shell/progman_server.h"
+
+namespace orv::install::test {
+namespace {
+
+const std::string kSetup = ORV_BINARY_DIR "/bin/setup";
+const std::string kUninstall = ORV_BINARY_DIR "/bin/uninstall";
+
+class EndToEndTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    media = root + "/media";
+    target = root + "/pub";
+    fs::create_directories(media);
+    fs::copy_file(kSetup, media + "/setup");
+    fs::permissions(media + "/setup", fs::perms::owner_all);
+  }
+
+  // Runs a program headless with the script (one line per answer, a
+  // second apart); answers its exit status; the trace lands in `trace`.
+  int RunProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& answers, bool withTrace = true) {
+    std::string script;
+    int ms = 1000;
+    for (const std::string& a : answers) {
+      script += std::to_string(ms) + " " + a + "\n";
+      ms += 1000;
+    }
+    std::string scriptFile = root + "/script" + std::to_string(runs) + ".txt";
+    trace = root + "/trace" + std::to_string(runs) + ".txt";
+    ++runs;
+    WriteText(scriptFile, script);
+    std::string cmd = "ORV_BACKEND=headless ORV_SCRIPT='" + scriptFile + "' " +
+                      (withTrace ? "ORV_TRACE='" + trace + "' " : std::string()) + "'" + program + "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " >/dev/null 2>&1";
+    int status = system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Trace() { return ReadText(trace); }
+  bool TraceHas(const std::string& line) { return Trace().find(line) != std::string::npos; }
+
+  void WriteSetupIni(const std::string& player, int disks, const std::string& extra = "") {
+    WriteText(media + "/setup.ini", "[Orvanta Publication]\r\nPlayer_Name=" + player +
+                                        "\r\nTitle=My Show\r\nGroupName=Orvanta Shows\r\nSetupText=Installing My Show\r\n"
+                                        "Number_of_disks=" +
+                                        std::to_string(disks) + "\r\nTarget_Dir=" + target + "\r\n" + extra);
+  }
+
+  // An archive made by Info-ZIP, with the destinations as entry comments.
+  void MakeInfoZipArchive(const std::string& zip) {
+    std::string stage = root + "/stage";
+    WriteText(stage + "/PUB.EXE", "#!/bin/sh\nexit 0\n");
+    fs::copy_file(kUninstall, stage + "/uninstall.exe");
+    WriteText(stage + "/docs/readme.txt", "read me");
+    WriteText(stage + "/orvplay.dll", "dll");
+    WriteText(stage + "/orvsys.drv", "drv");
+    WriteText(stage + "/a.dat", "a");
+    WriteText(stage + "/s/b.wav", std::string(150000, 'w'));
+    std::string cmd = "cd '" + stage + "' && zip -q -r '" + zip +
+                      "' PUB.EXE uninstall.exe docs orvplay.dll orvsys.drv a.dat s && "
+                      "printf '@ PUB.EXE\\n<Publication dir>\\n@ (comment above this line)\\n"
+                      "@ uninstall.exe\\n<Publication dir>\\n@ (comment above this line)\\n"
+                      "@ docs/\\n<Publication dir>\\n@ (comment above this line)\\n"
+                      "@ docs/readme.txt\\n<Publication dir>\\n@ (comment above this line)\\n"
+                      "@ orvplay.dll\\n<Windows>\\n@ (comment above this line)\\n"
+                      "@ orvsys.drv\\n<system>\\n@ (comment above this line)\\n"
+                      "@ a.dat\\nDATA\\n@ (comment above this line)\\n"
+                      "@ s/\\nSOUNDS\\n@ (comment above this line)\\n"
+                      "@ s/b.wav\\nSOUNDS\\n@ (comment above this line)\\n"
+                      "@ (zip file comment below this line)\\n' | zipnote -w '" +
+                      zip + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
+  std::string Ini(const std::string& key) {
+    return orv::platform::ReadProfileString(target + "/uninstal.ini", kUninstallSection, key, "err");
+  }
+
+  std::string media, target, trace;
+  int runs = 0;
+};
+
+TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
+  std::string zip = root + "/pub.zip";
+  MakeInfoZipArchive(zip);
+  Slice(zip, media, 3);
+  WriteText(media + "/PUB.ICO", "icon");
+  WriteSetupIni("PUB.EXE", 3, "Icon_File=pub.ico\r\nInstallOnDesktop=1\r\nDoNotUnInstall0=keep.txt\r\n");
+  WriteText(target + "/user.txt", "the user's own file");
+
+  // Directory (OK), disks 2 and 3 (OK), icons (Yes), desktop (Yes), run (No).
+  ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN", "key RETURN", "key Y", "key Y", "key N"}), 0)
+      << Trace();
+  EXPECT_EQ(ReadText(target + "/PUB.EXE"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(ReadText(target + "/docs/readme.txt"), "read me");
+  EXPECT_EQ(ReadText(target + "/pub.ico"), "icon");
+  EXPECT_EQ(ReadText(windowsDir + "/orvplay.dll"), "dll");
+  EXPECT_EQ(ReadText(systemDir + "/orvsys.drv"), "drv");
+  EXPECT_EQ(ReadText(target + "/DATA/a.dat"), "a");
+  EXPECT_EQ(ReadText(target + "/SOUNDS/s/b.wav"), std::string(150000, 'w'));
+  EXPECT_FALSE(Exists(target + "/setup.zip"));
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Exists(target + "/disk" + std::to_string(i) + ".dat"));
+
+  std::string desktop = root + "/home/Desktop/My Show.desktop";
+  std::string expectedIni =
+      "[Orvanta Publication UnInstall file]\r\n"
+      "File1=" + target + "/pub.ico\r\n"
+      "Setup=32bit\r\n"
+      "File2=" + target + "/disk1.dat\r\n"
+      "File3=" + target + "/disk2.dat\r\n"
+      "File4=" + target + "/disk3.dat\r\n"
+      "File5=" + target + "/setup.zip\r\n"
+      "File6=" + target + "/PUB.EXE\r\n"
+      "File7=" + target + "/uninstall.exe\r\n"
+      "File8=" + target + "/docs/readme.txt\r\n"
+      "File9=" + target + "/DATA/a.dat\r\n"
+      "File10=" + target + "/SOUNDS/s/b.wav\r\n"
+      "Group=Orvanta Shows\r\n"
+      "Icon1=My Show\r\n"
+      "Icon2=Uninstall My Show\r\n"
+      "File11=" + desktop + "\r\n";
+  EXPECT_EQ(ReadText(target + "/uninstal.ini"), expectedIni);
+
+  std::string t = Trace();
+  std::string dde1 = "dde \"[CreateGroup(\\\"Orvanta Shows\\\")]\"";
+  std::string dde2 = "dde \"[ShowGroup(\\\"Orvanta Shows\\\",1)][AddItem(\\\"" + target + "/PUB.EXE\\\",\\\"My Show\\\",\\\"" +
+                     target + "/pub.ico\\\")]\"";
+  std::string dde3 = "dde \"[ShowGroup(\\\"Orvanta Shows\\\",1)][AddItem(\\\"" + target +
+                     "/uninstall.exe\\\",\\\"Uninstall My Show\\\",\\\"" + target + "/uninstall.exe\\\")]\"";
+  size_t a = t.find(dde1), b = t.find(dde2), c = t.find(dde1, b), d = t.find(dde3);
+  ASSERT_NE(a, std::string::npos) << t;
+  ASSERT_NE(b, std::string::npos) << t;
+  ASSERT_NE(c, std::string::npos) << t;
+  ASSERT_NE(d, std::string::npos) << t;
+  EXPECT_TRUE(a < b && b < c && c < d);
+  EXPECT_TRUE(TraceHas("msgbox \"Setup is complete. \\nDo you wish to run the publication now?\" \"Setup\""));
+  EXPECT_TRUE(TraceHas("dialog 102 open"));
+  EXPECT_TRUE(TraceHas("dialog 101 open"));
+  EXPECT_TRUE(TraceHas("exit 0"));
+
+  // The menu entries and the shortcut.
+  std::string apps = root + "/home/.local/share/applications";
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(apps)) {
+    ++entries;
+    std::string text = ReadText(e.path().string());
+    EXPECT_NE(text.find("Categories=X-Orvanta-"), std::string::npos);
+  }
+  EXPECT_EQ(entries, 2);
+  EXPECT_NE(ReadText(desktop).find("Exec=\"" + target + "/PUB.EXE\""), std::string::npos);
+
+  // Uninstall from the installed copy, with the log as its argument.
+  ASSERT_EQ(RunProgram(target + "/uninstall.exe", {target + "/uninstal.ini"}, {"key Y", "key RETURN"}), 0) << Trace();
+  EXPECT_TRUE(TraceHas("msgbox \"This will remove the selected publication. Are you sure?\" \"Uninstall\""));
+  EXPECT_TRUE(TraceHas("msgbox \"The uninstall has finished.\" \"Uninstall\""));
+  EXPECT_TRUE(TraceHas("dde \"[ShowGroup(\\\"Orvanta Shows\\\",1)]\""));
+  EXPECT_TRUE(TraceHas("dde \"[DeleteItem(\\\"My Show\\\")]\""));
+  EXPECT_TRUE(TraceHas("dde \"[DeleteItem(\\\"Uninstall My Show\\\")]\""));
+  EXPECT_TRUE(TraceHas("dde \"[DeleteGroup(\\\"Orvanta Shows\\\")]\""));
+  EXPECT_TRUE(fs::is_empty(apps));
+  EXPECT_FALSE(Exists(desktop));
+  EXPECT_FALSE(Exists(target + "/PUB.EXE"));
+  EXPECT_FALSE(Exists(target + "/docs"));
+  EXPECT_FALSE(Exists(target + "/DATA"));
+  EXPECT_FALSE(Exists(target + "/SOUNDS"));
+  EXPECT_FALSE(Exists(target + "/uninstall.exe"));
+  EXPECT_FALSE(Exists(target + "/uninstal.ini"));
+  EXPECT_EQ(ReadText(target + "/user.txt"), "the user's own file");
+  // Windows and System files were never recorded, so they stay.
+  EXPECT_TRUE(Exists(windowsDir + "/orvplay.dll"));
+}
+
+TEST_F(EndToEndTest, UninstallStartedWithoutArgumentsRunsACopyFromTemp) {
+  fs::create_directories(target);
+  fs::copy_file(kUninstall, target + "/uninstall.exe");
+  WriteText(target + "/x.txt", "x");
+  WriteText(target + "/uninstal.ini",
+            "[Orvanta Publication UnInstall file]\r\nFile1=" + target + "/x.txt\r\nSetup=32bit\r\n");
+  ASSERT_EQ(RunProgram(target + "/uninstall.exe", {}, {"key Y", "key RETURN"}, false), 0);
+  for (int i = 0; i < 200 && Exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(Exists(target));
+  bool copied = false;
+  for (auto& e : fs::recursive_directory_iterator(root + "/temp"))
+    copied = copied || e.path().filename() == "ORV.exe";
+  EXPECT_TRUE(copied);
+}
+
+TEST_F(EndToEndTest, AScreenSaverGetsNoGroupAndSetupIsComplete) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
+  Slice(zip, media, 1);
+  WriteSetupIni("SHOW.SCR", 1);
+  // Directory (OK), create the folder (Yes), "Setup is complete." (OK).
+  ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 0) << Trace();
+  EXPECT_TRUE(TraceHas("msgbox \"The directory " + target + " does not exist - create ?\" \"Setup\""));
+  EXPECT_TRUE(TraceHas("msgbox \"Setup is complete.\" \"Setup\" 0x40"));
+  EXPECT_FALSE(TraceHas(" dde "));
+  EXPECT_EQ(ReadText(target + "/SHOW.SCR"), "saver");
+  EXPECT_EQ(Ini("Group"), "err");
+}
+
+TEST_F(EndToEndTest, HostileArchivesAreRefusedByTheProgram) {
+  std::vector<ZipSpec> table = {
+      {"../x", "<Publication dir>", "x"},
+      {"/abs", "<Publication dir>", "x"},
+      {"C:\\x", "<Publication dir>", "x"},
+      {"\\\\host\\x", "<Publication dir>", "x"},
+      {"a/../../x", "<Publication dir>", "x"},
+      {"lnk", "<Publication dir>", "../x", -1, true, true},
+      {"y.txt", "../x", "x"},
+      {"uninstal.ini", "<Publication dir>", "[Orvanta Publication UnInstall file]\r\nFile1=" + root + "/x\r\n"},
+      {"a\r\nb", "<Publication dir>", "x"},
+  };
+  for (const ZipSpec& bad : table) {
+    SCOPED_TRACE(bad.name);
+    fs::remove_all(target);
+    std::string zip = root + "/hostile.zip";
+    MakeZip(zip, {{"first.txt", "<Publication dir>", "1"}, bad, {"w.dll", "<Windows>", "w"}});
+    Slice(zip, media, 1);
+    WriteSetupIni("PUB.EXE", 1);
+    EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 1) << Trace();
+    EXPECT_TRUE(TraceHas("msgbox \"The archive entry \\\"")) << Trace();
+    EXPECT_FALSE(TraceHas("Setup is complete"));
+    EXPECT_FALSE(Exists(target + "/first.txt"));
+    EXPECT_FALSE(Exists(root + "/x"));
+    EXPECT_FALSE(Exists(windowsDir + "/w.dll"));
+    EXPECT_FALSE(Exists(target + "/setup.zip"));
+  }
+}
+
+TEST_F(EndToEndTest, MissingDiskTruncatedSliceAndBadCrcNeverComplete) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"a.bin", "<Publication dir>", "", 60000}});
+  // A missing second disk: the disk dialog (OK), "could not be found" (OK),
+  // the disk dialog again (Exit).
+  Slice(zip, media, 2);
+  fs::remove(media + "/disk2.dat");
+  WriteSetupIni("PUB.EXE", 2);
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN", "key RETURN", "key ESCAPE"}), 0);
+  EXPECT_TRUE(TraceHas("msgbox \"The file " + media + "/disk2.dat could not be found.\" \"Setup\"")) << Trace();
+  EXPECT_FALSE(TraceHas("Setup is complete"));
+  EXPECT_FALSE(Exists(target + "/disk1.dat"));
+
+  // A truncated slice.
+  Slice(zip, media, 2);
+  std::string second = ReadText(media + "/disk2.dat");
+  WriteText(media + "/disk2.dat", second.substr(0, second.size() / 3));
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN", "key RETURN"}), 1);
+  EXPECT_TRUE(TraceHas("msgbox \"The publication's archive is damaged")) << Trace();
+  EXPECT_FALSE(TraceHas("Setup is complete"));
+  EXPECT_FALSE(Exists(target + "/a.bin"));
+
+  // A damaged entry (bad CRC).
+  MakeZip(zip, {{"a.bin", "<Publication dir>", "", 60000, true}}, 0);
+  Slice(zip, media, 1);
+  fs::remove(media + "/disk2.dat");
+  WriteSetupIni("PUB.EXE", 1);
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN"}), 1);
+  EXPECT_TRUE(TraceHas("msgbox \"There was an error unpacking file a.bin")) << Trace();
+  EXPECT_FALSE(TraceHas("Setup is complete"));
+  EXPECT_FALSE(Exists(target + "/a.bin"));
+}
+
+TEST_F(EndToEndTest, NoToCreatingTheFolderAsksForTheDirectoryAgain) {
+  WriteSetupIni("PUB.EXE", 1);
+  // Directory (OK), create? (No), directory again (Exit).
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key N", "key ESCAPE"}), 0);
+  std::string t = Trace();
+  size_t first = t.find("dialog 102 open");
+  ASSERT_NE(first, std::string::npos) << t;
+  EXPECT_NE(t.find("dialog 102 open", first + 1), std::string::npos) << t;
+  EXPECT_FALSE(Exists(target));
+}
+
+}  // namespace
+}  // namespace orv::install::test
