@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both;
+# then fuzzes the publication reader for a short while (clang's libFuzzer).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -9,7 +10,17 @@ for kind in plain sanitize; do
   build="$top/build/$kind"
   flags=()
   [ "$kind" = sanitize ] && flags+=(-DORV_SANITIZE=ON -DORV_BENCH=OFF)
+  echo "== $kind build"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
   cmake --build "$build" -j "$jobs"
+  echo "== $kind tests"
   (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -j "$jobs" --timeout 300)
 done
+if command -v clang++ >/dev/null; then
+  echo "== fuzzing"
+  build="$top/build/fuzz"
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" --target container_fuzz orvwrite
+  (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -R container_fuzz --timeout 300)
+fi
