@@ -6,12 +6,9 @@
 #include <string>
 
 #include "orvfile/class_registry.h"
-#if __has_include("platform/saver/saver.h")
 #include "platform/saver/saver.h"
-#else
-LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-#endif
 #include "platform/user/user.h"
+#include "runtime/links.h"
 #include "runtime/player_app.h"
 
 namespace {
@@ -138,3 +135,13 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
 }
 
 BOOL WINAPI RegisterDialogClasses(HINSTANCE) { return TRUE; }
+
+// With the entry, so the application itself needs nothing of the saver library.
+LRESULT ORVPlayerApp::SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ORVViewLink* first = GetFirstView()) {
+    bool handled = false;
+    LRESULT r = first->HandleMessage(window, message, wParam, lParam, &handled);
+    if (handled) return r;
+  }
+  return DefScreenSaverProc(window, message, wParam, lParam);
+}

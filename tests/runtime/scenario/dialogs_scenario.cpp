@@ -1,1 +1,128 @@
-int main() { return 0; }
+// The player's dialogs driven by scripted keys (ORV_SCRIPT is set by the
+// test's environment): the exit password, the internet question, the wrong
+// password warning, a list box dialog and the print progress window. One
+// test, since the script is consumed in order.
+#include <gtest/gtest.h>
+
+#include "library/dialog.h"
+#include "library/list_ctrl.h"
+#include "platform/mm/mm.h"
+#include "platform/user/dialog_template.h"
+#include "platform/user/user.h"
+#include "runtime/player_app.h"
+#include "runtime/player_dialogs.h"
+#include "../runtime_fixture.h"
+
+namespace {
+
+constexpr int kListDialog = 9001;
+constexpr int kListBox = 50;
+
+class Names : public KZListCtrl {
+ public:
+  bool OnSelChange() override {
+    ++selChanges;
+    return true;
+  }
+  bool OnDblClk() override {
+    ++doubleClicks;
+    return true;
+  }
+  int selChanges = 0;
+  int doubleClicks = 0;
+};
+
+class ListDialog : public KZDialog {
+ public:
+  ListDialog() : KZDialog(nullptr, MAKEINTRESOURCE(kListDialog), nullptr) {}
+  bool OnInitDialog() override {
+    names.listBox = GetDlgItem(hwnd, kListBox);
+    names.AddString("alpha");
+    names.AddString("beta");
+    names.AddString("gamma");
+    names.DeleteString(0);
+    SendMessage(names.listBox, LB_SETSEL, TRUE, 1);
+    return true;
+  }
+  bool OnOK() override {
+    ++okPressed;
+    selected = names.GetFirstSelected();
+    count = names.GetCount();
+    return okPressed >= 2;  // the first OK is refused: the dialog stays
+  }
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == kListBox) return names.OnNotify(wParam, lParam);
+    return false;
+  }
+  Names names;
+  int okPressed = 0;
+  int selected = -2;
+  int count = -1;
+};
+
+TEST(DialogsScenario, ScriptedAnswers) {
+  using orv::platform::ControlKind;
+  orv::RegisterPlayerDialogTemplates();
+  runtime_test::TestApp app;
+
+  // 1, 2: the exit password dialog.
+  EXPECT_EQ(orv::AskExitPasswordDialog(nullptr, nullptr), "secret");
+  EXPECT_EQ(orv::AskExitPasswordDialog(nullptr, nullptr).Length(), 0);
+
+  // 3: a No is kept for the rest of the show, asked once.
+  ORVPlayerApp real(nullptr);
+  EXPECT_FALSE(real.ConfirmInternetConnection());
+  EXPECT_FALSE(real.ConfirmInternetConnection());
+
+  // 4: the exit path with a password, through the real dialogs.
+  auto* pub = new runtime_test::TestPublication;
+  real.AdoptPublication(pub, pub);
+  pub->settings.flags = 0x40;
+  pub->settings.exitPassword = "pw";
+  ORVObjectAction exit;
+  exit.target = ORVObjectCode(0, 0, 1);
+  exit.actionCode = 103;
+  EXPECT_FALSE(real.Exit(&exit));  // "nope", then the warning box
+  EXPECT_TRUE(real.Exit(&exit));   // "pw"
+  MSG m{};
+  EXPECT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+
+  // 5: a list box inside a dialog.
+  orv::platform::DialogTemplate t{kListDialog, "List", 200, 160, DS_MODALFRAME, {}};
+  t.controls.push_back({ControlKind::ListBox, kListBox, "", 10, 10, 180, 100, WS_TABSTOP | LBS_NOTIFY});
+  t.controls.push_back({ControlKind::Button, IDOK, "OK", 10, 120, 80, 26, WS_TABSTOP | BS_DEFPUSHBUTTON});
+  t.controls.push_back({ControlKind::Button, IDCANCEL, "Cancel", 100, 120, 80, 26, WS_TABSTOP});
+  orv::platform::RegisterDialogTemplate(t);
+  ListDialog list;
+  EXPECT_EQ(list.DoModal(), 1);
+  EXPECT_EQ(list.okPressed, 2);
+  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(list.selected, 1);
+  // Notices reach the list control's handlers.
+  EXPECT_TRUE(list.names.OnNotify(MAKEWPARAM(kListBox, LBN_DBLCLK), 0));
+  EXPECT_EQ(list.names.doubleClicks, 1);
+  EXPECT_FALSE(list.names.OnNotify(MAKEWPARAM(kListBox, 99), 0));
+
+  // 6: the print progress window; its Cancel ends the print job and the
+  // window stays until the player closes it.
+  real.BeginPrintJob();
+  HWND progress = real.ShowPrintProgress(0);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(IsWindow(progress));
+  uint32_t start = timeGetTime();
+  while (real.ShouldContinuePrinting() && timeGetTime() - start < 5000) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessage(progress, &m)) continue;  // the dialog's own keys
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    } else {
+      WaitMessage();
+    }
+  }
+  EXPECT_EQ(real.ShouldContinuePrinting(), 0);
+  EXPECT_TRUE(IsWindow(progress));
+  real.ClosePrintProgress();
+  EXPECT_FALSE(IsWindow(progress));
+}
+
+}  // namespace

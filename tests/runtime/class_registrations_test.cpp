@@ -1,0 +1,81 @@
+// The class-id registrations: what the player core registers, how each
+// factory sets the own code, and that every class id of the publication
+// file is either created or named here as not built yet.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+#include "orvfile/class_registry.h"
+#include "runtime/class_registrations.h"
+#include "runtime/object_action.h"
+
+namespace {
+
+uint32_t Id(int16_t c, int16_t t) { return uint32_t(uint16_t(c)) | uint32_t(uint16_t(t)) << 16; }
+
+struct Row {
+  int16_t category, type;
+  const std::type_info* kind;
+  bool fixed;
+};
+
+TEST(ClassRegistrationsTest, RuntimeFactoriesAndOwnCodes) {
+  RegisterAllClasses();
+  const Row rows[] = {
+      {3, 1, &typeid(ORVObjectAction), false},           {3, 3, &typeid(ORVPlayerGotoPageAction), false},
+      {3, 20, &typeid(ORVPrinterAction), false},         {3, 21, &typeid(ORVLaunchAction), false},
+      {3, 24, &typeid(ORVBookmarkAction), false},        {3, 25, &typeid(ORVBrowserAction), false},
+      {3, 26, &typeid(ORVFrameStreamObjectAction), false}, {3, 18, &typeid(ORVScoreObjectAction), true},
+      {3, 19, &typeid(ORVStoreInfoObjectAction), true},
+  };
+  for (const Row& r : rows) {
+    std::unique_ptr<ORVCodedObject> o(ORVClassRegistry::Instance()->Create(Id(r.category, r.type), 17));
+    ASSERT_NE(o, nullptr) << r.category << "," << r.type;
+    EXPECT_EQ(typeid(*o), *r.kind);
+    EXPECT_EQ(o->code, ORVObjectCode(r.category, r.type, r.fixed ? 0 : 17));
+  }
+}
+
+TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
+  RegisterAllClasses();
+  for (auto [c, t] : {std::pair<int16_t, int16_t>{3, 6}, {3, 12}, {0, 0}, {0, 3}, {1, 10}, {5, 0}})
+    EXPECT_EQ(ORVClassRegistry::Instance()->Create(Id(c, t), 1), nullptr) << c << "," << t;
+}
+
+// Class ids whose classes are built with later parts of the player. Each
+// leaves this list when its registration lands; a registered id still
+// listed here, or an unregistered id missing from it, fails the test.
+const std::set<std::string> kNotBuiltYet = {
+    "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton", "ORVPlayerExternalResourceObject",
+    "ORVPlayerFrame", "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
+    "ORVPlayerSlideshow", "ORVPlayerAnimationController", "ORVPlayerScrollbar", "ORVPlayerBrowser",
+    "ORVPlayerInternalResourceObject", "ORVPlayerPublication", "ORVPlayerChapter", "ORVPlayerPage",
+    "ORVAutoStartTrigger", "ORVDropTrigger", "ORVKeyboardTrigger", "ORVMouseTrigger",
+    "ORVSynchronizationTrigger", "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
+    "ORVGraphicalObjectAction", "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
+    "ORVEvent", "ORVEventCondition", "ORVBlindFX::BlindFXProperties", "ORVBlockFX::BlockFXProperties",
+    "ORVFadeFX::FadeFXProperties", "ORVPixelFX::PixelFXProperties", "ORVScrollFX::ScrollFXProperties",
+    "ORVSlideFX::SlideFXProperties", "ORVShapeFX::ShapeFXProperties", "ORVZoomFX::ZoomFXProperties",
+};
+
+TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
+  RegisterAllClasses();
+  int count = 0;
+  const orv::ClassIdListing* all = orv::AllPublicationClassIds(&count);
+  ASSERT_EQ(count, 49);
+  std::set<uint32_t> seen;
+  for (int i = 0; i < count; ++i) {
+    const auto& l = all[i];
+    EXPECT_TRUE(seen.insert(Id(l.category, l.type)).second) << "listed twice: " << l.className;
+    ORVClassRegistry::Entry e{};
+    bool registered = ORVClassRegistry::Instance()->Find(Id(l.category, l.type), e) != 0;
+    bool pending = kNotBuiltYet.count(l.className) != 0;
+    EXPECT_NE(registered, pending) << l.className << " (" << l.category << "," << l.type << ")"
+                                   << (registered ? " is registered: take it off the list" : " is not registered");
+  }
+}
+
+}  // namespace
