@@ -327,8 +327,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
       LocatePublication(identifier);
     }
 
-    delete publicationFile;
-    publicationFile = new ORVPublicationFile(identifier, fileManager);
+    MakePublicationFile(identifier);
     {
       ORVPublicationFileLock lock(publicationFile);
       if (!lock.Acquire() || !lock.GetFile()) {
@@ -422,6 +421,10 @@ void ORVPlayerApp::PreparePreview() {
   directColour = orv::gdi::GetDisplayBits() == 8 ? 0 : 1;
   ORVExternalResourceIdentifier identifier;
   LocatePublication(identifier);
+  MakePublicationFile(identifier);
+}
+
+void ORVPlayerApp::MakePublicationFile(const ORVExternalResourceIdentifier& identifier) {
   delete publicationFile;
   publicationFile = new ORVPublicationFile(identifier, fileManager);
 }

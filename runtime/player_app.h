@@ -36,6 +36,8 @@ class ORVPlayerApp : public ORVPlayer {
   void PaintPreview();
   void LocatePublication(ORVExternalResourceIdentifier& identifier);
   bool ReadPublication();
+  // Makes the shared holder of the publication file (not yet opened).
+  void MakePublicationFile(const ORVExternalResourceIdentifier& identifier);
   void RegisterOleContainer();
   void AddPublicationFonts();
   void RemoveFonts();

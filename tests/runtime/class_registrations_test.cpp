@@ -70,8 +70,8 @@ TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
   for (int i = 0; i < count; ++i) {
     const auto& l = all[i];
     EXPECT_TRUE(seen.insert(Id(l.category, l.type)).second) << "listed twice: " << l.className;
-    ORVClassRegistry::Entry e{};
-    bool registered = ORVClassRegistry::Instance()->Find(Id(l.category, l.type), e) != 0;
+    std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(Id(l.category, l.type), 1));
+    bool registered = made != nullptr;
     bool pending = kNotBuiltYet.count(l.className) != 0;
     EXPECT_NE(registered, pending) << l.className << " (" << l.category << "," << l.type << ")"
                                    << (registered ? " is registered: take it off the list" : " is not registered");
