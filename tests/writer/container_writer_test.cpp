@@ -114,3 +114,29 @@ TEST(ContainerWriter, FillerAndFileMatchMemory) {
 }
 
 }  // namespace
+
+#include "tools/resource_records.h"
+
+namespace {
+
+TEST(ResourceRecords, Bytes) {
+  Folder owner;
+  AddExternalResource(owner, "a.bmp", kPublicationFolder, 2);
+  AddExternalResource(owner, "b", kPathAsIs, 0, false);
+  const Bytes want = {
+      0x10, 0x00, 0x00, 0x40, 0x0C, 0x00, 0x00, 0x80,  // unnamed folder, its data entry of 12
+      0x05, 0x00, 0x00, 0x00, 'a', '.', 'b', 'm', 'p', 0x01, 0x00, 0x02,
+      0x0B, 0x00, 0x00, 0x40, 0x07, 0x00, 0x00, 0x80,  // ends after the kind
+      0x01, 0x00, 0x00, 0x00, 'b', 0xFF, 0xFF,
+  };
+  EXPECT_EQ(owner.Content(), want);
+  Record r;
+  InternalResource(r, 7, 12);
+  EXPECT_EQ(r.bytes(), (Bytes{0x07, 0x00, 0x00, 0x00, 0x0C}));
+  Container c;
+  AddInternalResourceData(c, 1, Bytes{0xAB});
+  EXPECT_EQ(c.Serialise(), (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,  // slot 0 empty
+                                  9, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0x80, 0xAB}));
+}
+
+}  // namespace
