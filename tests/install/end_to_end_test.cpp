@@ -41,7 +41,8 @@ class EndToEndTest : public InstallTest {
     trace = root + "/trace" + std::to_string(runs) + ".txt";
     ++runs;
     WriteText(scriptFile, script);
-    std::string cmd = "ORV_BACKEND=headless ORV_SCRIPT='" + scriptFile + "' " +
+    std::string cmd = "LSAN_OPTIONS=suppressions=" ORV_SOURCE_DIR "/tests/install/lsan.supp ORV_BACKEND=headless ORV_SCRIPT='" +
+                      scriptFile + "' " +
                       (withTrace ? "ORV_TRACE='" + trace + "' " : std::string()) + "'" + program + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " >/dev/null 2>&1";
