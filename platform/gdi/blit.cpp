@@ -100,6 +100,7 @@ class Converter {
   }
 
   bool Identity() const { return mode_ == Mode::Identity; }
+  const std::vector<uint32_t>* Values() const { return mode_ == Mode::Table ? &table_ : nullptr; }
 
   uint32_t operator()(uint32_t v) {
     switch (mode_) {
@@ -130,9 +131,16 @@ class Converter {
 };
 
 // Byte-wise operations for equal formats and a 1:1 mapping.
-bool FastRow(uint8_t rop, uint8_t* d, const uint8_t* s, size_t n) {
+bool FastRow(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
+  if (rop == 0xCC) {
+    std::memmove(dest, source, n);
+    return true;
+  }
+  // The other operations never see overlapping rows: a blit within one
+  // bitmap reads a copy.
+  uint8_t* __restrict d = dest;
+  const uint8_t* __restrict s = source;
   switch (rop) {
-    case 0xCC: std::memmove(d, s, n); return true;
     case 0x66: for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; return true;
     case 0x88: for (size_t i = 0; i < n; ++i) d[i] &= s[i]; return true;
     case 0xEE: for (size_t i = 0; i < n; ++i) d[i] |= s[i]; return true;
@@ -140,6 +148,80 @@ bool FastRow(uint8_t rop, uint8_t* d, const uint8_t* s, size_t n) {
     case 0x22: for (size_t i = 0; i < n; ++i) d[i] &= uint8_t(~s[i]); return true;
   }
   return false;
+}
+
+// A monochrome source row, expanded through `expand` (eight pixels per
+// source byte) or `single` (one pixel), combined into `d` by `op`.
+template <typename Op>
+void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
+                    const uint8_t (*single)[4], Op op) {
+  int i = 0;
+  auto one = [&](int at) {
+    int64_t sx = s0 + at;
+    const uint8_t* p = single[(bits[sx >> 3] >> (7 - (sx & 7))) & 1];
+    for (int k = 0; k < bytes; ++k) d[at * bytes + k] = uint8_t(op(d[at * bytes + k], p[k]));
+  };
+  for (; i < n && ((s0 + i) & 7); ++i) one(i);
+  if (bytes == 3) {
+    for (; i + 8 <= n; i += 8) {
+      const uint8_t* p = expand + size_t(bits[(s0 + i) >> 3]) * 24;
+      uint8_t* q = d + size_t(i) * 3;
+      for (int k = 0; k < 24; k += 8) {
+        uint64_t v, w;
+        std::memcpy(&v, q + k, 8);
+        std::memcpy(&w, p + k, 8);
+        v = uint64_t(op(v, w));
+        std::memcpy(q + k, &v, 8);
+      }
+    }
+  } else {
+    size_t chunk = size_t(8 * bytes);
+    for (; i + 8 <= n; i += 8) {
+      const uint8_t* p = expand + size_t(bits[(s0 + i) >> 3]) * chunk;
+      uint8_t* q = d + size_t(i) * bytes;
+      for (size_t k = 0; k < chunk; ++k) q[k] = uint8_t(op(q[k], p[k]));
+    }
+  }
+  for (; i < n; ++i) one(i);
+}
+
+void CombineMono(uint8_t rop, uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
+                 const uint8_t (*single)[4]) {
+  switch (rop) {
+    case 0xCC: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto, auto s) { return s; }); break;
+    case 0x66: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x ^ s; }); break;
+    case 0x88: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x & s; }); break;
+    case 0xEE: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x | s; }); break;
+    case 0x33: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto, auto s) { return ~s; }); break;
+    case 0x22: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x & ~s; }); break;
+  }
+}
+
+// Destination pixels [v0, v1) of the extent [origin, origin + n) take
+// source pixels base + j * sourceExtent / n (j counted from the far end when
+// mirrored); -1 marks a source outside [0, limit). limit < 0: no source,
+// the pixel's own position.
+void MapRange(int64_t origin, int64_t n, int64_t base, int64_t extent, bool mirror, int v0, int v1, int limit,
+              int* out) {
+  int count = v1 - v0;
+  if (limit < 0) {
+    for (int i = 0; i < count; ++i) out[i] = v0 + i;
+    return;
+  }
+  int64_t j0 = mirror ? n - 1 - (int64_t(v1 - 1) - origin) : int64_t(v0) - origin;
+  // s(j) = base + j * extent / n, stepped without a division per pixel.
+  int64_t q = (j0 * extent) / n, r = (j0 * extent) % n;
+  int64_t qs = extent / n, rs = extent % n;
+  for (int k = 0; k < count; ++k) {
+    int64_t s = base + q;
+    out[mirror ? count - 1 - k : k] = s >= 0 && s < limit ? int(s) : -1;
+    q += qs;
+    r += rs;
+    if (r >= n) {
+      r -= n;
+      ++q;
+    }
+  }
 }
 
 }  // namespace
@@ -165,18 +247,9 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
   const Bitmap* sbm = useS ? src->bm : nullptr;
   int srcW = sbm ? sbm->width : 0, srcH = sbm ? sbm->height : 0;
   std::vector<int> cols(size_t(vx1 - vx0)), rows(size_t(vy1 - vy0));
-  for (int i = vx0; i < vx1; ++i) {
-    int64_t j = i - X0;
-    if (mirrorX) j = W - 1 - j;
-    int64_t s = SX0 + j * SW / W;
-    cols[size_t(i - vx0)] = !useS ? i : (s >= 0 && s < srcW ? int(s) : -1);
-  }
-  for (int i = vy0; i < vy1; ++i) {
-    int64_t j = i - Y0;
-    if (mirrorY) j = H - 1 - j;
-    int64_t s = SY0 + j * SH / H;
-    rows[size_t(i - vy0)] = !useS ? i : (s >= 0 && s < srcH ? int(s) : -1);
-  }
+  MapRange(X0, W, SX0, SW, mirrorX, vx0, vx1, useS ? srcW : -1, cols.data());
+  MapRange(Y0, H, SY0, SH, mirrorY, vy0, vy1, useS ? srcH : -1, rows.data());
+  bool allCols = std::find(cols.begin(), cols.end(), -1) == cols.end();
 
   // A blit within one bitmap reads a copy, so overlapping areas move whole.
   Bitmap copy;
@@ -209,6 +282,27 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
   int bytes = db.bpp / 8;
   bool fast = useS && conv->Identity() && sbm->bpp == db.bpp && (db.bpp == 8 || db.bpp == 24 || db.bpp == 32);
   bool linear = !mirrorX && W == SW;
+  bool byteRop = rop == 0xCC || rop == 0x66 || rop == 0x88 || rop == 0xEE || rop == 0x33 || rop == 0x22;
+  bool staged = useS && !useP && byteRop && (db.bpp == 8 || db.bpp == 24 || db.bpp == 32);
+  std::vector<uint8_t> stage(staged ? size_t(vx1 - vx0) * size_t(bytes) : 0);
+  // A monochrome source expands eight pixels at a time through a table.
+  std::vector<uint8_t> expand;
+  uint8_t single[2][4] = {};
+  (void)stage;
+  bool monoStage = staged && linear && sbm->bpp == 1 && conv->Values() && (vx1 - vx0) >= 64;
+  if (monoStage) {
+    const auto& t = *conv->Values();
+    for (int bit = 0; bit < 2; ++bit)
+      for (int k = 0; k < bytes; ++k) single[bit][k] = k < 3 ? uint8_t(t[size_t(bit)] >> (8 * k)) : 0;
+    size_t chunk = size_t(8 * bytes);
+    expand.resize(256 * chunk);
+    for (int m = 0; m < 256; ++m)
+      for (int px = 0; px < 8; ++px)
+        std::memcpy(&expand[size_t(m) * chunk + size_t(px * bytes)], single[(m >> (7 - px)) & 1], size_t(bytes));
+  }
+  // Rows of a stretch that repeat a source row repeat the row above.
+  bool repeatRows = rop == 0xCC && !useP && allCols && c.clip.size() == 1 && (fast || staged);
+  int previousSource = -1;
 
   // Pattern-only fills with a solid brush.
   if (!useS && rop == 0xF0 && pattern.kind == Paint::Kind::Solid) {
@@ -218,7 +312,19 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
 
   for (int yy = vy0; yy < vy1; ++yy) {
     int srow = rows[size_t(yy - vy0)];
-    if (useS && srow < 0) continue;
+    if (useS && srow < 0) {
+      previousSource = -1;
+      continue;
+    }
+    if (repeatRows && srow == previousSource && yy > vy0) {
+      const RECT& r = c.clip[0];
+      int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
+      if (yy >= r.top && yy < r.bottom && yy - 1 >= r.top && a < b) {
+        std::memcpy(db.Row(yy) + size_t(a) * bytes, db.Row(yy - 1) + size_t(a) * bytes, size_t(b - a) * bytes);
+        continue;
+      }
+    }
+    previousSource = srow;
     for (const RECT& r : c.clip) {
       if (yy < r.top || yy >= r.bottom) continue;
       int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
@@ -235,13 +341,56 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
                       size_t(last - first) * bytes))
             continue;
         } else if (rop == 0xCC) {
-          for (int xx = a; xx < b; ++xx) {
-            int scol = cols[size_t(xx - vx0)];
-            if (scol < 0) continue;
-            std::memcpy(drow + size_t(xx) * bytes, srowp + size_t(scol) * bytes, size_t(bytes));
+          const int* map = cols.data() - vx0;
+          if (bytes == 3) {
+            for (int xx = a; xx < b; ++xx) {
+              int scol = map[xx];
+              if (scol < 0) continue;
+              const uint8_t* sp = srowp + size_t(scol) * 3;
+              uint8_t* dp = drow + size_t(xx) * 3;
+              dp[0] = sp[0];
+              dp[1] = sp[1];
+              dp[2] = sp[2];
+            }
+          } else {
+            for (int xx = a; xx < b; ++xx) {
+              int scol = map[xx];
+              if (scol < 0) continue;
+              std::memcpy(drow + size_t(xx) * bytes, srowp + size_t(scol) * bytes, size_t(bytes));
+            }
           }
           continue;
         }
+      }
+      if (monoStage) {
+        int64_t shift = X0 - SX0;
+        int first = int(std::max<int64_t>(a, shift)), last = int(std::min<int64_t>(b, srcW + shift));
+        if (first >= last) continue;
+        CombineMono(rop, db.Row(yy) + size_t(first) * bytes, sbm->Row(srow), first - shift, last - first, bytes,
+                    expand.data(), single);
+        continue;
+      }
+      if (staged) {
+        // Convert runs of source pixels to destination bytes, then combine
+        // them byte by byte.
+        uint8_t* drow = db.Row(yy);
+        int xx = a;
+        while (xx < b) {
+          while (xx < b && cols[size_t(xx - vx0)] < 0) ++xx;
+          int start = xx;
+          uint8_t* st = stage.data();
+          for (; xx < b && cols[size_t(xx - vx0)] >= 0; ++xx, st += bytes) {
+            uint32_t v = (*conv)(sbm->Get(cols[size_t(xx - vx0)], srow));
+            st[0] = uint8_t(v);
+            if (bytes > 1) {
+              st[1] = uint8_t(v >> 8);
+              st[2] = uint8_t(v >> 16);
+              if (bytes > 3) st[3] = 0;
+            }
+          }
+          if (xx > start) FastRow(rop, drow + size_t(start) * bytes, stage.data(), size_t(xx - start) * bytes);
+        }
+        continue;
       }
       for (int xx = a; xx < b; ++xx) {
         uint32_t s = 0, p = 0, d = 0;

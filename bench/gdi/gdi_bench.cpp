@@ -1,0 +1,96 @@
+// Blits at 1024x768, 24 bits, each measured against memcpy of the same
+// bytes in the same run: "vs_memcpy" is memcpy's time over the blit's
+// time (throughput ratio), "x_memcpy" the blit's time in memcpy times.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/display.h"
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Dib {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  void* bits = nullptr;
+  Dib(int w, int h, int bpp) {
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD c[2];
+    } info{};
+    info.h = {sizeof(BITMAPINFOHEADER), w, -h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
+    info.c[1] = RGBQUAD{255, 255, 255, 0};
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(dc, bitmap);
+    size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
+    auto* p = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < stride * size_t(h); ++i) p[i] = uint8_t(i * 2654435761u >> 13);
+  }
+  ~Dib() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+};
+
+double SecondsOf(const std::chrono::steady_clock::time_point& a, const std::chrono::steady_clock::time_point& b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Runs `op` under the benchmark's timer and memcpy of `bytes` beside it.
+template <typename Op>
+void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op) {
+  std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+  double opTime = 0, copyTime = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    op();
+    auto t1 = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    auto t2 = std::chrono::steady_clock::now();
+    opTime += SecondsOf(t0, t1);
+    copyTime += SecondsOf(t1, t2);
+    state.SetIterationTime(SecondsOf(t0, t1));
+  }
+  state.counters["vs_memcpy"] = opTime > 0 ? copyTime / opTime : 0;
+  state.counters["x_memcpy"] = copyTime > 0 ? opTime / copyTime : 0;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_SrcCopy24(benchmark::State& state) {
+  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
+                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY); });
+}
+BENCHMARK(BM_SrcCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Picture XOR, monochrome mask AND, picture XOR.
+void BM_MaskedCopy24(benchmark::State& state) {
+  Dib img(kWidth, kHeight, 24), dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight, [&] {
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND);
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
+  });
+}
+BENCHMARK(BM_MaskedCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Stretch2x24(benchmark::State& state) {
+  Dib src(kWidth / 2, kHeight / 2, 24), dst(kWidth, kHeight, 24);
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight, [&] {
+    StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth / 2, kHeight / 2, SRCCOPY);
+  });
+}
+BENCHMARK(BM_Stretch2x24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
