@@ -276,37 +276,41 @@ bool ORVPlayerApp::HandleEscape() {
 }
 
 void ORVPlayerApp::MessageLoop() {
-  for (;;) {
-    uint32_t now = timeGetTime();
-    if (!orv::TimeBefore(now, idleTimer.GetNextCheck())) idleTimer.Check();
-    MSG peek{};
-    while (!orv::TimeAfter(updateController.GetEarliestDue(), timeGetTime() + 400) &&
-           !PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
-      updateController.Run();
-      RefreshViews();
-    }
-    if (!PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
-      std::vector<ORVViewLink*> views = runViews;
-      for (ORVViewLink* view : views) view->PreloadNextPage();
-    }
-    MSG msg{};
-    GetMessage(&msg, nullptr, 0, 0);
-    if (msg.message == WM_QUIT) break;
-    if (msg.message == WM_CLOSE && msg.hwnd == saverWindow) break;
-    bool consumed = false;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) consumed = HandleEscape();
-    if (!consumed) {
-      if (searcherOpen && searcherMessageFilter && searcherMessageFilter(&msg)) {
-        consumed = true;
-      } else {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    }
-    now = timeGetTime();
-    lastTickTime = now;
-    Tick(now);
+  while (MessageLoopPass()) {
   }
+}
+
+bool ORVPlayerApp::MessageLoopPass() {
+  uint32_t now = timeGetTime();
+  if (!orv::TimeBefore(now, idleTimer.GetNextCheck())) idleTimer.Check();
+  MSG peek{};
+  while (!orv::TimeAfter(updateController.GetEarliestDue(), timeGetTime() + 400) &&
+         !PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+    updateController.Run();
+    RefreshViews();
+  }
+  if (!PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+    std::vector<ORVViewLink*> views = runViews;
+    for (ORVViewLink* view : views) view->PreloadNextPage();
+  }
+  MSG msg{};
+  GetMessage(&msg, nullptr, 0, 0);
+  if (msg.message == WM_QUIT) return false;
+  if (msg.message == WM_CLOSE && msg.hwnd == saverWindow) return false;
+  bool consumed = false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) consumed = HandleEscape();
+  if (!consumed) {
+    if (searcherOpen && searcherMessageFilter && searcherMessageFilter(&msg)) {
+      consumed = true;
+    } else {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  now = timeGetTime();
+  lastTickTime = now;
+  Tick(now);
+  return true;
 }
 
 void ORVPlayerApp::Run(const char* path, HWND window) {

@@ -29,6 +29,8 @@ class ORVPlayerApp : public ORVPlayer {
   // Returns when the show ends.
   void Run(const char* publicationPath, HWND saverWindow);
   void MessageLoop();
+  // One pass of the loop; false when the show ends.
+  bool MessageLoopPass();
   // TRUE when Esc was turned into an exit request.
   bool HandleEscape();
   LRESULT SaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
