@@ -17,6 +17,10 @@ HRGN NewRegion(Region r) {
 }
 
 RECT Normal(int l, int t, int r, int b) {
+  l = ClampCoord(l);
+  t = ClampCoord(t);
+  r = ClampCoord(r);
+  b = ClampCoord(b);
   return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 

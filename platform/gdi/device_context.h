@@ -44,8 +44,8 @@ struct DeviceContext {
   std::vector<DCState> saved;
 
   // Logical to device coordinates.
-  int DX(int x) const { return x - state.windowOrigin.x + state.viewportOrigin.x; }
-  int DY(int y) const { return y - state.windowOrigin.y + state.viewportOrigin.y; }
+  int DX(int x) const { return ClampCoord(int64_t(x) - state.windowOrigin.x + state.viewportOrigin.x); }
+  int DY(int y) const { return ClampCoord(int64_t(y) - state.windowOrigin.y + state.viewportOrigin.y); }
   int OffsetX() const { return state.viewportOrigin.x - state.windowOrigin.x; }
   int OffsetY() const { return state.viewportOrigin.y - state.windowOrigin.y; }
 };

@@ -272,13 +272,13 @@ const int* DashPattern(int style, int* length) {
   return nullptr;
 }
 
-bool DashOn(int style, int step) {
+bool DashOn(int style, int64_t step) {
   int n;
   const int* p = DashPattern(style, &n);
   if (!p) return true;
   int total = 0;
   for (int i = 0; i < n; ++i) total += p[i];
-  int pos = ((step % total) + total) % total;
+  int pos = int(((step % total) + total) % total);
   for (int i = 0; i < n; ++i) {
     if (pos < p[i]) return (i % 2) == 0;
     pos -= p[i];
@@ -329,7 +329,7 @@ void DrawLine(Canvas& c, const Pen& pen, const Paint& paint, int x0, int y0, int
       y = y0 + (dy > 0 ? i : -i);
       x = x0 + FloorDiv(2 * i * dx + steps, 2 * steps);
     }
-    bool on = !styled || DashOn(pen.style, int((phase ? *phase : 0) + i));
+    bool on = !styled || DashOn(pen.style, (phase ? *phase : 0) + i);
     if (!on && c.dc->state.bkMode != OPAQUE) continue;
     const Paint& use = on ? paint : gap;
     if (y < INT32_MIN / 2 || y > INT32_MAX / 2 || x < INT32_MIN / 2 || x > INT32_MAX / 2) continue;
@@ -339,7 +339,7 @@ void DrawLine(Canvas& c, const Pen& pen, const Paint& paint, int x0, int y0, int
       for (int k = 0; k < w; ++k) FillSpan(c, int(y) - half + k, int(x) - half, int(x) - half + w, use);
     }
   }
-  if (phase) *phase += int(steps);
+  if (phase) *phase = int((int64_t(*phase) + steps) % 24);  // every dash pattern repeats within 24
 }
 
 }  // namespace orv::gdi

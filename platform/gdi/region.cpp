@@ -130,10 +130,10 @@ Region Region::FromSpans(const std::vector<Span>& input) {
 
 void Region::Offset(int dx, int dy) {
   for (RECT& r : rects_) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
+    r.left = ClampCoord(int64_t(r.left) + dx);
+    r.right = ClampCoord(int64_t(r.right) + dx);
+    r.top = ClampCoord(int64_t(r.top) + dy);
+    r.bottom = ClampCoord(int64_t(r.bottom) + dy);
   }
 }
 

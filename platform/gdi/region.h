@@ -36,6 +36,11 @@ class Region {
 };
 
 bool IntersectRects(RECT* out, const RECT& a, const RECT& b);
+
+// Coordinates are kept within +-2^30 so that widths and sums cannot
+// overflow; nothing that far out is ever on a bitmap.
+constexpr int kCoordLimit = 0x3FFFFFFF;
+inline int ClampCoord(int64_t v) { return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : int(v); }
 inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 }  // namespace orv::gdi
