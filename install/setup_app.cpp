@@ -43,6 +43,19 @@ void WaitCursor(bool wait) { SetCursor(LoadCursor(nullptr, wait ? IDC_WAIT : IDC
 
 }  // namespace
 
+std::vector<ORVGradientBand> GradientBands(COLORREF colour1, COLORREF colour2, int top, int height) {
+  std::vector<ORVGradientBand> bands;
+  int r1 = GetRValue(colour1), g1 = GetGValue(colour1), b1 = GetBValue(colour1);
+  int dr = GetRValue(colour2) - r1, dg = GetGValue(colour2) - g1, db = GetBValue(colour2) - b1;
+  int steps = std::max({std::abs(dr), std::abs(dg), std::abs(db)});
+  if (steps <= 0) return bands;
+  double band = static_cast<double>(height) / steps;
+  for (int k = 0; k < steps; ++k)
+    bands.push_back({top + static_cast<int>(k * band), top + static_cast<int>((k + 1) * band),
+                     RGB(r1 + k * dr / steps, g1 + k * dg / steps, b1 + k * db / steps)});
+  return bands;
+}
+
 ORVSetupApp::ORVSetupApp() = default;
 
 ORVSetupApp::~ORVSetupApp() {
@@ -160,18 +173,11 @@ bool ORVSetupApp::OnPaint(WPARAM, LPARAM) {
   HBRUSH fill = CreateSolidBrush(colour2);
   FillRect(dc, &client, fill);
   DeleteObject(fill);
-  int r1 = GetRValue(colour1), g1 = GetGValue(colour1), b1 = GetBValue(colour1);
-  int dr = GetRValue(colour2) - r1, dg = GetGValue(colour2) - g1, db = GetBValue(colour2) - b1;
-  int steps = std::max({std::abs(dr), std::abs(dg), std::abs(db)});
-  if (steps > 0) {
-    double band = static_cast<double>(client.bottom - client.top) / steps;
-    for (int k = 0; k < steps; ++k) {
-      RECT row{client.left, client.top + static_cast<LONG>(k * band), client.right,
-               client.top + static_cast<LONG>((k + 1) * band) + 1};
-      HBRUSH b = CreateSolidBrush(RGB(r1 + k * dr / steps, g1 + k * dg / steps, b1 + k * db / steps));
-      FillRect(dc, &row, b);
-      DeleteObject(b);
-    }
+  for (const ORVGradientBand& band : GradientBands(colour1, colour2, client.top, client.bottom - client.top)) {
+    RECT row{client.left, band.top, client.right, band.bottom + 1};
+    HBRUSH b = CreateSolidBrush(band.colour);
+    FillRect(dc, &row, b);
+    DeleteObject(b);
   }
   HFONT font = CreateFont(40, 0, 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0x32, "Arial");
   HGDIOBJ oldFont = SelectObject(dc, font);

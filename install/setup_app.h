@@ -17,6 +17,15 @@ namespace orv::install {
 
 class ORVProgressDialog;
 
+// One band of the setup screen's gradient: rows top to bottom inclusive.
+struct ORVGradientBand {
+  int top, bottom;
+  COLORREF colour;
+};
+// The bands painted over the colour2 fill of a client area `height` rows
+// high: one per step of the largest component difference.
+std::vector<ORVGradientBand> GradientBands(COLORREF colour1, COLORREF colour2, int top, int height);
+
 class ORVSetupApp : public KZWin, public ORVSetupUi {
  public:
   ORVSetupApp();

@@ -275,6 +275,47 @@ TEST_F(EndToEndTest, MissingDiskTruncatedSliceAndBadCrcNeverComplete) {
   EXPECT_FALSE(Exists(target + "/a.bin"));
 }
 
+// A PNG snapshot as RGB pixels, through ImageMagick's PPM output.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  int At(int x, int y, int channel) const {
+    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]);
+  }
+};
+
+bool LoadSnapshot(const std::string& png, Picture* pic) {
+  std::string ppm = png + ".ppm";
+  if (system(("convert '" + png + "' -depth 8 'PPM:" + ppm + "'").c_str()) != 0) return false;
+  std::string data = ReadText(ppm);
+  int maxval = 0, consumed = 0;
+  if (sscanf(data.c_str(), "P6 %d %d %d%n", &pic->width, &pic->height, &maxval, &consumed) != 3) return false;
+  pic->rgb = data.substr(static_cast<size_t>(consumed) + 1);
+  return maxval == 255 && pic->rgb.size() >= static_cast<size_t>(pic->width) * pic->height * 3;
+}
+
+TEST_F(EndToEndTest, WithoutSetupIniTheScreenRunsFromDarkBlueToBlue) {
+  std::string snap = root + "/screen.png";
+  // The snapshot is taken while the directory question waits; Exit ends it.
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"snap " + snap, "key ESCAPE"}), 0) << Trace();
+  Picture pic;
+  ASSERT_TRUE(LoadSnapshot(snap, &pic)) << Trace();
+  ASSERT_EQ(pic.width, 800);
+  EXPECT_EQ(pic.At(799, 0, 2), 0x80);
+  EXPECT_EQ(pic.At(799, 0, 0), 0);
+  EXPECT_GE(pic.At(0, 599, 2), 0xFC);
+  EXPECT_EQ(pic.At(0, 599, 1), 0);
+  // The text "Setup" in white near the top left corner, its grey shadow below right.
+  bool white = false, grey = false;
+  for (int x = 10; x < 120; ++x)
+    for (int y = 10; y < 60; ++y) {
+      white = white || (pic.At(x, y, 0) == 255 && pic.At(x, y, 1) == 255);
+      grey = grey || (pic.At(x, y, 0) == 0x80 && pic.At(x, y, 1) == 0x80);
+    }
+  EXPECT_TRUE(white);
+  EXPECT_TRUE(grey);
+}
+
 TEST_F(EndToEndTest, NoToCreatingTheFolderAsksForTheDirectoryAgain) {
   WriteSetupIni("PUB.EXE", 1);
   // Directory (OK), create? (No), directory again (Exit).
