@@ -22,12 +22,27 @@ DCState DefaultState() {
 }
 }  // namespace
 
-platform::HandleTable<DeviceContext, HDC>& DCs() {
+namespace {
+platform::HandleTable<DeviceContext, HDC>& Table() {
   static platform::HandleTable<DeviceContext, HDC> table;
   return table;
 }
+// DC handles carry a tag bit, so that no DC is ever taken for a drawing
+// object of the same table position, or the other way round.
+// (the bit just above the largest generation count a table hands out).
+constexpr uintptr_t kDCTag = uintptr_t(1) << (platform::kHandleIndexBits + 19);
+HDC Untag(HDC dc) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(dc);
+  return (v & kDCTag) ? reinterpret_cast<HDC>(v & ~kDCTag) : nullptr;
+}
+}  // namespace
 
-DeviceContext* FindDC(HDC dc) { return DCs().Get(dc); }
+HDC AddDC(std::unique_ptr<DeviceContext> dc) {
+  HDC raw = Table().Add(std::move(dc));
+  return reinterpret_cast<HDC>(reinterpret_cast<uintptr_t>(raw) | kDCTag);
+}
+bool RemoveDC(HDC dc) { return Untag(dc) && Table().Remove(Untag(dc)); }
+DeviceContext* FindDC(HDC dc) { return Untag(dc) ? Table().Get(Untag(dc)) : nullptr; }
 
 Bitmap* TargetBitmap(DeviceContext& dc) {
   if (Bitmap* bm = GetBitmap(dc.bitmap)) return bm;
@@ -178,12 +193,12 @@ HDC CreateWindowDC(HWND window, HBITMAP backing, const RECT* clip) {
     dc->windowClip = *clip;
   }
   dc->state = DefaultState();
-  return DCs().Add(std::move(dc));
+  return AddDC(std::move(dc));
 }
 
 void ReleaseWindowDC(HDC dc) {
   DeviceContext* d = FindDC(dc);
-  if (d && d->type == DeviceContext::Type::Window) DCs().Remove(dc);
+  if (d && d->type == DeviceContext::Type::Window) RemoveDC(dc);
 }
 
 HWND WindowFromWindowDC(HDC dc) {
@@ -205,7 +220,7 @@ HDC CreateCompatibleDC(HDC) {
   dc->type = DeviceContext::Type::Memory;
   dc->bitmap = DefaultBitmap();
   dc->state = DefaultState();
-  return DCs().Add(std::move(dc));
+  return AddDC(std::move(dc));
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -213,7 +228,7 @@ BOOL DeleteDC(HDC dc) {
   if (!d || d->type != DeviceContext::Type::Memory) return FALSE;
   if (Bitmap* bm = GetBitmap(d->bitmap))
     if (bm->selectedInto == dc) bm->selectedInto = nullptr;
-  return DCs().Remove(dc) ? TRUE : FALSE;
+  return RemoveDC(dc) ? TRUE : FALSE;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

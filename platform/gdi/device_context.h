@@ -2,6 +2,7 @@
 // window's backing store, and their drawing state.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/gdi_object.h"
@@ -51,7 +52,8 @@ struct DeviceContext {
 };
 
 DeviceContext* FindDC(HDC dc);
-platform::HandleTable<DeviceContext, HDC>& DCs();
+HDC AddDC(std::unique_ptr<DeviceContext> dc);
+bool RemoveDC(HDC dc);
 
 // The DC's bitmap; its default one when the selected bitmap is gone.
 Bitmap* TargetBitmap(DeviceContext& dc);

@@ -156,6 +156,12 @@ TEST(Shapes, StaleAndNullHandlesFailQuietly) {
   EXPECT_EQ(GetObjectType(GetStockObject(WHITE_PEN)), DWORD(OBJ_PEN));
   EXPECT_EQ(GetObjectType(s.dc), DWORD(OBJ_MEMDC));
   EXPECT_EQ(GetObjectType(b), 0u);
+  // A DC is never taken for a drawing object, nor the other way round.
+  HBRUSH first = CreateSolidBrush(RGB(9, 9, 9));
+  EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(s.dc)));
+  EXPECT_EQ(GetObjectType(first), DWORD(OBJ_BRUSH));
+  EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(first)));
+  DeleteObject(first);
 }
 
 }  // namespace
