@@ -24,6 +24,12 @@ for _ in $(seq 100); do
 done
 [ -n "$id" ] || { echo "no ORVPLAY window appeared"; cat "$work/player.log"; exit 1; }
 sleep 0.5
+# Waiting for input must not poll: over two idle seconds the player may use
+# well under 1% of a processor (clock ticks of 10 ms: at most 2).
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+before=$(ticks); sleep 2; after=$(ticks)
+echo "idle processor ticks: $((after - before))"
+[ $((after - before)) -le 2 ] || { echo "the idle player polls"; exit 1; }
 import -window "$id" "$work/shot.png" || { echo "screenshot failed"; exit 1; }
 colours=$(convert "$work/shot.png" -format '%k' info:)
 echo "window $id, $colours colours"
