@@ -526,6 +526,12 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL Polyline(HDC dc, const POINT* points, int count);
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+#define FLOODFILLBORDER 0
+#define FLOODFILLSURFACE 1
+BOOL FloodFill(HDC dc, int x, int y, COLORREF colour);
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF colour, UINT type);
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT position);

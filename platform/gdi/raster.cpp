@@ -559,3 +559,82 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
       return RefOf(ValueToRgb(*c.dc, *c.bm, c.bm->Get(dx, dy)));
   return CLR_INVALID;
 }
+
+namespace {
+
+// Cubic segments as line strips, finely enough that no step is longer than
+// about two pixels.
+void FlattenBezier(const POINT* p, std::vector<POINT>* out) {
+  double len = 0;
+  for (int i = 0; i < 3; ++i) len += std::hypot(double(p[i + 1].x) - p[i].x, double(p[i + 1].y) - p[i].y);
+  int steps = std::clamp(int(len / 2), 4, 1024);
+  for (int k = 1; k <= steps; ++k) {
+    double t = double(k) / steps, u = 1 - t;
+    double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
+    double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
+    out->push_back(POINT{LONG(std::lround(std::clamp(x, -1e9, 1e9))), LONG(std::lround(std::clamp(y, -1e9, 1e9)))});
+  }
+}
+
+}  // namespace
+
+BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count) {
+  if (!points || count < 4 || (count - 1) % 3 != 0) return FALSE;
+  std::vector<POINT> strip{points[0]};
+  for (DWORD i = 0; i + 3 < count; i += 3) FlattenBezier(points + i, &strip);
+  return Polyline(hdc, strip.data(), int(strip.size()));
+}
+
+BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count) {
+  DeviceContext* d = FindDC(hdc);
+  if (!d || !points || count < 3 || count % 3 != 0) return FALSE;
+  std::vector<POINT> all{d->state.position};
+  all.insert(all.end(), points, points + count);
+  BOOL ok = PolyBezier(hdc, all.data(), DWORD(all.size()));
+  if (ok) d->state.position = points[count - 1];
+  return ok;
+}
+
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF colour, UINT type) {
+  Canvas c;
+  if (!c.Open(hdc) || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
+  int sx = c.dc->DX(x), sy = c.dc->DY(y);
+  auto visible = [&](int px, int py) {
+    for (const RECT& r : c.clip)
+      if (px >= r.left && px < r.right && py >= r.top && py < r.bottom) return true;
+    return false;
+  };
+  if (!visible(sx, sy)) return FALSE;
+  Bitmap& bm = *c.bm;
+  uint32_t key = ColourToValue(*c.dc, bm, colour);
+  // Border: fill up to the colour; surface: fill the area of that colour.
+  auto fillable = [&](int px, int py) {
+    bool same = bm.Get(px, py) == key;
+    return type == FLOODFILLBORDER ? !same : same;
+  };
+  if (!fillable(sx, sy)) return FALSE;
+  Paint paint = BrushPaint(c, CurrentBrush(*c.dc), false);
+  std::vector<uint8_t> seen(size_t(bm.width) * bm.height, 0);
+  std::vector<POINT> stack{POINT{sx, sy}};
+  std::vector<std::pair<int, std::pair<int, int>>> spans;
+  while (!stack.empty()) {
+    POINT p = stack.back();
+    stack.pop_back();
+    if (seen[size_t(p.y) * bm.width + p.x]) continue;
+    int l = p.x, r = p.x;
+    while (l - 1 >= 0 && !seen[size_t(p.y) * bm.width + l - 1] && visible(l - 1, p.y) && fillable(l - 1, p.y)) --l;
+    while (r + 1 < bm.width && !seen[size_t(p.y) * bm.width + r + 1] && visible(r + 1, p.y) && fillable(r + 1, p.y)) ++r;
+    for (int i = l; i <= r; ++i) seen[size_t(p.y) * bm.width + i] = 1;
+    spans.push_back({int(p.y), {l, r + 1}});
+    for (int ny : {int(p.y) - 1, int(p.y) + 1}) {
+      if (ny < 0 || ny >= bm.height) continue;
+      for (int i = l; i <= r; ++i)
+        if (!seen[size_t(ny) * bm.width + i] && visible(i, ny) && fillable(i, ny)) stack.push_back(POINT{i, ny});
+    }
+  }
+  // Painted after the search, so the brush's own colour cannot stop it.
+  for (auto& s : spans) FillSpan(c, s.first, s.second.first, s.second.second, paint);
+  return TRUE;
+}
+
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF colour) { return ExtFloodFill(hdc, x, y, colour, FLOODFILLBORDER); }
