@@ -7,10 +7,10 @@ class ORVFile;
 
 class ORVPoint {
  public:
-  ORVPoint() = default;
-  ORVPoint(int32_t px, int32_t py) : x(px), y(py) {}
+  constexpr ORVPoint() = default;
+  constexpr ORVPoint(int32_t px, int32_t py) : x(px), y(py) {}
 
-  bool operator==(const ORVPoint& other) const { return x == other.x && y == other.y; }
+  constexpr bool operator==(const ORVPoint& other) const { return x == other.x && y == other.y; }
 
   // Two u32, x then y; a value the record no longer holds reads as 0.
   // Defined with the file layer (runtime/rect_read.cpp).

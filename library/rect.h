@@ -11,12 +11,12 @@ class ORVFile;
 
 class ORVRect {
  public:
-  ORVRect() = default;
-  ORVRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
-  ORVRect(const ORVRect&) = default;
-  ORVRect& operator=(const ORVRect&) = default;
+  constexpr ORVRect() = default;
+  constexpr ORVRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  constexpr ORVRect(const ORVRect&) = default;
+  constexpr ORVRect& operator=(const ORVRect&) = default;
 
-  bool operator==(const ORVRect& other) const {
+  constexpr bool operator==(const ORVRect& other) const {
     return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
   }
 
@@ -33,8 +33,8 @@ class ORVRect {
   // Shrinks the box to shape's width-to-height ratio, inside the box.
   void FitAspect(const ORVRect& shape, bool centre);
 
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+  constexpr int32_t Width() const { return right - left; }
+  constexpr int32_t Height() const { return bottom - top; }
 
   operator RECT() const { return RECT{left, top, right, bottom}; }
 

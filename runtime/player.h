@@ -104,6 +104,10 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   const std::vector<ORVViewLink*>& GetViews() const { return runViews; }
   void DeleteViews();
 
+  // Set by the publication reader.
+  void SetOleFlag(bool set) { oleFlag = set; }
+  void SetSearchDictionary(std::vector<uint8_t> bytes) { searchDictionary = std::move(bytes); }
+
   ORVEventQ* GetEventQueue() { return eventQueue; }
   ORVIdleTimer& GetIdleTimer() { return idleTimer; }
   bool IsExitDialogOpen() const { return exitDialogOpen; }

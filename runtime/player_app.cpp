@@ -15,9 +15,11 @@
 #include "orvfile/resource_identifier.h"
 #include "platform/crt/fatal_signal.h"
 #include "platform/crt/new_handler.h"
-#include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mm/mm.h"
+#include "platform/shell/com.h"
+#include "platform/shell/library.h"
+#include "platform/vfw/avifile.h"
 #include "platform/user/user.h"
 #include "runtime/links.h"
 #include "runtime/object_action.h"
@@ -57,6 +59,13 @@ bool EndsWithNoCase(const std::string& name, const char* suffix) {
 
 void SetCursorTo(LPCSTR id) { SetCursor(LoadCursor(nullptr, id)); }
 
+bool ScreenIsPaletteBased() {
+  HDC screen = GetDC(nullptr);
+  int caps = screen ? GetDeviceCaps(screen, RASTERCAPS) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return (caps & RC_PALETTE) != 0;
+}
+
 }  // namespace
 
 void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFactory = factory; }
@@ -68,6 +77,11 @@ ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
 
 ORVPlayerApp::~ORVPlayerApp() {
   try {
+    if (oleInitialised) OleUninitialize();
+    oleInitialised = false;
+    if (oleContainerLibrary) FreeLibrary(oleContainerLibrary);
+    if (searchLibrary) FreeLibrary(searchLibrary);
+    oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
     DeletePublication();
     delete publicationFile;
@@ -151,9 +165,25 @@ bool ORVPlayerApp::ReadPublication() {
 }
 
 void ORVPlayerApp::RegisterOleContainer() {
-  // The browser container is an outside library this platform does not
-  // provide; the browser object then finds no container.
   if (!oleFlag) return;
+  if (FAILED(OleInitialize(nullptr))) return;
+  char path[1024] = {};
+  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
+  std::string library = FolderOf(std::string(path, std::min<size_t>(n, sizeof(path) - 1)).c_str()) +
+                        "ORVOleContainer.dll";
+  oleContainerLibrary = LoadLibrary(library.c_str());
+  // Without the library or its export the browser object finds no container.
+  if (!oleContainerLibrary) {
+    OleUninitialize();
+    return;
+  }
+  FARPROC registerServer = GetProcAddress(oleContainerLibrary, "DllRegisterServer");
+  if (!registerServer) {
+    OleUninitialize();
+    return;
+  }
+  registerServer();
+  oleInitialised = true;
 }
 
 void ORVPlayerApp::AddPublicationFonts() {
@@ -194,10 +224,14 @@ SIZE ORVPlayerApp::DisplayModeSize(int32_t mode) {
   return kModes[mode];
 }
 
-bool ORVPlayerApp::ChangeDisplayMode(const SIZE*, bool) {
-  // The platform offers no display-mode change: every test fails, and the
-  // mode is left as it is.
-  return false;
+bool ORVPlayerApp::ChangeDisplayMode(const SIZE* mode, bool testOnly) {
+  if (!mode) return ChangeDisplaySettings(nullptr, 0) == DISP_CHANGE_SUCCESSFUL;
+  DEVMODE request{};
+  request.dmSize = sizeof(request);
+  request.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  request.dmPelsWidth = static_cast<DWORD>(mode->cx);
+  request.dmPelsHeight = static_cast<DWORD>(mode->cy);
+  return ChangeDisplaySettings(&request, testOnly ? CDS_TEST : 0) == DISP_CHANGE_SUCCESSFUL;
 }
 
 void ORVPlayerApp::SwitchDisplayMode(int32_t mode) {
@@ -320,7 +354,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     _set_se_translator(TranslateSEException);
     hasMmx = 0;
     SetCursorTo(IDC_WAIT);
-    directColour = orv::gdi::GetDisplayBits() == 8 ? 0 : 1;
+    directColour = ScreenIsPaletteBased() ? 0 : 1;
 
     ORVExternalResourceIdentifier identifier;
     if (path) {
@@ -341,6 +375,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
       }
     }
 
+    AVIFileInit();
     ShowCursor(FALSE);
     delete eventQueue;
     eventQueue = new ORVEventQ;
@@ -422,7 +457,7 @@ void ORVPlayerApp::PreparePreview() {
   _set_new_handler(NewFailHandler);
   _set_se_translator(TranslateSEException);
   hasMmx = 0;
-  directColour = orv::gdi::GetDisplayBits() == 8 ? 0 : 1;
+  directColour = ScreenIsPaletteBased() ? 0 : 1;
   ORVExternalResourceIdentifier identifier;
   LocatePublication(identifier);
   MakePublicationFile(identifier);
