@@ -256,8 +256,7 @@ bool ORVSetupApp::DirectoryQuestion() {
     std::string host = orv::platform::HostPath(path);
     // Every later path is built on this one, so it must be a full path.
     if (host.empty() || host[0] != '/') {
-      if (ShowMessage(kStrCreateDirectory, FormatSetupString(kStrCreateDirectory, path)) == kAnswerYes)
-        ShowError("Please enter the full path of the folder, starting with \"/\".");
+      ShowError("Please enter the full path of the folder, starting with \"/\".");
       continue;
     }
     while (host.size() > 1 && host.back() == '/') host.pop_back();

@@ -199,6 +199,23 @@ TEST_F(EndToEndTest, UninstallStartedWithoutArgumentsRunsACopyFromTemp) {
   EXPECT_TRUE(copied);
 }
 
+TEST_F(EndToEndTest, RunNowStartsThePlayerInTheInstallationFolder) {
+  std::string stage = root + "/stage";
+  WriteText(stage + "/PUB.EXE", "#!/bin/sh\necho started > started.txt\n");
+  fs::permissions(stage + "/PUB.EXE", fs::perms::owner_all);
+  std::string zip = root + "/pub.zip";
+  ASSERT_EQ(system(("cd '" + stage + "' && zip -q '" + zip + "' PUB.EXE").c_str()), 0);
+  Slice(zip, media, 1);
+  WriteSetupIni("PUB.EXE", 1);
+  // Directory (OK), create (Yes), icons (No), run now (Yes).
+  ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key N", "key Y"}), 0) << Trace();
+  EXPECT_TRUE(TraceHas("shell \"open\" \"" + target + "/PUB.EXE\" \"\""));
+  for (int i = 0; i < 100 && !Exists(target + "/started.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadText(target + "/started.txt"), "started\n");
+  EXPECT_FALSE(TraceHas(" dde "));  // icons declined
+}
+
 TEST_F(EndToEndTest, AScreenSaverGetsNoGroupAndSetupIsComplete) {
   std::string zip = root + "/pub.zip";
   MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});

@@ -207,6 +207,22 @@ TEST_F(SetupInstallerTest, MissingDiskAsksAgainAndExitAnswersMinusOne) {
   EXPECT_FALSE(Exists(root + "/pub2/disk1.dat"));
 }
 
+TEST_F(SetupInstallerTest, ADiskPathTypedWithADriveFindsTheSlice) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"a.bin", "<Publication dir>", "", 9000}});
+  Slice(zip, media, 3);
+  installer.SetDiskCount(3);
+  // C: stands for the host's root; with and without a closing separator.
+  std::string windows = "C:" + media.substr(0, media.size() - 1);
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  ui.diskAnswers = {{true, windows}, {true, windows + "\\"}};
+  EXPECT_EQ(installer.CopyDisks(), 1);
+  EXPECT_FALSE(ui.Shown("4:"));
+  EXPECT_TRUE(Exists(target + "/disk2.dat"));
+  EXPECT_TRUE(Exists(target + "/disk3.dat"));
+}
+
 TEST_F(SetupInstallerTest, MissingFirstDiskAnswersZero) {
   installer.SetDiskCount(1);
   EXPECT_EQ(installer.CopyDisks(), 0);

@@ -156,6 +156,21 @@ TEST_F(UninstallTest, AMissingLogDeletesNothingAndFinishes) {
   EXPECT_EQ(ui.shown.back(), std::string("!") + kFinishedText);
 }
 
+TEST_F(UninstallTest, RelaunchWithoutTempUsesAPrivateFolderOfTheSystemTemp) {
+  unsetenv("TEMP");
+  setenv("TMPDIR", (root + "/systemp").c_str(), 1);
+  fs::create_directories(root + "/systemp");
+  EXPECT_TRUE(ORVUninstallApp::RelaunchFromTemp("/bin/true", target + "/uninstal.ini"));
+  unsetenv("TMPDIR");
+  int copies = 0;
+  for (auto& e : fs::recursive_directory_iterator(root + "/systemp")) {
+    if (e.path().filename() != "ORV.exe") continue;
+    ++copies;
+    EXPECT_EQ(fs::status(e.path().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  EXPECT_EQ(copies, 1);
+}
+
 TEST_F(UninstallTest, CopyProgramFileReplacesTheDestination) {
   WriteText(root + "/src.bin", std::string(100000, 'q'));
   WriteText(root + "/dst.bin", "old");
