@@ -80,6 +80,18 @@ void FillSolidRun(Bitmap& bm, int y, int x0, int x1, uint32_t v) {
       }
       return;
     }
+    case 1: {
+      // Whole bytes at once between the partial ones at the ends.
+      int x = x0;
+      for (; x < x1 && (x & 7); ++x) bm.Set(x, y, v);
+      int full = (x1 - x) / 8;
+      if (full > 0) {
+        std::memset(row + x / 8, (v & 1) ? 0xFF : 0x00, size_t(full));
+        x += full * 8;
+      }
+      for (; x < x1; ++x) bm.Set(x, y, v);
+      return;
+    }
     default:
       for (int x = x0; x < x1; ++x) bm.Set(x, y, v);
   }

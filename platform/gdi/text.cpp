@@ -133,7 +133,7 @@ void ComputeMetrics(FontInstance& fi, const LOGFONT& lf) {
   if (os2 && FT_IS_SCALABLE(face) && os2->version != 0xFFFF) {
     tm.tmAscent = Round(os2->usWinAscent * ppem / upem);
     tm.tmDescent = Round(os2->usWinDescent * ppem / upem);
-    tm.tmAveCharWidth = Round(os2->xAvgCharWidth * ppem / upem);
+    tm.tmAveCharWidth = Round(os2->xAvgCharWidth * (fi.widthPpem ? fi.widthPpem : ppem) / upem);
     if (hhea) {
       double gap = hhea->Line_Gap - ((os2->usWinAscent + os2->usWinDescent) - (hhea->Ascender - hhea->Descender));
       tm.tmExternalLeading = std::max(0, Round(gap * ppem / upem));
@@ -145,7 +145,7 @@ void ComputeMetrics(FontInstance& fi, const LOGFONT& lf) {
   }
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
   tm.tmInternalLeading = std::max(0, int(tm.tmHeight - ppem));
-  tm.tmMaxCharWidth = FT_IS_SCALABLE(face) ? Round(face->max_advance_width * ppem / upem)
+  tm.tmMaxCharWidth = FT_IS_SCALABLE(face) ? Round(face->max_advance_width * (fi.widthPpem ? fi.widthPpem : ppem) / upem)
                                            : int(face->size->metrics.max_advance >> 6);
   tm.tmWeight = fi.syntheticBold || lf.lfWeight >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL;
   if (lf.lfWeight) tm.tmWeight = lf.lfWeight;
@@ -173,8 +173,8 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   Match m;
   if (!MatchFace(lf, &m)) return nullptr;
   char key[512];
-  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%d|%d|%d|%d|%d", m.file.c_str(), m.index, long(lf.lfHeight),
-                long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision);
+  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d", m.file.c_str(), m.index, long(lf.lfHeight),
+                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision);
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -197,7 +197,13 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
       fi->ppem = std::max(1, Round(height * upem / (cell > 0 ? cell : upem)));
     }
     fi->ppem = std::clamp(fi->ppem, 1, 2000);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(fi->ppem));
+    // A width asks for that average character width: the face is scaled
+    // horizontally.
+    int hppem = 0;
+    if (lf.lfWidth > 0 && os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+      hppem = std::clamp(Round(double(lf.lfWidth) * upem / os2->xAvgCharWidth), 1, 4000);
+    FT_Set_Pixel_Sizes(face, FT_UInt(hppem), FT_UInt(fi->ppem));
+    fi->widthPpem = hppem;
   } else if (face->num_fixed_sizes > 0) {
     int want = std::abs(height), best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i)

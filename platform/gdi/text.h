@@ -29,6 +29,7 @@ struct FontInstance {
   std::string file;
   std::string family;
   int ppem = 0;
+  int widthPpem = 0;  // horizontal scale when the font asks for a width
   bool syntheticBold = false;
   bool syntheticItalic = false;
   bool underline = false;

@@ -66,7 +66,20 @@ TEST(Text, MetricsFollowTheEmHeight) {
   TEXTMETRIC tm;
   GetTextMetrics(s.dc, &tm);
   EXPECT_NEAR(tm.tmHeight, 30, 1);
+  // A width scales characters horizontally only.
+  LOGFONT wide{};
+  wide.lfHeight = -20;
+  wide.lfWidth = 24;
+  std::strcpy(wide.lfFaceName, "Courier New");
+  HFONT stretched = CreateFontIndirect(&wide);
+  SelectObject(s.dc, stretched);
+  GetTextExtentPoint32(s.dc, "MMMM", 4, &b);
+  EXPECT_EQ(b.cx, 96);
+  GetTextMetrics(s.dc, &tm);
+  EXPECT_EQ(tm.tmAveCharWidth, 24);
+  EXPECT_LE(tm.tmHeight, 25);
   SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(stretched);
   DeleteObject(mono);
   DeleteObject(cell);
 }
