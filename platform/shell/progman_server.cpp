@@ -165,6 +165,62 @@ std::string DesktopStringValue(const std::string& value) {
   return out;
 }
 
+namespace {
+
+bool ValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      n = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      n = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      n = 3;
+    else
+      return false;
+    if (n > 0 && i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string* out, unsigned code) {
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xE0 | (code >> 12));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Windows-1252 0x80..0x9F; 0 where the code page has no character.
+const unsigned short kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+std::string TextAsUtf8(const std::string& text) {
+  if (ValidUtf8(text)) return text;
+  std::string out;
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    unsigned code = c < 0x80 ? c : c < 0xA0 ? kCp1252High[c - 0x80] : c;
+    AppendUtf8(&out, code ? code : 0xFFFD);
+  }
+  return out;
+}
+
 std::string ProgManSlug(const std::string& text) {
   std::string slug;
   for (char c : text) {
@@ -202,9 +258,12 @@ bool ProgManServer::Execute(const std::string& commandText) {
   return true;
 }
 
-bool ProgManServer::Run(const ProgManCommand& c) {
-  for (const std::string& a : c.args)
+bool ProgManServer::Run(const ProgManCommand& command) {
+  for (const std::string& a : command.args)
     if (HasControl(a)) return false;
+  // Desktop entries hold UTF-8; the publication's names may be Windows-1252.
+  ProgManCommand c = command;
+  for (std::string& a : c.args) a = TextAsUtf8(a);
   if (Same(c.name, "CreateGroup") && !c.args.empty()) return CreateGroup(c.args[0]);
   if (Same(c.name, "ShowGroup") && !c.args.empty()) {
     if (!GroupExists(c.args[0])) return false;
@@ -227,13 +286,13 @@ bool ProgManServer::CreateGroup(const std::string& group) {
   std::string slug = "orvanta-" + ProgManSlug(group);
   if (!GroupExists(group)) {
     if (!MakeFolders(MenuFolder()) || !MakeFolders(DirectoriesFolder())) return false;
-    std::string directory = "[Desktop Entry]\nType=Directory\nName=" + DesktopStringValue(group) + "\n";
+    std::string directory = "[Desktop Entry]\nType=Directory\nName=" + DesktopStringValue(TextAsUtf8(group)) + "\n";
     if (!WriteFileAtomic(DirectoriesFolder() + "/" + slug + ".directory", directory, 0644)) return false;
     std::string menu =
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
         "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-        XmlEscape(group) + "</Name>\n    <Directory>" + slug +
+        XmlEscape(TextAsUtf8(group)) + "</Name>\n    <Directory>" + slug +
         ".directory</Directory>\n    <Include>\n      <Category>X-Orvanta-" + ProgManSlug(group) +
         "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
     if (!WriteFileAtomic(MenuFolder() + "/" + slug + ".menu", menu, 0644)) return false;
@@ -255,12 +314,13 @@ bool ProgManServer::AddItem(const std::vector<std::string>& args) {
   }
   if (!MakeFolders(ApplicationsFolder())) return false;
   std::string groupSlug = ProgManSlug(current_);
-  std::string entry = "[Desktop Entry]\nType=Application\nName=" + DesktopStringValue(title) +
+  std::string entry = "[Desktop Entry]\nType=Application\nName=" + DesktopStringValue(TextAsUtf8(title)) +
                       "\nExec=" + DesktopExecQuote(command) + "\n";
   if (!folder.empty()) entry += "Path=" + DesktopStringValue(folder) + "\n";
   if (!icon.empty()) entry += "Icon=" + DesktopStringValue(icon) + "\n";
   entry += "Categories=X-Orvanta-" + groupSlug + ";\nX-Orvanta-Group=" + DesktopStringValue(current_) +
-           "\nX-Orvanta-Command=" + DesktopStringValue(command) + "\n";
+           "\nX-Orvanta-Command=" + DesktopStringValue(command) + "\nX-Orvanta-Title=" + DesktopStringValue(title) +
+           "\n";
   std::string path = ApplicationsFolder() + "/orvanta-" + groupSlug + "-" + ProgManSlug(title) + ".desktop";
   return WriteFileAtomic(path, entry, 0755);
 }
@@ -281,7 +341,8 @@ std::vector<ProgManServer::Item> ProgManServer::Items(const std::string& group) 
   for (const std::string& n : names) {
     std::string path = ApplicationsFolder() + "/" + n;
     if (EntryValue(path, "X-Orvanta-Group") != group) continue;
-    items.push_back({path, EntryValue(path, "Name"), EntryValue(path, "X-Orvanta-Command"), EntryValue(path, "Icon")});
+    items.push_back({path, EntryValue(path, "X-Orvanta-Title"), EntryValue(path, "X-Orvanta-Command"),
+                     EntryValue(path, "Icon")});
   }
   return items;
 }

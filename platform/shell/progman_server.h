@@ -23,6 +23,9 @@ bool ParseProgManCommands(const std::string& text, std::vector<ProgManCommand>* 
 std::string DesktopExecQuote(const std::string& argument);
 // A desktop entry string value (backslash, line breaks escaped).
 std::string DesktopStringValue(const std::string& value);
+// Text of the publication's ini files as UTF-8: valid UTF-8 stays, other
+// bytes are read as Windows-1252.
+std::string TextAsUtf8(const std::string& text);
 // A file-name stem built of the text: letters, digits and '-', plus a
 // hash of the exact text so that different names never share a file.
 std::string ProgManSlug(const std::string& text);

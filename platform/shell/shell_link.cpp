@@ -13,7 +13,7 @@ bool ShellLink::Save(const std::string& file) const {
   struct stat st;
   if (lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
   std::string entry = "[Desktop Entry]\nType=Application\nName=" +
-                      DesktopStringValue(description_.empty() ? target_ : description_) +
+                      DesktopStringValue(TextAsUtf8(description_.empty() ? target_ : description_)) +
                       "\nExec=" + DesktopExecQuote(target_) + "\n";
   size_t slash = target_.find_last_of('/');
   if (slash != std::string::npos && slash > 0) entry += "Path=" + DesktopStringValue(target_.substr(0, slash)) + "\n";

@@ -171,6 +171,7 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   EXPECT_TRUE(TraceHas("dde \"[DeleteItem(\\\"My Show\\\")]\""));
   EXPECT_TRUE(TraceHas("dde \"[DeleteItem(\\\"Uninstall My Show\\\")]\""));
   EXPECT_TRUE(TraceHas("dde \"[DeleteGroup(\\\"Orvanta Shows\\\")]\""));
+  EXPECT_TRUE(TraceHas("dderequest \"Orvanta Shows\""));
   EXPECT_TRUE(fs::is_empty(apps));
   EXPECT_FALSE(Exists(desktop));
   EXPECT_FALSE(Exists(target + "/PUB.EXE"));

@@ -35,6 +35,12 @@ TEST(ProgManParse, DesktopEntryQuoting) {
   EXPECT_EQ(orv::platform::ProgManSlug("../etc").find('/'), std::string::npos);
 }
 
+TEST(ProgManParse, WindowsTextBecomesUtf8) {
+  EXPECT_EQ(orv::platform::TextAsUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(orv::platform::TextAsUtf8("d\xC3\xA9j\xC3\xA0"), "d\xC3\xA9j\xC3\xA0");  // already UTF-8
+  EXPECT_EQ(orv::platform::TextAsUtf8("cut \xC3"), "cut \xC3\x83");
+}
+
 class ProgManClientTest : public InstallTest {
  protected:
   void TearDown() override {
@@ -87,6 +93,17 @@ TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
   EXPECT_TRUE(AppFiles().empty());
   EXPECT_TRUE(fs::is_empty(root + "/home/.config/menus/applications-merged"));
   client.Uninit();
+}
+
+TEST_F(ProgManClientTest, WindowsNamesAreWrittenAsUtf8AndFoundAgain) {
+  ORVProgManClient client;
+  ASSERT_TRUE(client.Init());
+  ASSERT_TRUE(client.AddItem("Caf\xE9", "/p/x", "Men\xFC", ""));
+  ASSERT_EQ(AppFiles().size(), 1u);
+  EXPECT_NE(ReadText(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
+  EXPECT_TRUE(client.ShowGroup("Caf\xE9"));
+  EXPECT_TRUE(client.DeleteItem("Men\xFC"));
+  EXPECT_TRUE(client.DeleteGroup("Caf\xE9"));
 }
 
 TEST_F(ProgManClientTest, AGroupWithOtherItemsStays) {
