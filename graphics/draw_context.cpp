@@ -1,0 +1,1008 @@
+#include "graphics/draw_context.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/dib_rows.h"
+#include "graphics/drawing_surface.h"
+#include "graphics/palette.h"
+#include "platform/user/user.h"
+#include "runtime/app.h"
+
+// Bézier curves and flood fills are drawn by the layer when it has them;
+// until then a curve is flattened here and a fill does nothing.
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) __attribute__((weak));
+BOOL FloodFill(HDC dc, int x, int y, COLORREF colour) __attribute__((weak));
+
+using orv::graphics::AppPalette;
+using orv::graphics::DibRow;
+using orv::graphics::ReportSystemError;
+
+namespace {
+
+constexpr ORVRect kNoClip(0, 0, -1, -1);
+
+bool IsNoClip(const ORVRect& r) { return r == kNoClip; }
+
+// BitBlt for equal sizes, StretchBlt otherwise; failures reported.
+void Blit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  if (w == sw && h == sh) {
+    if (!BitBlt(dest, x, y, w, h, src, sx, sy, rop)) ReportSystemError(11);
+  } else if (!StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, rop)) {
+    ReportSystemError(12);
+  }
+}
+
+// A scratch bitmap compatible with a DC, selected into its own memory DC.
+class ScratchBitmap {
+ public:
+  ScratchBitmap(HDC like, int w, int h) {
+    bitmap = CreateCompatibleBitmap(like, w, h);
+    if (!bitmap) {
+      ReportSystemError(9);
+      return;
+    }
+    dc = CreateCompatibleDC(like);
+    if (!dc) {
+      ReportSystemError(10);
+      return;
+    }
+    old = SelectObject(dc, bitmap);
+  }
+  ~ScratchBitmap() {
+    if (dc) {
+      if (old) SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    if (bitmap) DeleteObject(bitmap);
+  }
+  ScratchBitmap(const ScratchBitmap&) = delete;
+  ScratchBitmap& operator=(const ScratchBitmap&) = delete;
+  HDC dc = nullptr;
+
+ private:
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+bool MaskBit(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+
+// The locked pixels of one context: buffer, header and the page rectangle
+// they stand for.
+struct Locked {
+  void* bits = nullptr;
+  void* mask = nullptr;
+  BITMAPINFO* header = nullptr;
+  BITMAPINFO* maskHeader = nullptr;
+  ORVRect rect;
+  int32_t Width() const { return orv::graphics::DibWidth(header ? header : maskHeader); }
+  int32_t Height() const { return orv::graphics::DibHeight(header ? header : maskHeader); }
+  // Row of page y, or null when y lies outside what is locked.
+  uint8_t* PixelRow(int32_t y) const { return DibRow(header, bits, y - rect.top); }
+  uint8_t* MaskRow(int32_t y) const { return DibRow(header ? header : maskHeader, mask, y - rect.top); }
+  bool HasColumn(int32_t x) const { return x >= rect.left && x - rect.left < Width(); }
+};
+
+// The common area of a and b, or an empty rectangle.
+ORVRect Common(const ORVRect& a, const ORVRect& b) {
+  ORVRect r;
+  r.Intersect(a, b);
+  return r;
+}
+
+// Where per-pixel writes may go: the area, limited by the context's clip.
+ORVRect Writable(ORVDrawContext& context, const ORVRect& area) {
+  ORVRect clip = context.GetClipBox();
+  return IsNoClip(clip) ? area : Common(area, clip);
+}
+
+// One 24-bit tint step toward a colour channel (255 - level, as the tint
+// routine does).
+inline uint8_t Tint24(int c, int colour, int level) { return Clamp((colour * level) / 256 + (c * (255 - level)) / 256); }
+
+// One 8-bit tint step: the palette colour moved toward the colour.
+inline uint8_t Tint8(ORVPalette* p, const RGBQUAD* table, uint8_t index, int tr, int tg, int tb, int level) {
+  const RGBQUAD& c = table[index];
+  int r = Clamp((c.rgbRed * (256 - level)) / 256 + tr);
+  int g = Clamp((c.rgbGreen * (256 - level)) / 256 + tg);
+  int b = Clamp((c.rgbBlue * (256 - level)) / 256 + tb);
+  return static_cast<uint8_t>(p->InverseLookup(RGB(r, g, b)));
+}
+
+// Flattens a cubic Bézier chain (1 + 3n points) into a polyline.
+std::vector<POINT> FlattenBezier(const POINT* p, int32_t count) {
+  std::vector<POINT> out;
+  if (count < 1) return out;
+  out.push_back(p[0]);
+  for (int32_t i = 0; i + 3 < count; i += 3) {
+    const int steps = 16;
+    for (int s = 1; s <= steps; ++s) {
+      double t = double(s) / steps, u = 1 - t;
+      double x = u * u * u * p[i].x + 3 * u * u * t * p[i + 1].x + 3 * u * t * t * p[i + 2].x + t * t * t * p[i + 3].x;
+      double y = u * u * u * p[i].y + 3 * u * u * t * p[i + 1].y + 3 * u * t * t * p[i + 2].y + t * t * t * p[i + 3].y;
+      out.push_back(POINT{LONG(x + (x < 0 ? -0.5 : 0.5)), LONG(y + (y < 0 ? -0.5 : 0.5))});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- set-up and state ---------------------------------------------------------
+
+ORVDrawContext::ORVDrawContext(HDC main, ORVDrawingSurface* surface) : mainDC(main), pixelSurface(surface) {
+  if (mainDC) SetStretchBltMode(mainDC, COLORONCOLOR);
+}
+
+ORVDrawContext::~ORVDrawContext() {
+  UnlockBits(FALSE);
+  ReleasePen();
+  ReleaseBrush();
+  ReleasePalette();
+  RemoveClip();
+  if (fontOwned) ReleaseFont();
+}
+
+void ORVDrawContext::SetMaskDC(HDC dc) {
+  maskDC = dc;
+  if (maskDC) SetStretchBltMode(maskDC, COLORONCOLOR);
+}
+
+void ORVDrawContext::SetOrigin(int32_t x, int32_t y) {
+  originX = x;
+  originY = y;
+}
+
+int32_t ORVDrawContext::GetDeviceCaps(int32_t index) {
+  if (index == BITSPIXEL && pixelSurface) return pixelSurface->GetBitsPerPixel();
+  return ::GetDeviceCaps(mainDC ? mainDC : maskDC, index);
+}
+
+void ORVDrawContext::SetClipRect(const ORVRect& rect) {
+  bool none = IsNoClip(rect);
+  RECT r = none ? RECT{0, 0, -1, -1} : Device(rect);
+  if (clipRegion) {
+    if (none) {
+      RemoveClip();
+      return;
+    }
+    RECT box{0, 0, 0, 0};
+    GetRgnBox(clipRegion, &box);
+    ORVRect common;
+    common.Intersect(ORVRect(r.left, r.top, r.right, r.bottom), ORVRect(box.left, box.top, box.right, box.bottom));
+    r = RECT{common.left, common.top, common.right, common.bottom};
+    RemoveClip();
+  } else if (none) {
+    return;
+  } else if (r.right < r.left || r.bottom < r.top) {
+    r = RECT{0, 0, 0, 0};
+  }
+  clipRegion = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+  if (!clipRegion) {
+    ReportSystemError(5);
+    return;
+  }
+  if (mainDC) SelectClipRgn(mainDC, clipRegion);
+  if (maskDC) SelectClipRgn(maskDC, clipRegion);
+}
+
+ORVRect ORVDrawContext::GetClipBox() {
+  if (!clipRegion) return kNoClip;
+  RECT box{0, 0, 0, 0};
+  GetRgnBox(clipRegion, &box);
+  return ORVRect(box.left + originX, box.top + originY, box.right + originX, box.bottom + originY);
+}
+
+void ORVDrawContext::RemoveClip() {
+  if (!clipRegion) return;
+  if (mainDC) SelectClipRgn(mainDC, nullptr);
+  if (maskDC) SelectClipRgn(maskDC, nullptr);
+  DeleteObject(clipRegion);
+  clipRegion = nullptr;
+}
+
+void ORVDrawContext::SelectPalette(HPALETTE p) {
+  if (!p) {
+    ReportSystemError(6);
+    return;
+  }
+  if (!mainDC) return;
+  if (palette) ::SelectPalette(mainDC, oldPalette, FALSE);
+  HPALETTE old = ::SelectPalette(mainDC, p, FALSE);
+  if (!palette) oldPalette = old;
+  palette = p;
+}
+
+void ORVDrawContext::ReleasePalette() {
+  if (!palette) return;
+  if (mainDC && oldPalette) ::SelectPalette(mainDC, oldPalette, FALSE);
+  palette = nullptr;
+  oldPalette = nullptr;
+}
+
+void ORVDrawContext::RealizePalette() {
+  if (mainDC) ::RealizePalette(mainDC);
+}
+
+// ---- pens, brushes, fonts, text ------------------------------------------------
+
+void ORVDrawContext::SelectMainPen(HGDIOBJ p) {
+  if (!p) {
+    ReportSystemError(3);
+    return;
+  }
+  HGDIOBJ old = SelectObject(mainDC, p);
+  if (!old) {
+    ReportSystemError(14);
+    DeleteObject(p);
+    return;
+  }
+  pen = p;
+  oldMainPen = old;
+}
+
+void ORVDrawContext::SelectMaskPenObject(HGDIOBJ p) {
+  if (!p) {
+    ReportSystemError(3);
+    return;
+  }
+  HGDIOBJ old = SelectObject(maskDC, p);
+  if (!old) {
+    ReportSystemError(14);
+    DeleteObject(p);
+    return;
+  }
+  maskPen = p;
+  oldMaskPen = old;
+}
+
+void ORVDrawContext::SelectMainBrush(HGDIOBJ b) {
+  if (!b) {
+    ReportSystemError(4);
+    return;
+  }
+  HGDIOBJ old = SelectObject(mainDC, b);
+  if (!old) {
+    ReportSystemError(14);
+    DeleteObject(b);
+    return;
+  }
+  brush = b;
+  oldMainBrush = old;
+  SetBrushOrgEx(mainDC, originX, originY, nullptr);
+}
+
+void ORVDrawContext::SelectMaskBrushObject(HGDIOBJ b) {
+  if (!b) {
+    ReportSystemError(4);
+    return;
+  }
+  HGDIOBJ old = SelectObject(maskDC, b);
+  if (!old) {
+    ReportSystemError(14);
+    DeleteObject(b);
+    return;
+  }
+  maskBrush = b;
+  oldMaskBrush = old;
+  SetBrushOrgEx(maskDC, originX, originY, nullptr);
+}
+
+void ORVDrawContext::ReleaseMainPen() {
+  if (!pen) return;
+  SelectObject(mainDC, oldMainPen);
+  DeleteObject(pen);  // stock objects refuse deletion
+  pen = oldMainPen = nullptr;
+}
+
+void ORVDrawContext::ReleaseMaskPen() {
+  if (!maskPen) return;
+  SelectObject(maskDC, oldMaskPen);
+  DeleteObject(maskPen);
+  maskPen = oldMaskPen = nullptr;
+}
+
+void ORVDrawContext::ReleaseMainBrush() {
+  if (!brush) return;
+  SelectObject(mainDC, oldMainBrush);
+  DeleteObject(brush);
+  brush = oldMainBrush = nullptr;
+}
+
+void ORVDrawContext::ReleaseMaskBrush() {
+  if (!maskBrush) return;
+  SelectObject(maskDC, oldMaskBrush);
+  DeleteObject(maskBrush);
+  maskBrush = oldMaskBrush = nullptr;
+}
+
+void ORVDrawContext::SelectPen(COLORREF colour) {
+  ReleasePen();
+  if (mainDC) SelectMainPen(CreatePen(PS_SOLID, 1, colour));
+  if (maskDC) SelectMaskPenObject(GetStockObject(WHITE_PEN));
+}
+
+void ORVDrawContext::SelectStyledPen(int32_t width, COLORREF colour, int32_t style) {
+  ReleasePen();
+  if (mainDC) SelectMainPen(CreatePen(style, width, colour));
+  if (maskDC) SelectMaskPenObject(CreatePen(style, width, RGB(255, 255, 255)));
+}
+
+void ORVDrawContext::SelectBrush(COLORREF colour) {
+  ReleaseBrush();
+  if (mainDC) SelectMainBrush(CreateSolidBrush(colour));
+  if (maskDC) SelectMaskBrushObject(CreateSolidBrush(RGB(255, 255, 255)));
+}
+
+void ORVDrawContext::SelectNullBrush() {
+  ReleaseBrush();
+  if (mainDC) SelectMainBrush(GetStockObject(NULL_BRUSH));
+  if (maskDC) SelectMaskBrushObject(GetStockObject(NULL_BRUSH));
+}
+
+void ORVDrawContext::SelectMaskPen(BOOL white, int32_t width, int32_t style) {
+  if (!maskDC) return;
+  ReleaseMaskPen();
+  SelectMaskPenObject(CreatePen(style, width, white ? RGB(255, 255, 255) : RGB(0, 0, 0)));
+}
+
+void ORVDrawContext::SelectMaskBrush(BOOL white) {
+  if (!maskDC) return;
+  ReleaseMaskBrush();
+  SelectMaskBrushObject(CreateSolidBrush(white ? RGB(255, 255, 255) : RGB(0, 0, 0)));
+}
+
+void ORVDrawContext::ReleasePen() {
+  ReleaseMainPen();
+  ReleaseMaskPen();
+}
+
+void ORVDrawContext::ReleaseBrush() {
+  ReleaseMainBrush();
+  ReleaseMaskBrush();
+}
+
+void ORVDrawContext::CreateOwnedFont(const LOGFONT& log) {
+  ReleaseFont();
+  HFONT f = CreateFontIndirect(&log);
+  if (!f) {
+    ReportSystemError(16);
+    return;
+  }
+  font = f;
+  fontOwned = 1;
+  if (mainDC) SelectObject(mainDC, font);
+  if (maskDC) SelectObject(maskDC, font);
+}
+
+void ORVDrawContext::SelectFont(HFONT f) {
+  ReleaseFont();
+  font = f;
+  fontOwned = 0;
+  if (mainDC) SelectObject(mainDC, font);
+  if (maskDC) SelectObject(maskDC, font);
+}
+
+void ORVDrawContext::ReleaseFont() {
+  if (!font) return;
+  HGDIOBJ system = GetStockObject(SYSTEM_FONT);
+  if (mainDC) SelectObject(mainDC, system);
+  if (maskDC) SelectObject(maskDC, system);
+  if (fontOwned) DeleteObject(font);
+  font = nullptr;
+  fontOwned = 0;
+}
+
+void ORVDrawContext::SetTextColour(COLORREF colour) {
+  if (mainDC) SetTextColor(mainDC, colour);
+  if (maskDC) SetTextColor(maskDC, RGB(255, 255, 255));
+}
+
+void ORVDrawContext::SetBkMode(int32_t mode) {
+  if (mainDC) ::SetBkMode(mainDC, mode);
+  if (maskDC) ::SetBkMode(maskDC, mode);
+}
+
+void ORVDrawContext::SetTextJustification(int32_t extra, int32_t count) {
+  if (mainDC) ::SetTextJustification(mainDC, extra, count);
+  if (maskDC) ::SetTextJustification(maskDC, extra, count);
+}
+
+void ORVDrawContext::OutputText(int32_t x, int32_t y, const char* text, int32_t length) {
+  if (mainDC) TextOut(mainDC, DX(x), DY(y), text, length);
+  if (maskDC) TextOut(maskDC, DX(x), DY(y), text, length);
+}
+
+BOOL ORVDrawContext::QueryTextMetrics(TEXTMETRIC* metrics) { return GetTextMetrics(mainDC, metrics); }
+
+SIZE ORVDrawContext::GetTextExtent(const char* text, int32_t length) {
+  SIZE size{0, 0};
+  GetTextExtentPoint32(mainDC, text, length, &size);
+  return size;
+}
+
+SIZE ORVDrawContext::GetTextExtentEx(const char* text, int32_t length, int32_t maxWidth, int32_t* fitCount,
+                                     int32_t* partialWidths) {
+  SIZE size{0, 0};
+  GetTextExtentExPoint(mainDC, text, length, maxWidth, fitCount, partialWidths, &size);
+  return size;
+}
+
+// ---- shapes ------------------------------------------------------------------
+
+void ORVDrawContext::MoveTo(int32_t x, int32_t y) {
+  if (mainDC) MoveToEx(mainDC, DX(x), DY(y), nullptr);
+  if (maskDC) MoveToEx(maskDC, DX(x), DY(y), nullptr);
+}
+
+void ORVDrawContext::LineTo(int32_t x, int32_t y) {
+  if (mainDC) ::LineTo(mainDC, DX(x), DY(y));
+  if (maskDC) ::LineTo(maskDC, DX(x), DY(y));
+}
+
+void ORVDrawContext::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  MoveTo(x0, y0);
+  LineTo(x1, y1);
+}
+
+void ORVDrawContext::DrawRectangle(const ORVRect& r) {
+  RECT d = Device(r);
+  if (mainDC) Rectangle(mainDC, d.left, d.top, d.right, d.bottom);
+  if (maskDC) Rectangle(maskDC, d.left, d.top, d.right, d.bottom);
+}
+
+void ORVDrawContext::DrawRoundRect(const ORVRect& r, int32_t w, int32_t h) {
+  RECT d = Device(r);
+  if (mainDC) RoundRect(mainDC, d.left, d.top, d.right, d.bottom, w, h);
+  if (maskDC) RoundRect(maskDC, d.left, d.top, d.right, d.bottom, w, h);
+}
+
+void ORVDrawContext::DrawEllipse(const ORVRect& r) {
+  RECT d = Device(r);
+  if (mainDC) Ellipse(mainDC, d.left, d.top, d.right, d.bottom);
+  if (maskDC) Ellipse(maskDC, d.left, d.top, d.right, d.bottom);
+}
+
+namespace {
+// Moves points into device coordinates for one call and back afterwards.
+class PointShift {
+ public:
+  PointShift(POINT* p, int32_t n, int32_t dx, int32_t dy) : points(p), count(p ? n : 0), x(dx), y(dy) { Move(-x, -y); }
+  ~PointShift() { Move(x, y); }
+  PointShift(const PointShift&) = delete;
+  PointShift& operator=(const PointShift&) = delete;
+
+ private:
+  void Move(int32_t dx, int32_t dy) {
+    for (int32_t i = 0; i < count; ++i) {
+      points[i].x += dx;
+      points[i].y += dy;
+    }
+  }
+  POINT* points;
+  int32_t count, x, y;
+};
+}  // namespace
+
+void ORVDrawContext::DrawPolyline(POINT* points, int32_t count) {
+  if (!points || count <= 0) return;
+  PointShift shift(points, count, originX, originY);
+  if (mainDC) Polyline(mainDC, points, count);
+  if (maskDC) Polyline(maskDC, points, count);
+}
+
+void ORVDrawContext::DrawPolyBezier(POINT* points, int32_t count) {
+  if (!points || count <= 0) return;
+  PointShift shift(points, count, originX, originY);
+  for (HDC dc : {mainDC, maskDC}) {
+    if (!dc) continue;
+    if (&::PolyBezier) {
+      ::PolyBezier(dc, points, DWORD(count));
+    } else {
+      std::vector<POINT> line = FlattenBezier(points, count);
+      Polyline(dc, line.data(), int(line.size()));
+    }
+  }
+}
+
+void ORVDrawContext::DrawPolygon(POINT* points, int32_t count) {
+  if (!points || count <= 0) return;
+  PointShift shift(points, count, originX, originY);
+  if (mainDC) Polygon(mainDC, points, count);
+  if (maskDC) Polygon(maskDC, points, count);
+}
+
+void ORVDrawContext::FloodFill(int32_t x, int32_t y, COLORREF boundary) {
+  if (!&::FloodFill) return;
+  if (mainDC) ::FloodFill(mainDC, DX(x), DY(y), boundary);
+  if (maskDC) ::FloodFill(maskDC, DX(x), DY(y), boundary);
+}
+
+// ---- mask marks ----------------------------------------------------------------
+
+void ORVDrawContext::FillMask(const ORVRect& r, int stockBrush) {
+  if (!maskDC) return;
+  RECT d = Device(r);
+  FillRect(maskDC, &d, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+}
+
+void ORVDrawContext::MaskRectOpaque(const ORVRect& r) { FillMask(r, WHITE_BRUSH); }
+void ORVDrawContext::MaskRectTransparent(const ORVRect& r) { FillMask(r, BLACK_BRUSH); }
+
+void ORVDrawContext::MaskPixelOpaque(int32_t x, int32_t y) {
+  if (maskDC) SetPixel(maskDC, DX(x), DY(y), RGB(255, 255, 255));
+}
+
+void ORVDrawContext::MaskPixelTransparent(int32_t x, int32_t y) {
+  if (maskDC) SetPixel(maskDC, DX(x), DY(y), RGB(0, 0, 0));
+}
+
+// ---- blits ------------------------------------------------------------------
+
+void ORVDrawContext::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, DWORD rop) {
+  MaskRectOpaque(ORVRect(x, y, x + width, y + height));
+  if (mainDC) ::PatBlt(mainDC, DX(x), DY(y), width, height, rop);
+}
+
+void ORVDrawContext::StretchDIBits(const ORVRect& target, const ORVRect& source, const BITMAPINFO* header,
+                                   const void* bits, UINT usage, DWORD rop) {
+  MaskRectOpaque(target);
+  if (!mainDC) return;
+  if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), target.Width(), target.Height(), source.left,
+                       source.top, source.Width(), source.Height(), bits, header, usage, rop))
+    ReportSystemError(15);
+}
+
+void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& source, const BITMAPINFO* header,
+                                         const BITMAPINFO* maskHeader, const void* bits, const void* maskBits) {
+  int32_t w = target.Width(), h = target.Height();
+  int32_t x = DX(target.left), y = DY(target.top);
+  if (mainDC) {
+    ScratchBitmap scratch(mainDC, w, h);
+    if (scratch.dc) {
+      if (!BitBlt(scratch.dc, 0, 0, w, h, mainDC, x, y, SRCCOPY)) ReportSystemError(11);
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(), bits,
+                           header, DIB_RGB_COLORS, SRCINVERT))
+        ReportSystemError(12);
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(),
+                           maskBits, maskHeader, DIB_RGB_COLORS, SRCAND))
+        ReportSystemError(12);
+      if (!BitBlt(mainDC, x, y, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(11);
+    }
+  }
+  if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, source.Width(), source.Height(),
+                                 maskBits, maskHeader, DIB_RGB_COLORS, SRCPAINT))
+    ReportSystemError(12);
+}
+
+void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
+                            const ORVRect& targetRect) {
+  if (!target || source.Width() == 0 || targetRect.Width() == 0) return;
+  ORVDrawingSurface* targetSurface = target->pixelSurface;
+  if (pixelSurface && targetSurface && pixelSurface->GetBitsPerPixel() > 8 && targetSurface->GetBitsPerPixel() == 8) {
+    // A deep image onto an 8-bit one goes through the palette's reducer.
+    Locked t, s;
+    t.rect = targetRect;
+    target->LockBits(&t.bits, &t.mask, &t.header, t.rect);
+    s.rect = source;
+    LockBits(&s.bits, &s.mask, &s.header, s.rect);
+    if (ORVPalette* p = AppPalette(); p && t.bits && s.bits) {
+      ORVRect from = source.Offset(-s.rect.left, -s.rect.top);
+      ORVRect to = targetRect.Offset(-t.rect.left, -t.rect.top);
+      p->GetColourReducer()->Reduce(s.header, t.header, s.bits, t.bits, &from, &to);
+    }
+    target->UnlockBits(TRUE);
+    UnlockBits(FALSE);
+    if (maskDC && target->maskDC &&
+        !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
+                targetRect.Height(), maskDC, DX(source.left), DY(source.top), SRCCOPY))
+      ReportSystemError(11);
+    return;
+  }
+  if (maskDC || extraMask) {
+    CopyMasked(target, extraMask, source, targetRect);
+    return;
+  }
+  target->MaskRectOpaque(targetRect);
+  if (!mainDC || !target->mainDC) return;
+  Blit(target->mainDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
+       targetRect.Height(), mainDC, DX(source.left), DY(source.top), source.Width(), source.Height(), SRCCOPY);
+}
+
+void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
+                                const ORVRect& targetRect) {
+  if (!target) return;
+  int32_t w = targetRect.Width(), h = targetRect.Height();
+  int32_t sw = source.Width(), sh = source.Height();
+  int32_t tx = target->DX(targetRect.left), ty = target->DY(targetRect.top);
+  int32_t sx = DX(source.left), sy = DY(source.top);
+  HDC extraDC = extraMask ? extraMask->maskDC : nullptr;
+  int32_t ex = extraMask ? extraMask->DX(source.left) : 0, ey = extraMask ? extraMask->DY(source.top) : 0;
+  // Without pixels of its own a context would only punch its mask into the
+  // target, so only the masks are combined then.
+  if (mainDC && target->mainDC) {
+    ScratchBitmap scratch(target->mainDC, w, h);
+    if (scratch.dc) {
+      if (!BitBlt(scratch.dc, 0, 0, w, h, target->mainDC, tx, ty, SRCCOPY)) ReportSystemError(11);
+      Blit(scratch.dc, 0, 0, w, h, mainDC, sx, sy, sw, sh, SRCINVERT);
+      if (maskDC) Blit(scratch.dc, 0, 0, w, h, maskDC, sx, sy, sw, sh, SRCAND);
+      if (extraDC) Blit(scratch.dc, 0, 0, w, h, extraDC, ex, ey, sw, sh, SRCAND);
+      if (!BitBlt(target->mainDC, tx, ty, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(11);
+    }
+  }
+  if (target->maskDC) {
+    if (maskDC) Blit(target->maskDC, tx, ty, w, h, maskDC, sx, sy, sw, sh, SRCPAINT);
+    if (extraDC) Blit(target->maskDC, tx, ty, w, h, extraDC, ex, ey, sw, sh, SRCPAINT);
+  }
+}
+
+void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
+                             const ORVRect& targetRect, int32_t level, int32_t, int32_t, int32_t) {
+  // One lock per context: a context cannot be blended onto itself.
+  if (!target || target == this || source.Width() == 0 || targetRect.Width() == 0) return;
+  if (extraMask == this || extraMask == target) extraMask = nullptr;
+  target->MaskRectOpaque(targetRect);
+  Locked s, t, e;
+  s.rect = source;
+  LockBits(&s.bits, &s.mask, &s.header, s.rect);
+  t.rect = targetRect;
+  target->LockBits(&t.bits, &t.mask, &t.header, t.rect);
+  if (extraMask) {
+    e.rect = source;
+    extraMask->LockMaskBits(&e.mask, &e.maskHeader, e.rect);
+  }
+  int depth = s.header ? s.header->bmiHeader.biBitCount : 0;
+  ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
+  bool run = s.bits && t.bits && t.header && level > 0 && t.header->bmiHeader.biBitCount == depth &&
+             (depth == 24 || (depth == 8 && p));
+  if (run) {
+    const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
+    bool vector = orv::graphics::HasMmx();
+    int32_t sw = source.Width(), sh = source.Height(), tw = targetRect.Width(), th = targetRect.Height();
+    bool equal = sw == tw && sh == th;
+    ORVRect area = Writable(*target, targetRect);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      int64_t j = y - targetRect.top;
+      int32_t sy = source.top + int32_t(equal ? j : j * sh / th);
+      uint8_t* out = t.PixelRow(y);
+      const uint8_t* in = s.PixelRow(sy);
+      if (!out || !in) continue;
+      const uint8_t* own = s.mask ? s.MaskRow(sy) : nullptr;
+      const uint8_t* extra = extraMask ? e.MaskRow(sy) : nullptr;
+      if ((s.mask && !own) || (extraMask && e.mask && !extra)) continue;
+      for (int32_t x = area.left; x < area.right; ++x) {
+        if (!t.HasColumn(x)) continue;
+        int64_t i = x - targetRect.left;
+        int32_t sx = source.left + int32_t(equal ? i : i * sw / tw);
+        if (!s.HasColumn(sx)) continue;
+        if (own && !MaskBit(own, sx - s.rect.left)) continue;
+        if (extra) {
+          if (sx < e.rect.left || sx - e.rect.left >= e.Width() || !MaskBit(extra, sx - e.rect.left)) continue;
+        }
+        int32_t ti = x - t.rect.left, si = sx - s.rect.left;
+        if (depth == 24) {
+          uint8_t* d = out + size_t(ti) * 3;
+          const uint8_t* c = in + size_t(si) * 3;
+          for (int k = 0; k < 3; ++k)
+            d[k] = vector ? Clamp((c[k] * level + d[k] * (256 - level)) / 256)
+                          : Clamp((c[k] * level) / 256 + (d[k] * (256 - level)) / 256);
+        } else {
+          const RGBQUAD& a = table[in[si]];
+          const RGBQUAD& b = table[out[ti]];
+          int r = Clamp((a.rgbRed * level) / 256 + (b.rgbRed * (256 - level)) / 256);
+          int g = Clamp((a.rgbGreen * level) / 256 + (b.rgbGreen * (256 - level)) / 256);
+          int bl = Clamp((a.rgbBlue * level) / 256 + (b.rgbBlue * (256 - level)) / 256);
+          out[ti] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
+        }
+      }
+    }
+  }
+  UnlockBits(FALSE);
+  target->UnlockBits(TRUE);
+  if (extraMask) extraMask->UnlockBits(FALSE);
+}
+
+void ORVDrawContext::BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t level) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  Locked l;
+  l.rect = rect;
+  LockBits(&l.bits, &l.mask, &l.header, l.rect);
+  int depth = l.header && l.bits ? l.header->bmiHeader.biBitCount : 0;
+  int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
+  ORVRect area = Writable(*this, rect);
+  if (depth == 24) {
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      uint8_t* row = l.PixelRow(y);
+      if (!row) continue;
+      for (int32_t x = area.left; x < area.right; ++x) {
+        if (!l.HasColumn(x)) continue;
+        uint8_t* d = row + size_t(x - l.rect.left) * 3;
+        d[0] = Tint24(d[0], cb, level);
+        d[1] = Tint24(d[1], cg, level);
+        d[2] = Tint24(d[2], cr, level);
+      }
+    }
+  } else if (depth == 8) {
+    if (ORVPalette* p = AppPalette()) {
+      const RGBQUAD* table = p->GetColourTable();
+      int tr = (cr * level) / 256, tg = (cg * level) / 256, tb = (cb * level) / 256;
+      for (int32_t y = area.top; y < area.bottom; ++y) {
+        uint8_t* row = l.PixelRow(y);
+        if (!row) continue;
+        for (int32_t x = area.left; x < area.right; ++x) {
+          if (!l.HasColumn(x)) continue;
+          uint8_t& d = row[x - l.rect.left];
+          d = Tint8(p, table, d, tr, tg, tb, level);
+        }
+      }
+    }
+  }
+  UnlockBits(TRUE);
+}
+
+void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& objectRect, const ORVRect& shadow) {
+  if (!target->maskDC || !maskDC) return;
+  SetTextColor(target->maskDC, RGB(0, 0, 0));
+  SetBkColor(target->maskDC, RGB(255, 255, 255));
+  if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), shadow.Width(), shadow.Height(), maskDC,
+              DX(objectRect.left), DY(objectRect.top), SRCPAINT))
+    ReportSystemError(11);
+}
+
+void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& clip,
+                                const ORVRect& objectRect, int32_t offsetX, int32_t offsetY, COLORREF colour,
+                                int32_t level) {
+  if (!target || clip.Width() <= 0 || clip.Height() <= 0) return;
+  ORVRect shadow = objectRect.Offset(offsetX, offsetY);
+  bool hasMask = maskDC || extraMask;
+  if (!hasMask) {
+    if (level == 256) {
+      ORVDrawContextState state(*target);
+      target->SetClipRect(clip);
+      target->SelectBrush(colour);
+      target->SelectPen(colour);
+      target->DrawRectangle(shadow);
+    } else {
+      ORVRect area;
+      if (area.Intersect(shadow, clip)) target->BlendFillRect(area, colour, static_cast<int16_t>(level));
+    }
+    return;
+  }
+  if (level == 256) {
+    ORVDrawContextState state(*target);
+    target->SetClipRect(clip);
+    if (target->mainDC && maskDC) {
+      int32_t x = target->DX(shadow.left), y = target->DY(shadow.top), w = shadow.Width(), h = shadow.Height();
+      int32_t sx = DX(objectRect.left), sy = DY(objectRect.top);
+      SetTextColor(target->mainDC, RGB(255, 255, 255));
+      SetBkColor(target->mainDC, RGB(0, 0, 0));
+      if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCAND)) ReportSystemError(11);
+      if ((colour & 0xFFFFFF) != 0) {
+        SetTextColor(target->mainDC, RGB(0, 0, 0));
+        SetBkColor(target->mainDC, colour);
+        if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCPAINT)) ReportSystemError(11);
+      }
+    }
+  } else if (target != this && extraMask != target) {
+    ORVDrawContextState state(*target);
+    target->SetClipRect(clip);
+    if (extraMask == this) extraMask = nullptr;
+    Locked m, t, e;
+    m.rect = objectRect;
+    LockMaskBits(&m.mask, &m.maskHeader, m.rect);
+    t.rect = shadow;
+    target->LockBits(&t.bits, &t.mask, &t.header, t.rect);
+    if (extraMask) {
+      e.rect = objectRect;
+      extraMask->LockMaskBits(&e.mask, &e.maskHeader, e.rect);
+    }
+    int depth = t.header && t.bits ? t.header->bmiHeader.biBitCount : 0;
+    ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
+    if ((depth == 24 || p) && (m.mask || !maskDC)) {
+      const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
+      int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
+      int tr = (cr * level) / 256, tg = (cg * level) / 256, tb = (cb * level) / 256;
+      ORVRect area = Writable(*target, shadow);
+      for (int32_t y = area.top; y < area.bottom; ++y) {
+        uint8_t* out = t.PixelRow(y);
+        int32_t oy = y - offsetY;
+        const uint8_t* own = m.mask ? m.MaskRow(oy) : nullptr;
+        const uint8_t* extra = e.mask ? e.MaskRow(oy) : nullptr;
+        if (!out || (m.mask && !own) || (e.mask && !extra)) continue;
+        for (int32_t x = area.left; x < area.right; ++x) {
+          int32_t ox = x - offsetX;
+          if (!t.HasColumn(x)) continue;
+          if (own && (!m.HasColumn(ox) || !MaskBit(own, ox - m.rect.left))) continue;
+          if (extra && (!e.HasColumn(ox) || !MaskBit(extra, ox - e.rect.left))) continue;
+          if (depth == 24) {
+            uint8_t* d = out + size_t(x - t.rect.left) * 3;
+            d[0] = Tint24(d[0], cb, level);
+            d[1] = Tint24(d[1], cg, level);
+            d[2] = Tint24(d[2], cr, level);
+          } else {
+            uint8_t& d = out[x - t.rect.left];
+            d = Tint8(p, table, d, tr, tg, tb, level);
+          }
+        }
+      }
+    }
+    UnlockBits(FALSE);
+    target->UnlockBits(TRUE);
+    if (extraMask) extraMask->UnlockBits(FALSE);
+  }
+  ShadowMaskToTarget(target, objectRect, shadow);
+}
+
+void ORVDrawContext::CopyMaskTo(ORVDrawContext* target, const ORVRect& source, const ORVRect& targetRect, DWORD rop) {
+  if (!target || !maskDC || !target->maskDC) return;
+  Blit(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(), targetRect.Height(),
+       maskDC, DX(source.left), DY(source.top), source.Width(), source.Height(), rop);
+}
+
+void ORVDrawContext::SetTransparentColour(COLORREF colour) {
+  metafileFilterOn = 1;
+  transparentColour = colour;
+}
+
+// ---- pixel access ----------------------------------------------------------------
+
+void ORVDrawContext::FreeScratch() {
+  if (scratchMainDC) {
+    if (scratchMainOld) SelectObject(scratchMainDC, scratchMainOld);
+    DeleteDC(scratchMainDC);
+  }
+  if (scratchMainBitmap) DeleteObject(scratchMainBitmap);
+  if (scratchMaskDC) {
+    if (scratchMaskOld) SelectObject(scratchMaskDC, scratchMaskOld);
+    DeleteDC(scratchMaskDC);
+  }
+  if (scratchMaskBitmap) DeleteObject(scratchMaskBitmap);
+  orv::graphics::FreeDibHeader(scratchMainHeader);
+  orv::graphics::FreeDibHeader(scratchMaskHeader);
+  scratchMainDC = scratchMaskDC = nullptr;
+  scratchMainBitmap = scratchMaskBitmap = nullptr;
+  scratchMainOld = scratchMaskOld = nullptr;
+  scratchMainBits = scratchMaskBits = nullptr;
+  scratchMainHeader = scratchMaskHeader = nullptr;
+  lockedRect = RECT{0, 0, -1, -1};
+}
+
+namespace {
+// A DIB section of the header selected into a new DC like `like`, holding a
+// copy of the device area at (x, y).
+bool MakeScratch(HDC like, BITMAPINFO* header, int32_t x, int32_t y, HBITMAP* bitmap, HDC* dc, HGDIOBJ* old,
+                 void** bits, HPALETTE palette) {
+  *bitmap = CreateDIBSection(like, header, DIB_RGB_COLORS, bits, nullptr, 0);
+  if (!*bitmap) {
+    ReportSystemError(9);
+    *bits = nullptr;
+    return false;
+  }
+  *dc = CreateCompatibleDC(like);
+  if (!*dc) {
+    ReportSystemError(10);
+    return false;
+  }
+  *old = SelectObject(*dc, *bitmap);
+  if (palette) SelectPalette(*dc, palette, FALSE);
+  int32_t w = header->bmiHeader.biWidth, h = -header->bmiHeader.biHeight;
+  if (!BitBlt(*dc, 0, 0, w, h, like, x, y, SRCCOPY)) ReportSystemError(11);
+  return true;
+}
+}  // namespace
+
+void ORVDrawContext::LockScratch(void** bits, void** maskBits, BITMAPINFO** header, BITMAPINFO** maskHeader,
+                                 const ORVRect& rect, bool wantPixels) {
+  GdiFlush();
+  FreeScratch();
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  lockedRect = Device(rect);
+  int32_t w = rect.Width(), h = rect.Height();
+  if (wantPixels && mainDC) {
+    int32_t depth = ::GetDeviceCaps(mainDC, BITSPIXEL) > 8 ? 24 : 8;
+    scratchMainHeader = orv::graphics::NewDibHeader(w, h, depth);
+    ORVPalette* p = depth == 8 && gORVApp ? gORVApp->GetPalette() : nullptr;
+    if (MakeScratch(mainDC, scratchMainHeader, lockedRect.left, lockedRect.top, &scratchMainBitmap, &scratchMainDC,
+                    &scratchMainOld, &scratchMainBits, p ? p->GetHandle() : nullptr)) {
+      if (bits) *bits = scratchMainBits;
+      if (header) *header = scratchMainHeader;
+    }
+  }
+  if (maskDC) {
+    scratchMaskHeader = orv::graphics::NewMaskHeader(w, h);
+    if (MakeScratch(maskDC, scratchMaskHeader, lockedRect.left, lockedRect.top, &scratchMaskBitmap, &scratchMaskDC,
+                    &scratchMaskOld, &scratchMaskBits, nullptr)) {
+      if (maskBits) *maskBits = scratchMaskBits;
+      if (maskHeader) *maskHeader = scratchMaskHeader;
+    }
+  }
+}
+
+void ORVDrawContext::LockBits(void** bits, void** maskBits, BITMAPINFO** header, ORVRect& rect) {
+  if (bits) *bits = nullptr;
+  if (maskBits) *maskBits = nullptr;
+  if (header) *header = nullptr;
+  UnlockBits(FALSE);
+  if (pixelSurface) {
+    ORVRect asked = rect;
+    void* b = nullptr;
+    void* m = nullptr;
+    BITMAPINFO* h = nullptr;
+    pixelSurface->LockBits(&b, &m, &h, rect);
+    surfaceLock = true;
+    // A surface without pixel memory of its own (a window) is copied out
+    // and back like a plain device context.
+    if (b || !(rect == asked) || !mainDC || asked.Width() <= 0 || asked.Height() <= 0) {
+      if (bits) *bits = b;
+      if (maskBits) *maskBits = m;
+      if (header) *header = h;
+      return;
+    }
+    pixelSurface->UnlockBits(FALSE);
+    surfaceLock = false;
+    rect = asked;
+  }
+  LockScratch(bits, maskBits, header, nullptr, rect, true);
+}
+
+void ORVDrawContext::LockMaskBits(void** maskBits, BITMAPINFO** maskHeader, ORVRect& rect) {
+  if (maskBits) *maskBits = nullptr;
+  if (maskHeader) *maskHeader = nullptr;
+  UnlockBits(FALSE);
+  if (pixelSurface) {
+    ORVRect asked = rect;
+    void* m = nullptr;
+    BITMAPINFO* h = nullptr;
+    pixelSurface->LockMaskBits(&m, &h, rect);
+    surfaceLock = true;
+    if (m || !(rect == asked) || !maskDC || asked.Width() <= 0 || asked.Height() <= 0) {
+      if (maskBits) *maskBits = m;
+      if (maskHeader) *maskHeader = h;
+      return;
+    }
+    pixelSurface->UnlockBits(FALSE);
+    surfaceLock = false;
+    rect = asked;
+  }
+  LockScratch(nullptr, maskBits, nullptr, maskHeader, rect, false);
+}
+
+void ORVDrawContext::UnlockBits(BOOL writeBack) {
+  if (surfaceLock) {
+    surfaceLock = false;
+    if (pixelSurface) pixelSurface->UnlockBits(writeBack);
+    return;
+  }
+  if (lockedRect.right < lockedRect.left) return;
+  if (writeBack) {
+    int32_t w = lockedRect.right - lockedRect.left, h = lockedRect.bottom - lockedRect.top;
+    if (scratchMainDC && mainDC && !BitBlt(mainDC, lockedRect.left, lockedRect.top, w, h, scratchMainDC, 0, 0, SRCCOPY))
+      ReportSystemError(11);
+    if (scratchMaskDC && maskDC && !BitBlt(maskDC, lockedRect.left, lockedRect.top, w, h, scratchMaskDC, 0, 0, SRCCOPY))
+      ReportSystemError(11);
+  }
+  FreeScratch();
+}
+
+// ---- scoped helpers --------------------------------------------------------------
+
+ORVDrawContextState::ORVDrawContextState(ORVDrawContext& c) : context(c) {
+  ORVPoint o = context.GetOrigin();
+  savedX = o.x;
+  savedY = o.y;
+  savedClip = context.GetClipBox();
+}
+
+ORVDrawContextState::~ORVDrawContextState() {
+  context.SetOrigin(savedX, savedY);
+  context.RemoveClip();
+  context.SetClipRect(savedClip);
+}
+
+ORVWindowDC::ORVWindowDC(HWND w) : dc(GetDC(w)), window(w) {}
+
+ORVWindowDC::~ORVWindowDC() {
+  if (dc) ReleaseDC(window, dc);
+}

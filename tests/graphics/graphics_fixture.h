@@ -1,0 +1,172 @@
+// Doubles and bitmaps for the drawing tests: an application that holds a
+// palette and records system errors, memory DCs over DIB sections whose
+// pixels the tests read, and a view with a surface face of chosen depth.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "graphics/dib_rows.h"
+#include "graphics/draw_context.h"
+#include "graphics/drawing_surface.h"
+#include "graphics/palette.h"
+#include "graphics/surface_links.h"
+#include "runtime/app.h"
+
+namespace graphics_test {
+
+class TestApp : public ORVApp {
+ public:
+  TestApp() { gORVApp = this; }
+  ~TestApp() override {
+    if (gORVApp == this) gORVApp = nullptr;
+  }
+  ORVResourceManager* GetResourceManager() override { return nullptr; }
+  ORVSoundManager* GetSoundManager() override { return nullptr; }
+  ORVReceiverDirectory* GetReceiverDirectory() override { return nullptr; }
+  ORVFXManager* GetFXManager() override { return nullptr; }
+  ORVPublicationFile* GetPublicationFile() override { return nullptr; }
+  ORVFileManager* GetFileManager() override { return nullptr; }
+  ORVPageManager* GetPageManager() override { return nullptr; }
+  ORVUpdateController* GetUpdateController() override { return nullptr; }
+  KZList<ORVVariable*, 1>* GetVariables() override { return nullptr; }
+  ORVScoreManager* GetScoreManager() override { return nullptr; }
+  HINSTANCE GetInstanceHandle() override { return nullptr; }
+  uint32_t GetLastTickTime() override { return 0; }
+  ORVActionReceiver* FindObject(const ORVObjectCode&, const ORVObjectCode&, const ORVObjectCode&) override {
+    return nullptr;
+  }
+  int32_t PromptMissingFile(const char*, int32_t, int32_t) override { return 1; }
+  void ReportPageNotFound(const ORVObjectCode&) override {}
+  void ReservedHook() override {}
+  [[noreturn]] void ThrowMidiError(int32_t code) override { throw code; }
+  [[noreturn]] void ThrowWaveError(int32_t code) override { throw code; }
+  void ReportSystemError(int32_t code) override { errors.push_back(code); }
+  void ReportFileError(int32_t) override {}
+  bool ConfirmInternetConnection() override { return false; }
+  void PostAction(uint32_t, ORVObjectAction*, ORVEventCondition*) override {}
+  BOOL ExecuteAction(ORVObjectAction*) override { return FALSE; }
+  BOOL BroadcastAction(ORVObjectAction*) override { return FALSE; }
+  ORVPublicationLink* GetPublication() override { return nullptr; }
+  ORVPalette* GetPalette() override { return palette.get(); }
+  bool AreViewsIdle() override { return true; }
+  void LaunchSearcher() override {}
+  void SetBusy(int32_t) override {}
+  int32_t IsBusy() override { return 0; }
+  uint32_t GetPageClassId() override { return 0; }
+
+  std::unique_ptr<ORVPalette> palette;
+  std::vector<int32_t> errors;
+};
+
+// A memory DC over a top-down DIB section (24 or 8 bits, or a 1-bit mask
+// with the colours black, white) whose bytes the test reads and writes.
+class DibDC {
+ public:
+  DibDC(int w, int h, int bits, const RGBQUAD* colours = nullptr, int colourCount = 0) : width(w), height(h), bpp(bits) {
+    header = bits == 1 ? orv::graphics::NewMaskHeader(w, h) : orv::graphics::NewDibHeader(w, h, bits);
+    if (bits == 8 && colours) std::memcpy(header->bmiColors, colours, sizeof(RGBQUAD) * size_t(colourCount));
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old = SelectObject(dc, bitmap);
+    stride = orv::graphics::DibStride(bits, w);
+  }
+  ~DibDC() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    orv::graphics::FreeDibHeader(header);
+  }
+  DibDC(const DibDC&) = delete;
+  DibDC& operator=(const DibDC&) = delete;
+
+  uint8_t* Row(int y) { return static_cast<uint8_t*>(bits_) + size_t(y) * stride; }
+  // 24 bits: 0x00RRGGBB; 8 bits: the index; 1 bit: 0 or 1.
+  uint32_t Get(int x, int y) {
+    uint8_t* r = Row(y);
+    if (bpp == 24) return uint32_t(r[x * 3 + 2]) << 16 | uint32_t(r[x * 3 + 1]) << 8 | r[x * 3];
+    if (bpp == 8) return r[x];
+    return (r[x >> 3] >> (7 - (x & 7))) & 1;
+  }
+  void Set(int x, int y, uint32_t v) {
+    uint8_t* r = Row(y);
+    if (bpp == 24) {
+      r[x * 3] = uint8_t(v);
+      r[x * 3 + 1] = uint8_t(v >> 8);
+      r[x * 3 + 2] = uint8_t(v >> 16);
+    } else if (bpp == 8) {
+      r[x] = uint8_t(v);
+    } else if (v) {
+      r[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    } else {
+      r[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
+    }
+  }
+  void Fill(uint32_t v) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) Set(x, y, v);
+  }
+  int width, height, bpp, stride;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  BITMAPINFO* header;
+  void* bits_ = nullptr;
+};
+
+// A surface that stands for a view's window: only its depth matters, and it
+// locks nothing, as a window does not.
+class FaceSurface : public ORVDrawingSurface {
+ public:
+  explicit FaceSurface(int32_t bits) : depth(bits) {}
+  ORVDrawContext* GetDrawContext() override { return context; }
+  void LockBits(void** bits, void** mask, BITMAPINFO** header, ORVRect&) override {
+    *bits = nullptr;
+    if (mask) *mask = nullptr;
+    *header = nullptr;
+  }
+  void UnlockBits(BOOL) override {}
+  int32_t GetBitsPerPixel() override { return depth; }
+  void Scroll(const ORVRect& r, int32_t, int32_t, ORVRect& repaint) override { repaint = r; }
+  void PaintRect(const ORVRect& r) override { painted.push_back(r); }
+  int32_t depth;
+  ORVDrawContext* context = nullptr;
+  std::vector<ORVRect> painted;
+};
+
+class TestView : public ORVSurfaceViewLink {
+ public:
+  explicit TestView(int32_t bits) : face(bits) {}
+  ORVDrawingSurface* GetSurfaceFace() override { return &face; }
+  BOOL WantsDibSurfaces() override { return FALSE; }
+  ORVPageContentLink* GetPageContent() override { return page; }
+  FaceSurface face;
+  ORVPageContentLink* page = nullptr;
+};
+
+// A bitmap surface that records the rectangles it is asked to paint.
+class RecordingSurface : public ORVBitmapObjectSurface {
+ public:
+  RecordingSurface(const ORVRect& r, BOOL masked, BOOL forceDib, ORVSurfaceViewLink* view, ORVDrawingSurface* parent)
+      : ORVBitmapObjectSurface(r, masked, forceDib, view, parent) {}
+  void PaintRect(const ORVRect& r) override {
+    painted.push_back(r);
+    if (onPaint) onPaint(r);
+  }
+  std::vector<ORVRect> painted;
+  std::function<void(const ORVRect&)> onPaint;
+};
+
+inline RGBQUAD Quad(int r, int g, int b) { return RGBQUAD{uint8_t(b), uint8_t(g), uint8_t(r), 0}; }
+
+inline ::testing::AssertionResult SameRect(const ORVRect& a, const ORVRect& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom
+                                       << ") != (" << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
+}
+
+}  // namespace graphics_test
