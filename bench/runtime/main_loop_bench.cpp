@@ -12,7 +12,11 @@ namespace {
 void BM_MainLoopPassEmptyQueue(benchmark::State& state) {
   setenv("ORV_BACKEND", "headless", 0);  // before the first platform call
   ORVPlayerApp app(nullptr);
-  HWND target = CreateWindowEx(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "RuntimeBenchClass";
+  RegisterClass(&wc);
+  HWND target = CreateWindowEx(0, "RuntimeBenchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   for (auto _ : state) {
     PostMessage(target, WM_NULL, 0, 0);  // the message the pass retrieves
     benchmark::DoNotOptimize(app.MessageLoopPass());

@@ -7,6 +7,7 @@
 
 #include "orvfile/class_registry.h"
 #include "orvfile/file_exception.h"
+#include "platform/mm/mm.h"
 #include "runtime/class_registrations.h"
 #include "runtime/object_action.h"
 #include "runtime_fixture.h"
@@ -274,6 +275,34 @@ TEST(ActionCloneTest, BindToPageInstanceChangesOnlyTheAddress) {
   EXPECT_EQ(go.target, ORVObjectCode(1, 2, 3));
   EXPECT_EQ(go.targetViewCode, ORVObjectCode(0, 0, 5));
   EXPECT_EQ(go.targetPageCode, ORVObjectCode(0, 4, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActionDeliveryTest, RecordsReadFromAFileReachTheirReceivers) {
+  runtime_test::TestApp app;
+  app.StartQueue();
+  runtime_test::Recorder object({1, 2, 77}, {0, 3, 1}, {0, 4, 9});
+  object.Register();
+  // A plain action for the object and a go-to action for the player.
+  auto plain = ReadBack(kNew, w::kPlainActionType, w::Encode(Common(), true));
+  w::GotoPageRecord g{Common(), {0, 3, 1}, {0, 4, 2}};
+  g.common.target = {0, 0, 1};
+  g.common.code = 101;
+  auto go = ReadBack(kNew, w::kGotoPageType, w::Encode(g, true));
+  ASSERT_TRUE(plain && go);
+  EXPECT_TRUE(app.ExecuteAction(plain.get()));
+  ASSERT_EQ(object.received.size(), 1u);
+  EXPECT_EQ(object.received[0].extraValue, 42);
+  app.ExecuteAction(go.get());
+  ASSERT_EQ(app.pagesAsked.size(), 1u);
+  EXPECT_EQ(app.pagesAsked[0], ORVObjectCode(0, 4, 2));
+  // Posted clones run from the tick; the read action stays with its list.
+  app.PostAction(100, plain->Clone(), nullptr);
+  app.Tick(timeGetTime() + 200);
+  EXPECT_EQ(object.received.size(), 2u);
 }
 
 }  // namespace

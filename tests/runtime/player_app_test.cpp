@@ -13,7 +13,9 @@
 #include "orvfile/file_manager.h"
 #include "orvfile/publication_file.h"
 #include "orvfile/resource_identifier.h"
+#include "platform/mm/mm.h"
 #include "platform/user/user.h"
+#include "runtime/update_controller.h"
 #include "runtime_fixture.h"
 #include "tools/container_writer.h"
 
@@ -22,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace w = orv::writer;
 using runtime_test::TestApp;
+using runtime_test::TestPublication;
 
 // A readable publication: its record holds the first page's number and the
 // flags; a number of -1 makes it invalid.
@@ -177,6 +180,80 @@ TEST(DisplayModeTest, ModeIsSetOnlyWhenTheTestPasses) {
   EXPECT_EQ(app.calls[2], std::make_pair(LONG(1600), false));
   app.SwitchDisplayMode(-1);  // restore
   EXPECT_EQ(app.calls.back(), std::make_pair(LONG(-1), false));
+}
+
+}  // namespace
+
+namespace {
+
+HWND PlainWindow() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RuntimeLoopTestClass";
+    RegisterClass(&wc);
+    registered = true;
+  }
+  return CreateWindowEx(0, "RuntimeLoopTestClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+class Due : public ORVUpdateTarget {
+ public:
+  explicit Due(ORVUpdateController* c) : ORVUpdateTarget(c) {}
+  void Update(uint32_t*) override { ranAt.push_back(timeGetTime()); }
+  std::vector<uint32_t> ranAt;
+};
+
+TEST(MessageLoopTest, PumpRunsADueTargetWhileNoMessageWaits) {
+  TestApp app;
+  HWND w = PlainWindow();
+  ASSERT_NE(w, nullptr);
+  Due target(app.GetUpdateController());
+  app.GetUpdateController()->Run();  // the constructor's first call
+  target.ranAt.clear();
+  uint32_t start = timeGetTime();
+  target.ScheduleIn(300);
+  SetTimer(w, 1, 500, nullptr);  // the message the pass finally takes
+  EXPECT_TRUE(app.MessageLoopPass());
+  KillTimer(w, 1);
+  ASSERT_EQ(target.ranAt.size(), 1u);
+  EXPECT_GE(target.ranAt[0] - start, 300u);
+  EXPECT_LT(target.ranAt[0] - start, 500u);
+  // A waiting message stops the pump: the target due now does not run.
+  target.ScheduleIn(0);
+  PostMessage(w, WM_NULL, 0, 0);
+  EXPECT_TRUE(app.MessageLoopPass());
+  EXPECT_EQ(target.ranAt.size(), 1u);
+  DestroyWindow(w);
+}
+
+TEST(MessageLoopTest, QuitAndTheSaverWindowsCloseEndTheLoop) {
+  TestApp app;
+  HWND saver = PlainWindow();
+  HWND other = PlainWindow();
+  app.SetSaverWindow(saver);
+  PostMessage(other, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(app.MessageLoopPass());  // another window's close goes on
+  PostMessage(saver, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(app.MessageLoopPass());
+  PostQuitMessage(0);
+  EXPECT_FALSE(app.MessageLoopPass());
+  DestroyWindow(saver);
+  DestroyWindow(other);
+}
+
+TEST(MessageLoopTest, EscapeWithTheFlagIsConsumedAndTheTickRunsAfterIt) {
+  TestApp app;
+  app.StartQueue();
+  TestPublication* pub = app.UsePublication();
+  pub->settings.flags = 0x10;
+  HWND w = PlainWindow();
+  PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(app.MessageLoopPass());
+  EXPECT_EQ(app.GetLastTickTime(), timeGetTime());
+  EXPECT_FALSE(app.MessageLoopPass());  // the exit request posted the quit
+  DestroyWindow(w);
 }
 
 }  // namespace

@@ -74,17 +74,16 @@ TEST(DialogsScenario, ScriptedAnswers) {
   EXPECT_FALSE(real.ConfirmInternetConnection());
   EXPECT_FALSE(real.ConfirmInternetConnection());
 
-  // 4: the exit path with a password, through the real dialogs.
+  // 4: Esc asks for the exit; the password dialog comes up through the
+  // player's own actions.
   auto* pub = new runtime_test::TestPublication;
   real.AdoptPublication(pub, pub);
-  pub->settings.flags = 0x40;
+  pub->settings.flags = 0x10 | 0x40;
   pub->settings.exitPassword = "pw";
-  ORVObjectAction exit;
-  exit.target = ORVObjectCode(0, 0, 1);
-  exit.actionCode = 103;
-  EXPECT_FALSE(real.Exit(&exit));  // "nope", then the warning box
-  EXPECT_TRUE(real.Exit(&exit));   // "pw"
   MSG m{};
+  EXPECT_TRUE(real.HandleEscape());  // "nope", then the warning box: the show goes on
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  EXPECT_TRUE(real.HandleEscape());  // "pw": the show ends
   EXPECT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 
   // 5: a list box inside a dialog.
