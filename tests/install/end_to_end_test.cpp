@@ -41,8 +41,9 @@ class EndToEndTest : public InstallTest {
     trace = root + "/trace" + std::to_string(runs) + ".txt";
     ++runs;
     WriteText(scriptFile, script);
-    std::string cmd = "LSAN_OPTIONS=suppressions=" ORV_SOURCE_DIR "/tests/install/lsan.supp ORV_BACKEND=headless ORV_SCRIPT='" +
-                      scriptFile + "' " +
+    // The leak checker's suppressions of the project, unless the run has its own.
+    std::string lsan = getenv("LSAN_OPTIONS") ? "" : "LSAN_OPTIONS=suppressions=" ORV_SOURCE_DIR "/scripts/lsan.supp ";
+    std::string cmd = lsan + "ORV_BACKEND=headless ORV_SCRIPT='" + scriptFile + "' " +
                       (withTrace ? "ORV_TRACE='" + trace + "' " : std::string()) + "'" + program + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " >/dev/null 2>&1";
