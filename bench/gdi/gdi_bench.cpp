@@ -71,16 +71,26 @@ void BM_SrcCopy24(benchmark::State& state) {
 }
 BENCHMARK(BM_SrcCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Picture XOR, monochrome mask AND, picture XOR.
-void BM_MaskedCopy24(benchmark::State& state) {
+// Picture XOR, monochrome mask AND, picture XOR; the mask is a picture's
+// shape (an ellipse: 0 inside, 1 outside) or, as the worst case, noise.
+void MaskedCopy(benchmark::State& state, bool noise) {
   Dib img(kWidth, kHeight, 24), dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
+  if (!noise) {
+    PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
+    SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(mask.dc, GetStockObject(NULL_PEN));
+    Ellipse(mask.dc, 0, 0, kWidth, kHeight);
+  }
   AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight, [&] {
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND);
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
   });
 }
+void BM_MaskedCopy24(benchmark::State& state) { MaskedCopy(state, false); }
+void BM_MaskedCopy24NoiseMask(benchmark::State& state) { MaskedCopy(state, true); }
 BENCHMARK(BM_MaskedCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskedCopy24NoiseMask)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Stretch2x24(benchmark::State& state) {
   Dib src(kWidth / 2, kHeight / 2, 24), dst(kWidth, kHeight, 24);

@@ -131,6 +131,23 @@ class Converter {
 };
 
 // Byte-wise operations for equal formats and a 1:1 mapping.
+// Wide vector units where the processor has them; the result is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORV_VECTOR_CLONES
+#endif
+
+ORV_VECTOR_CLONES void CombineBytes(uint8_t rop, uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
+  switch (rop) {
+    case 0x66: for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; break;
+    case 0x88: for (size_t i = 0; i < n; ++i) d[i] &= s[i]; break;
+    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] |= s[i]; break;
+    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = uint8_t(~s[i]); break;
+    case 0x22: for (size_t i = 0; i < n; ++i) d[i] &= uint8_t(~s[i]); break;
+  }
+}
+
 bool FastRow(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
   if (rop == 0xCC) {
     std::memmove(dest, source, n);
@@ -138,14 +155,12 @@ bool FastRow(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
   }
   // The other operations never see overlapping rows: a blit within one
   // bitmap reads a copy.
-  uint8_t* __restrict d = dest;
-  const uint8_t* __restrict s = source;
   switch (rop) {
-    case 0x66: for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; return true;
-    case 0x88: for (size_t i = 0; i < n; ++i) d[i] &= s[i]; return true;
-    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] |= s[i]; return true;
-    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = uint8_t(~s[i]); return true;
-    case 0x22: for (size_t i = 0; i < n; ++i) d[i] &= uint8_t(~s[i]); return true;
+    case 0x66:
+    case 0x88:
+    case 0xEE:
+    case 0x33:
+    case 0x22: CombineBytes(rop, dest, source, n); return true;
   }
   return false;
 }
@@ -154,7 +169,7 @@ bool FastRow(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
 // source byte) or `single` (one pixel), combined into `d` by `op`.
 template <typename Op>
 void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
-                    const uint8_t (*single)[4], Op op) {
+                    const uint8_t (*single)[4], int skip, Op op) {
   int i = 0;
   auto one = [&](int at) {
     int64_t sx = s0 + at;
@@ -164,7 +179,9 @@ void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int byte
   for (; i < n && ((s0 + i) & 7); ++i) one(i);
   if (bytes == 3) {
     for (; i + 8 <= n; i += 8) {
-      const uint8_t* p = expand + size_t(bits[(s0 + i) >> 3]) * 24;
+      int m = bits[(s0 + i) >> 3];
+      if (m == skip) continue;  // this byte leaves the destination as it is
+      const uint8_t* p = expand + size_t(m) * 24;
       uint8_t* q = d + size_t(i) * 3;
       for (int k = 0; k < 24; k += 8) {
         uint64_t v, w;
@@ -177,7 +194,9 @@ void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int byte
   } else {
     size_t chunk = size_t(8 * bytes);
     for (; i + 8 <= n; i += 8) {
-      const uint8_t* p = expand + size_t(bits[(s0 + i) >> 3]) * chunk;
+      int m = bits[(s0 + i) >> 3];
+      if (m == skip) continue;
+      const uint8_t* p = expand + size_t(m) * chunk;
       uint8_t* q = d + size_t(i) * bytes;
       for (size_t k = 0; k < chunk; ++k) q[k] = uint8_t(op(q[k], p[k]));
     }
@@ -187,13 +206,25 @@ void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int byte
 
 void CombineMono(uint8_t rop, uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
                  const uint8_t (*single)[4]) {
+  // A source byte whose expansion is all ones under AND, or all zeros under
+  // XOR and OR, changes nothing: masks are mostly such bytes.
+  size_t chunk = size_t(8 * bytes);
+  auto uniform = [&](int m, uint8_t v) {
+    for (size_t k = 0; k < chunk; ++k)
+      if (expand[size_t(m) * chunk + k] != v) return false;
+    return true;
+  };
+  int skip = -1;
+  if (rop == 0x88 && uniform(0xFF, 0xFF)) skip = 0xFF;
+  if ((rop == 0x66 || rop == 0xEE) && uniform(0x00, 0x00)) skip = 0x00;
+  if (rop == 0x22 && uniform(0x00, 0x00)) skip = 0x00;
   switch (rop) {
-    case 0xCC: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto, auto s) { return s; }); break;
-    case 0x66: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x ^ s; }); break;
-    case 0x88: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x & s; }); break;
-    case 0xEE: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x | s; }); break;
-    case 0x33: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto, auto s) { return ~s; }); break;
-    case 0x22: CombineMonoRow(d, bits, s0, n, bytes, expand, single, [](auto x, auto s) { return x & ~s; }); break;
+    case 0xCC: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto, auto s) { return s; }); break;
+    case 0x66: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x ^ s; }); break;
+    case 0x88: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x & s; }); break;
+    case 0xEE: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x | s; }); break;
+    case 0x33: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto, auto s) { return ~s; }); break;
+    case 0x22: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x & ~s; }); break;
   }
 }
 
