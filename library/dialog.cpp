@@ -1,5 +1,6 @@
 #include "library/dialog.h"
 
+#include "library/exception.h"
 #include "platform/user/user.h"
 
 KZDialog::KZDialog(HINSTANCE inst, LPCSTR name, HWND owner) : instance(inst), templateName(name), parent(owner) {}
@@ -34,6 +35,9 @@ INT_PTR CALLBACK KZDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<KZDialog*>(GetWindowLong(hwnd, DWL_USER));
     if (!self) return FALSE;
     return self->HandleMessage(hwnd, message, wParam, lParam);
+  } catch (ORVException* e) {
+    delete e;
+    return FALSE;
   } catch (...) {
     return FALSE;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/exception.h"
 #include "platform/mm/mm.h"
 #include "runtime/app.h"
 #include "runtime/time.h"
@@ -73,6 +74,10 @@ void ORVUpdateController::Run() {
           // value it wrote wins only when it did not.
           if (i < entries.size() && entries[i].target == target && entries[i].due == kNever)
             entries[i].due = due;
+        } catch (ORVException* e) {
+          // Not reported; the pointer is ours to free.
+          delete e;
+          if (i < entries.size() && entries[i].target == target) entries[i].target = nullptr;
         } catch (...) {
           if (i < entries.size() && entries[i].target == target) entries[i].target = nullptr;
         }

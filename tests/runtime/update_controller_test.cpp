@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/exception.h"
 #include "platform/mm/mm.h"
 #include "platform/user/user.h"
 #include "runtime/update_controller.h"
@@ -103,6 +104,13 @@ TEST_F(UpdateControllerTest, ThrowingTargetIsDroppedAndOthersRun) {
   good.ScheduleIn(0);
   c.Run();
   EXPECT_EQ(gLog, (std::vector<std::string>{"bad", "good", "good"}));
+}
+
+TEST_F(UpdateControllerTest, TargetThrowingAReportableExceptionIsDroppedWithoutALeak) {
+  Target bad(&c, "bad");
+  bad.onUpdate = [](uint32_t*) { throw new ORVWaveErrorException(3); };
+  c.Run();  // the sanitizer build sees a leak if the pointer is lost
+  EXPECT_EQ(c.GetTargetCount(), 0u);
 }
 
 TEST_F(UpdateControllerTest, RemovalDuringARunTakesEffectAfterIt) {
