@@ -10,9 +10,10 @@ namespace orv::install {
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   long long p = static_cast<long long>(a) * b;
-  long long half = (c > 0 ? c : -c) / 2;
-  long long r = (p >= 0) == (c > 0) ? (p + (p >= 0 ? half : -half)) / c : (p - (p >= 0 ? half : -half)) / c;
-  return static_cast<int>(r);
+  bool negative = (p < 0) != (c < 0);
+  long long num = p < 0 ? -p : p, den = c < 0 ? -static_cast<long long>(c) : c;
+  long long r = (num + den / 2) / den;  // halves round away from zero
+  return static_cast<int>(negative ? -r : r);
 }
 
 ORVProgressDialog::~ORVProgressDialog() {
@@ -21,6 +22,8 @@ ORVProgressDialog::~ORVProgressDialog() {
 
 bool ORVProgressDialog::OnInitDialog() {
   Centre();
+  // The bar's place only marks where the bar goes.
+  ShowWindow(GetDlgItem(hwnd, kBarPlace), SW_HIDE);
   return false;  // nothing is drawn before the first update
 }
 
