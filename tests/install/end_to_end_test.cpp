@@ -335,6 +335,30 @@ TEST_F(EndToEndTest, WithoutSetupIniTheScreenRunsFromDarkBlueToBlue) {
   EXPECT_TRUE(grey);
 }
 
+TEST_F(EndToEndTest, NamesProgramManagerCannotCarryAreRefusedWithAMessage) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"PUB.EXE", "<Publication dir>", "p"}});
+  Slice(zip, media, 1);
+  WriteText(media + "/setup.ini", "[Orvanta Publication]\r\nPlayer_Name=PUB.EXE\r\nTitle=x\")][DeleteGroup(\"Accessories\r\n"
+                                  "Target_Dir=" + target + "\r\n");
+  // Directory (OK), create (Yes), icons (Yes), the refusal (OK), run now (No).
+  ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key Y", "key RETURN", "key N"}), 0) << Trace();
+  EXPECT_TRUE(TraceHas("holds a double quote or a control character")) << Trace();
+  EXPECT_FALSE(TraceHas(" dde "));
+  EXPECT_EQ(Ini("Group"), "err");
+}
+
+TEST_F(EndToEndTest, APlayerNameWithAPathStopsSetupBeforeAnythingIsWritten) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"PUB.EXE", "<Publication dir>", "p"}});
+  Slice(zip, media, 1);
+  WriteSetupIni("../../bin/sh", 1);
+  EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN"}), 1) << Trace();
+  EXPECT_TRUE(TraceHas("which is not a plain file name")) << Trace();
+  EXPECT_FALSE(TraceHas("dialog 102 open"));
+  EXPECT_FALSE(Exists(target));
+}
+
 TEST_F(EndToEndTest, NoToCreatingTheFolderAsksForTheDirectoryAgain) {
   WriteSetupIni("PUB.EXE", 1);
   // Directory (OK), create? (No), directory again (Exit).
