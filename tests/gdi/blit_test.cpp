@@ -229,6 +229,27 @@ TEST(Stretch, NearestNeighbourMappingAndMirroring) {
   }
 }
 
+TEST(Stretch, VerticalMirrorAndShrinkOfRows) {
+  auto ramp = GreyRamp();
+  Surface src(1, 4, 8, ramp.data(), 256);
+  for (int y = 0; y < 4; ++y) src.SetValue(0, y, uint32_t(10 * (y + 1)));
+  struct Case {
+    const char* name;
+    int y, h, sh;
+    std::vector<uint32_t> want;
+  } cases[] = {{"flip", 4, -4, 4, {40, 30, 20, 10, 0, 0, 0, 0}},
+               {"flip and double", 8, -8, 4, {40, 40, 30, 30, 20, 20, 10, 10}},
+               {"halve", 0, 2, 4, {10, 30, 0, 0, 0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface dst(1, 8, 8, ramp.data(), 256);
+    EXPECT_TRUE(StretchBlt(dst.dc, 0, c.y, 1, c.h, src.dc, 0, 0, 1, c.sh, SRCCOPY));
+    std::vector<uint32_t> got;
+    for (int y = 0; y < 8; ++y) got.push_back(dst.Value(0, y));
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 // Pictures and masks share the mapping, whether stretched from a DC or
 // from DIB bits, at any depth.
 TEST(Stretch, PicturesAndMasksAlign) {
