@@ -101,7 +101,7 @@ std::string CheckArchiveEntries(const std::vector<ORVArchiveEntry>& entries) {
     if (!e.isFolder && strcasecmp(BareName(e.name).c_str(), "uninstal.ini") == 0)
       return head + "setup writes that file itself" + tail;
     if (RoutePass(e.comment) == 4 && !e.comment.empty()) {
-      std::string whyComment = CheckRelativePath(e.comment, false);
+      std::string whyComment = CheckRelativePath(e.comment, true);
       if (!whyComment.empty())
         return head + "its destination \"" + Printable(e.comment) + "\" is refused, as " + whyComment + tail;
     }
@@ -326,7 +326,9 @@ bool ORVSetupInstaller::UnpackAll(const std::string& archive, const std::string&
   for (ORVArchiveEntry& e : work) {
     bool keep = e.selected && RoutePass(e.comment) == 4;
     if (keep) {
-      e.destination = e.comment.empty() ? Slashes(e.name) : Slashes(e.comment) + "/" + Slashes(e.name);
+      std::string folder = Slashes(e.comment);
+      while (!folder.empty() && folder.back() == '/') folder.pop_back();  // "DATA\" names DATA
+      e.destination = folder.empty() ? Slashes(e.name) : folder + "/" + Slashes(e.name);
       keep = ConfirmOverwrite(InstallPath(e.destination));
     }
     e.selected = keep ? 1 : 0;

@@ -55,6 +55,7 @@ TEST_F(SetupInstallerTest, FourPassesRouteEntriesByComment) {
                 {"a.dat", "DATA", "a"},
                 {"s/b.wav", "SOUNDS", "b"},
                 {"plain.txt", "", "p"},
+                {"c.dat", "DATA\\", "c"},
                 {"big.bin", "<Publication dir>", "", 300000}});
   ui.diskAnswers = {{true, media}, {true, media}};
   ASSERT_TRUE(Install(zip, 3)) << (ui.shown.empty() ? "" : ui.shown.back());
@@ -65,6 +66,7 @@ TEST_F(SetupInstallerTest, FourPassesRouteEntriesByComment) {
   EXPECT_EQ(ReadText(target + "/DATA/a.dat"), "a");
   EXPECT_EQ(ReadText(target + "/SOUNDS/s/b.wav"), "b");
   EXPECT_EQ(ReadText(target + "/plain.txt"), "p");
+  EXPECT_EQ(ReadText(target + "/DATA/c.dat"), "c");
   EXPECT_EQ(fs::file_size(target + "/big.bin"), 300000u);
   // The temporary archives are gone; the slices joined byte for byte.
   EXPECT_FALSE(Exists(target + "/setup.zip"));
@@ -73,7 +75,7 @@ TEST_F(SetupInstallerTest, FourPassesRouteEntriesByComment) {
                                                      target + "/setup.zip", target + "/PUB.EXE",
                                                      target + "/docs/readme.txt", target + "/big.bin",
                                                      target + "/DATA/a.dat", target + "/SOUNDS/s/b.wav",
-                                                     target + "/plain.txt"}));
+                                                     target + "/plain.txt", target + "/DATA/c.dat"}));
   EXPECT_EQ(Ini("Setup"), "32bit");
   EXPECT_TRUE(ui.Shown("progress:Unpacking Publication"));
   EXPECT_TRUE(ui.Shown("progress:Unpacking files to windows directory"));
