@@ -4,12 +4,20 @@
 // test, since the script is consumed in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "library/dialog.h"
 #include "library/list_ctrl.h"
 #include "platform/mm/mm.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
+#include "library/exception.h"
+#include "orvfile/class_registry.h"
 #include "runtime/player_app.h"
+#include "tools/container_writer.h"
 #include "runtime/player_dialogs.h"
 #include "../runtime_fixture.h"
 
@@ -59,6 +67,36 @@ class ListDialog : public KZDialog {
   int selected = -2;
   int count = -1;
 };
+
+class ReadablePublication : public runtime_test::TestPublication {
+ public:
+  void Read(ORVFile& file) override {
+    ORVFolderScope scope(&file);
+    scope.Open(code, 8, 0, 1, 1);
+    firstPage = ORVObjectCode(0, 4, 1);
+  }
+};
+
+// Its first page change fails with the exception it is given.
+template <typename Throw>
+class ThrowingApp : public runtime_test::TestApp {
+ public:
+  explicit ThrowingApp(Throw t) : thrower(t) {}
+  BOOL GoToPage(ORVObjectAction*) override {
+    thrower();
+    return FALSE;
+  }
+  Throw thrower;
+};
+
+std::string TraceText() {
+  const char* path = std::getenv("ORV_TRACE");
+  if (!path) return "";
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 TEST(DialogsScenario, ScriptedAnswers) {
   using orv::platform::ControlKind;
@@ -122,6 +160,31 @@ TEST(DialogsScenario, ScriptedAnswers) {
   EXPECT_TRUE(IsWindow(progress));
   real.ClosePrintProgress();
   EXPECT_FALSE(IsWindow(progress));
+
+  // 7, 8: exceptions that leave the start-up are reported, then the show
+  // is taken down.
+  ORVClassRegistry::Instance()->Register(0, 1, [](uint32_t, int32_t) -> ORVCodedObject* {
+    return new ReadablePublication;
+  });
+  orv::writer::Container c(0x4000003);
+  c.Slot(0).Object(0, 1, 0).Data(orv::writer::Record().U32(24));
+  std::string file = testing::TempDir() + "dialogs_scenario.orv";
+  ASSERT_TRUE(c.WriteFile(file));
+  {
+    ThrowingApp wave([] { throw new ORVWaveErrorException(7); });
+    wave.Run(file.c_str(), nullptr);
+    EXPECT_EQ(wave.GetPublication(), nullptr);
+  }
+  {
+    ThrowingApp memory([]() { throw ORVNewFailException(1234); });
+    memory.Run(file.c_str(), nullptr);
+    EXPECT_EQ(memory.GetPublication(), nullptr);
+  }
+  std::remove(file.c_str());
+  std::string trace = TraceText();
+  EXPECT_NE(trace.find("msgbox \"WAVE ERROR : 7\" \"ORVEXCEPTION\""), std::string::npos) << trace;
+  EXPECT_NE(trace.find("msgbox \"New failed : 1234 bytes\" \"ORVSEEXCEPTION\""), std::string::npos) << trace;
+  EXPECT_NE(trace.find("dialog 101 open"), std::string::npos);
 }
 
 }  // namespace
