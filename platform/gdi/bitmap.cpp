@@ -99,7 +99,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (width == 0 || height == 0) return NewBitmap(1, 1, 1, false, false, nullptr, 0);
   DeviceContext* d = FindDC(dc);
   if (dc && !d) return nullptr;
-  if (d && d->type == DeviceContext::Type::Memory) {
+  if (d && d->type != DeviceContext::Type::Window) {
     // Compatible with the bitmap the memory DC holds: a fresh memory DC
     // holds a monochrome one, as on the platform.
     if (Bitmap* bm = TargetBitmap(*d))

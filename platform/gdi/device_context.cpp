@@ -46,7 +46,7 @@ DeviceContext* FindDC(HDC dc) { return Untag(dc) ? Table().Get(Untag(dc)) : null
 
 Bitmap* TargetBitmap(DeviceContext& dc) {
   if (Bitmap* bm = GetBitmap(dc.bitmap)) return bm;
-  if (dc.type == DeviceContext::Type::Window) return nullptr;
+  if (dc.type != DeviceContext::Type::Memory) return nullptr;
   dc.bitmap = DefaultBitmap();
   return GetBitmap(dc.bitmap);
 }
@@ -196,6 +196,17 @@ HDC CreateWindowDC(HWND window, HBITMAP backing, const RECT* clip) {
   return AddDC(std::move(dc));
 }
 
+HDC CreateDeviceDC(HBITMAP surface, int dpiX, int dpiY) {
+  if (!GetBitmap(surface) || dpiX <= 0 || dpiY <= 0 || dpiX > 10000 || dpiY > 10000) return nullptr;
+  auto dc = std::make_unique<DeviceContext>();
+  dc->type = DeviceContext::Type::Device;
+  dc->bitmap = surface;
+  dc->dpiX = dpiX;
+  dc->dpiY = dpiY;
+  dc->state = DefaultState();
+  return AddDC(std::move(dc));
+}
+
 void ReleaseWindowDC(HDC dc) {
   DeviceContext* d = FindDC(dc);
   if (d && d->type == DeviceContext::Type::Window) RemoveDC(dc);
@@ -225,7 +236,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
   DeviceContext* d = FindDC(dc);
-  if (!d || d->type != DeviceContext::Type::Memory) return FALSE;
+  if (!d || d->type == DeviceContext::Type::Window) return FALSE;
   if (Bitmap* bm = GetBitmap(d->bitmap))
     if (bm->selectedInto == dc) bm->selectedInto = nullptr;
   return RemoveDC(dc) ? TRUE : FALSE;
@@ -291,7 +302,25 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  if (!FindDC(dc)) return 0;
+  DeviceContext* d = FindDC(dc);
+  if (!d) return 0;
+  if (d->type == DeviceContext::Type::Device) {
+    Bitmap* bm = GetBitmap(d->bitmap);
+    int w = bm ? bm->width : 0, h = bm ? bm->height : 0;
+    switch (index) {
+      case TECHNOLOGY: return DT_RASPRINTER;
+      case HORZRES: return w;
+      case VERTRES: return h;
+      case HORZSIZE: return int(int64_t(w) * 254 / (10 * d->dpiX));
+      case VERTSIZE: return int(int64_t(h) * 254 / (10 * d->dpiY));
+      case BITSPIXEL: return bm ? bm->bpp : 0;
+      case LOGPIXELSX: return d->dpiX;
+      case LOGPIXELSY: return d->dpiY;
+      case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+      case SIZEPALETTE:
+      case NUMRESERVED: return 0;
+    }
+  }
   bool indexed = GetDisplayBits() == 8;
   switch (index) {
     case DRIVERVERSION: return 0x4000;

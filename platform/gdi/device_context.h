@@ -35,12 +35,14 @@ struct DCState {
 };
 
 struct DeviceContext {
-  enum class Type { Memory, Window };
+  enum class Type { Memory, Window, Device };
   Type type = Type::Memory;
   HBITMAP bitmap = nullptr;
   HWND window = nullptr;
   bool hasWindowClip = false;
   RECT windowClip{0, 0, 0, 0};
+  int dpiX = 96;  // Device DCs: the resolution they stand for
+  int dpiY = 96;
   DCState state;
   std::vector<DCState> saved;
 

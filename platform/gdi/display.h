@@ -35,6 +35,11 @@ HDC CreateWindowDC(HWND window, HBITMAP backing, const RECT* clip);
 void ReleaseWindowDC(HDC dc);
 HWND WindowFromWindowDC(HDC dc);
 
+// A DC over a bitmap that stands for a device of its own resolution (a
+// printed page): GetDeviceCaps answers the bitmap's size and depth and the
+// given dots per inch; deleted with DeleteDC. Null on a bad bitmap or dpi.
+HDC CreateDeviceDC(HBITMAP surface, int dpiX, int dpiY);
+
 // On an 8-bit display: the colours realised into the system palette
 // (256 entries, 0x00RRGGBB), for the backend to present the desktop.
 void GetSystemPaletteColours(uint32_t colours[256]);

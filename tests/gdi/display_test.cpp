@@ -117,4 +117,24 @@ TEST(Display, DeviceCapsOfTheTrueColourDesktop) {
   SetDisplaySize(800, 600);
 }
 
+TEST(Display, DeviceDCsAnswerTheirOwnResolution) {
+  HBITMAP page = CreateBitmap(850, 1100, 1, 24, nullptr);
+  HDC dc = CreateDeviceDC(page, 100, 100);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 850);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 1100);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 100);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 100);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 215);
+  EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  RECT r{10, 10, 20, 20};
+  EXPECT_TRUE(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 255, 255));
+  EXPECT_EQ(CreateDeviceDC(page, 0, 100), nullptr);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(DeleteDC(dc));
+  DeleteObject(page);
+}
+
 }  // namespace
