@@ -97,6 +97,7 @@ bool ORVSetupApp::ReadSetupIni() {
   colour1 = static_cast<COLORREF>(atoi(c1.c_str()));
   colour2 = static_cast<COLORREF>(atoi(c2.c_str()));
   diskCount = atoi(disks.c_str());
+  if (diskCount < 1) diskCount = 1;  // the first disk always holds the archive's start
   // The player and the icon are files of the installation folder itself.
   for (const std::string* name : {&playerName, &iconFile}) {
     if (name->empty() || (CheckRelativePath(*name, false).empty() && BareName(*name) == *name)) continue;
