@@ -131,6 +131,28 @@ TEST_F(PlayerAppTest, ReadPublicationRefusesWhatIsNotAPublication) {
   }
 }
 
+TEST_F(PlayerAppTest, ReadPublicationSurvivesEveryCutOfTheFile) {
+  w::Container c(0x4000003);
+  w::Folder& top = c.Slot(0);
+  top.Object(0, 1, 0).Data(w::Record().I32(1).U32(0));
+  top.Object(0, 2, 1).Data(w::Record().U32(7));
+  w::Bytes full = c.Serialise();
+  TestApp app;
+  int readable = 0;
+  for (size_t cut = 0; cut <= full.size(); ++cut) {
+    w::Faults f;
+    f.cutAt = cut;
+    runtime_test::TempFile file(c.Serialise(f));
+    ORVExternalResourceIdentifier id;
+    id.fileName = file.path.c_str();
+    app.MakePublicationFile(id);
+    if (app.ReadPublication()) ++readable;
+    EXPECT_EQ(app.GetPublicationFile()->GetUsers(), 0) << cut;
+    app.AdoptPublication(nullptr, nullptr);
+  }
+  EXPECT_GE(readable, 1);  // the whole file at least
+}
+
 TEST_F(PlayerAppTest, FontsBesideThePublicationAreAddedAndRemoved) {
   const fs::path font = "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf";
   if (!fs::exists(font)) GTEST_SKIP() << "no font to copy";
