@@ -660,9 +660,25 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
   if (run) {
     const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
     bool vector = orv::graphics::HasMmx();
+    // Each quotient of the scalar rule depends on one byte: two tables.
+    int fromSource[256], fromTarget[256];
+    for (int v = 0; v < 256; ++v) {
+      fromSource[v] = (v * level) / 256;
+      fromTarget[v] = (v * (256 - level)) / 256;
+    }
+    auto mix = [&](int c, int d) {
+      return vector ? Clamp((c * level + d * (256 - level)) / 256) : Clamp(fromSource[c] + fromTarget[d]);
+    };
     int32_t sw = source.Width(), sh = source.Height(), tw = targetRect.Width(), th = targetRect.Height();
     bool equal = sw == tw && sh == th;
     ORVRect area = Writable(*target, targetRect);
+    // Columns inside the target lock (and, for equal sizes, the source lock).
+    int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Width());
+    if (equal) {
+      int32_t shift = source.left - targetRect.left;
+      x0 = std::max<int64_t>(x0, int64_t(s.rect.left) - shift);
+      x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Width() - shift);
+    }
     for (int32_t y = area.top; y < area.bottom; ++y) {
       int64_t j = y - targetRect.top;
       int32_t sy = source.top + int32_t(equal ? j : j * sh / th);
@@ -672,28 +688,29 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
       const uint8_t* own = s.mask ? s.MaskRow(sy) : nullptr;
       const uint8_t* extra = extraMask ? e.MaskRow(sy) : nullptr;
       if ((s.mask && !own) || (extraMask && e.mask && !extra)) continue;
-      for (int32_t x = area.left; x < area.right; ++x) {
-        if (!t.HasColumn(x)) continue;
+      for (int32_t x = x0; x < x1; ++x) {
         int64_t i = x - targetRect.left;
         int32_t sx = source.left + int32_t(equal ? i : i * sw / tw);
-        if (!s.HasColumn(sx)) continue;
-        if (own && !MaskBit(own, sx - s.rect.left)) continue;
+        if (!equal && !s.HasColumn(sx)) continue;
+        int32_t si = sx - s.rect.left;
+        if (own && !MaskBit(own, si)) continue;
         if (extra) {
-          if (sx < e.rect.left || sx - e.rect.left >= e.Width() || !MaskBit(extra, sx - e.rect.left)) continue;
+          int32_t ei = sx - e.rect.left;
+          if (ei < 0 || ei >= e.Width() || !MaskBit(extra, ei)) continue;
         }
-        int32_t ti = x - t.rect.left, si = sx - s.rect.left;
+        int32_t ti = x - t.rect.left;
         if (depth == 24) {
           uint8_t* d = out + size_t(ti) * 3;
           const uint8_t* c = in + size_t(si) * 3;
-          for (int k = 0; k < 3; ++k)
-            d[k] = vector ? Clamp((c[k] * level + d[k] * (256 - level)) / 256)
-                          : Clamp((c[k] * level) / 256 + (d[k] * (256 - level)) / 256);
+          d[0] = mix(c[0], d[0]);
+          d[1] = mix(c[1], d[1]);
+          d[2] = mix(c[2], d[2]);
         } else {
           const RGBQUAD& a = table[in[si]];
           const RGBQUAD& b = table[out[ti]];
-          int r = Clamp((a.rgbRed * level) / 256 + (b.rgbRed * (256 - level)) / 256);
-          int g = Clamp((a.rgbGreen * level) / 256 + (b.rgbGreen * (256 - level)) / 256);
-          int bl = Clamp((a.rgbBlue * level) / 256 + (b.rgbBlue * (256 - level)) / 256);
+          int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
+          int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
+          int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
           out[ti] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
         }
       }
@@ -848,75 +865,33 @@ void ORVDrawContext::SetTransparentColour(COLORREF colour) {
 
 // ---- pixel access ----------------------------------------------------------------
 
-void ORVDrawContext::FreeScratch() {
-  if (scratchMainDC) {
-    if (scratchMainOld) SelectObject(scratchMainDC, scratchMainOld);
-    DeleteDC(scratchMainDC);
-  }
-  if (scratchMainBitmap) DeleteObject(scratchMainBitmap);
-  if (scratchMaskDC) {
-    if (scratchMaskOld) SelectObject(scratchMaskDC, scratchMaskOld);
-    DeleteDC(scratchMaskDC);
-  }
-  if (scratchMaskBitmap) DeleteObject(scratchMaskBitmap);
-  orv::graphics::FreeDibHeader(scratchMainHeader);
-  orv::graphics::FreeDibHeader(scratchMaskHeader);
-  scratchMainDC = scratchMaskDC = nullptr;
-  scratchMainBitmap = scratchMaskBitmap = nullptr;
-  scratchMainOld = scratchMaskOld = nullptr;
-  scratchMainBits = scratchMaskBits = nullptr;
-  scratchMainHeader = scratchMaskHeader = nullptr;
+void ORVDrawContext::EndScratchLock() {
   lockedRect = RECT{0, 0, -1, -1};
+  mainLocked = maskLocked = false;
 }
-
-namespace {
-// A DIB section of the header selected into a new DC like `like`, holding a
-// copy of the device area at (x, y).
-bool MakeScratch(HDC like, BITMAPINFO* header, int32_t x, int32_t y, HBITMAP* bitmap, HDC* dc, HGDIOBJ* old,
-                 void** bits, HPALETTE palette) {
-  *bitmap = CreateDIBSection(like, header, DIB_RGB_COLORS, bits, nullptr, 0);
-  if (!*bitmap) {
-    ReportSystemError(9);
-    *bits = nullptr;
-    return false;
-  }
-  *dc = CreateCompatibleDC(like);
-  if (!*dc) {
-    ReportSystemError(10);
-    return false;
-  }
-  *old = SelectObject(*dc, *bitmap);
-  if (palette) SelectPalette(*dc, palette, FALSE);
-  int32_t w = header->bmiHeader.biWidth, h = -header->bmiHeader.biHeight;
-  if (!BitBlt(*dc, 0, 0, w, h, like, x, y, SRCCOPY)) ReportSystemError(11);
-  return true;
-}
-}  // namespace
 
 void ORVDrawContext::LockScratch(void** bits, void** maskBits, BITMAPINFO** header, BITMAPINFO** maskHeader,
                                  const ORVRect& rect, bool wantPixels) {
   GdiFlush();
-  FreeScratch();
+  EndScratchLock();
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   lockedRect = Device(rect);
   int32_t w = rect.Width(), h = rect.Height();
   if (wantPixels && mainDC) {
     int32_t depth = ::GetDeviceCaps(mainDC, BITSPIXEL) > 8 ? 24 : 8;
-    scratchMainHeader = orv::graphics::NewDibHeader(w, h, depth);
     ORVPalette* p = depth == 8 && gORVApp ? gORVApp->GetPalette() : nullptr;
-    if (MakeScratch(mainDC, scratchMainHeader, lockedRect.left, lockedRect.top, &scratchMainBitmap, &scratchMainDC,
-                    &scratchMainOld, &scratchMainBits, p ? p->GetHandle() : nullptr)) {
-      if (bits) *bits = scratchMainBits;
-      if (header) *header = scratchMainHeader;
+    if (scratchMain.Prepare(mainDC, w, h, depth, p ? p->GetHandle() : nullptr)) {
+      scratchMain.CopyFrom(mainDC, lockedRect.left, lockedRect.top, w, h);
+      mainLocked = true;
+      if (bits) *bits = scratchMain.bits;
+      if (header) *header = scratchMain.header;
     }
   }
-  if (maskDC) {
-    scratchMaskHeader = orv::graphics::NewMaskHeader(w, h);
-    if (MakeScratch(maskDC, scratchMaskHeader, lockedRect.left, lockedRect.top, &scratchMaskBitmap, &scratchMaskDC,
-                    &scratchMaskOld, &scratchMaskBits, nullptr)) {
-      if (maskBits) *maskBits = scratchMaskBits;
-      if (maskHeader) *maskHeader = scratchMaskHeader;
-    }
+  if (maskDC && scratchMask.Prepare(maskDC, w, h, 1, nullptr)) {
+    scratchMask.CopyFrom(maskDC, lockedRect.left, lockedRect.top, w, h);
+    maskLocked = true;
+    if (maskBits) *maskBits = scratchMask.bits;
+    if (maskHeader) *maskHeader = scratchMask.header;
   }
 }
 
@@ -978,12 +953,10 @@ void ORVDrawContext::UnlockBits(BOOL writeBack) {
   if (lockedRect.right < lockedRect.left) return;
   if (writeBack) {
     int32_t w = lockedRect.right - lockedRect.left, h = lockedRect.bottom - lockedRect.top;
-    if (scratchMainDC && mainDC && !BitBlt(mainDC, lockedRect.left, lockedRect.top, w, h, scratchMainDC, 0, 0, SRCCOPY))
-      ReportSystemError(11);
-    if (scratchMaskDC && maskDC && !BitBlt(maskDC, lockedRect.left, lockedRect.top, w, h, scratchMaskDC, 0, 0, SRCCOPY))
-      ReportSystemError(11);
+    if (mainDC && mainLocked) scratchMain.CopyTo(mainDC, lockedRect.left, lockedRect.top, w, h);
+    if (maskDC && maskLocked) scratchMask.CopyTo(maskDC, lockedRect.left, lockedRect.top, w, h);
   }
-  FreeScratch();
+  EndScratchLock();
 }
 
 // ---- scoped helpers --------------------------------------------------------------

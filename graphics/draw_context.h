@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "library/rect.h"
+#include "graphics/scratch_image.h"
 #include "platform/gdi/gdi.h"
 
 class ORVDrawingSurface;
@@ -116,7 +117,7 @@ class ORVDrawContext {
   void ReleaseMaskPen();
   void ReleaseMainBrush();
   void ReleaseMaskBrush();
-  void FreeScratch();
+  void EndScratchLock();
   void LockScratch(void** bits, void** maskBits, BITMAPINFO** header, BITMAPINFO** maskHeader,
                    const ORVRect& rect, bool wantPixels);
   void FillMask(const ORVRect& rect, int stockBrush);
@@ -136,18 +137,12 @@ class ORVDrawContext {
   int32_t metafileFilterOn = 0;
   COLORREF transparentColour = 0;
   int32_t intoMask = 0;
-  HBITMAP scratchMainBitmap = nullptr;
-  HDC scratchMainDC = nullptr;
-  HGDIOBJ scratchMainOld = nullptr;
-  HBITMAP scratchMaskBitmap = nullptr;
-  HDC scratchMaskDC = nullptr;
-  HGDIOBJ scratchMaskOld = nullptr;
-  void* scratchMainBits = nullptr;
-  BITMAPINFO* scratchMainHeader = nullptr;
-  void* scratchMaskBits = nullptr;
-  BITMAPINFO* scratchMaskHeader = nullptr;
+  // The scratch images of a lock of the main pixels and of the mask.
+  orv::graphics::ScratchImage scratchMain;
+  orv::graphics::ScratchImage scratchMask;
   RECT lockedRect{0, 0, -1, -1};  // device coordinates
   bool surfaceLock = false;       // the current lock is the pixel surface's
+  bool mainLocked = false, maskLocked = false;  // scratch images of the current lock
 };
 
 // Saves a context's origin and clip, and puts both back when it goes.

@@ -241,7 +241,7 @@ ORVDrawContext* ORVBitmapObjectSurface::GetDrawContext() {
 void ORVBitmapObjectSurface::ReleaseDrawContext() {
   delete drawContext;
   drawContext = nullptr;
-  FreeLockScratch();
+  EndLock();
   if (mainDC) {
     if (mainOld) SelectObject(mainDC, mainOld);
     DeleteDC(mainDC);
@@ -273,76 +273,44 @@ void ORVBitmapObjectSurface::SetBounds(const ORVRect& rect) {
   if (drawContext) drawContext->SetOrigin(bounds.left, bounds.top);
 }
 
-void ORVBitmapObjectSurface::FreeLockScratch() {
-  if (lockDC) {
-    if (lockOld) SelectObject(lockDC, lockOld);
-    DeleteDC(lockDC);
-  }
-  if (lockBitmap) DeleteObject(lockBitmap);
-  if (lockMaskDC) {
-    if (lockMaskOld) SelectObject(lockMaskDC, lockMaskOld);
-    DeleteDC(lockMaskDC);
-  }
-  if (lockMaskBitmap) DeleteObject(lockMaskBitmap);
-  orv::graphics::FreeDibHeader(lockHeader);
-  orv::graphics::FreeDibHeader(lockMaskHeader);
-  lockDC = lockMaskDC = nullptr;
-  lockBitmap = lockMaskBitmap = nullptr;
-  lockOld = lockMaskOld = nullptr;
-  lockBits = lockMaskBits = nullptr;
-  lockHeader = lockMaskHeader = nullptr;
+void ORVBitmapObjectSurface::EndLock() {
   lockedRect = ORVRect(0, 0, -1, -1);
+  imageLocked = maskLocked = false;
 }
 
-namespace {
-bool CopyOut(HDC source, BITMAPINFO* header, int32_t x, int32_t y, HBITMAP* bitmap, HDC* dc, HGDIOBJ* old,
-             void** bits, HPALETTE palette) {
-  ORVWindowDC screen(nullptr);
-  *bitmap = CreateDIBSection(screen, header, DIB_RGB_COLORS, bits, nullptr, 0);
-  if (!*bitmap) {
-    ReportSystemError(9);
-    *bits = nullptr;
-    return false;
-  }
-  *dc = CreateCompatibleDC(screen);
-  if (!*dc) {
-    ReportSystemError(10);
-    return false;
-  }
-  *old = SelectObject(*dc, *bitmap);
-  if (palette) SelectPalette(*dc, palette, FALSE);
-  if (!BitBlt(*dc, 0, 0, header->bmiHeader.biWidth, -header->bmiHeader.biHeight, source, x, y, SRCCOPY))
-    ReportSystemError(11);
-  return true;
+void ORVBitmapObjectSurface::FreeLockScratch() {
+  EndLock();
+  lockImage.Free();
+  lockMaskImage.Free();
 }
-}  // namespace
 
 void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO** header, BITMAPINFO** maskHeader,
                                         ORVRect& rect, bool wantPixels) {
   GdiFlush();
-  FreeLockScratch();
+  EndLock();
   ORVRect area;
   area.Intersect(rect, bounds);
   rect = area;
   if (area.Width() <= 0 || area.Height() <= 0) return;
   int32_t w = area.Width(), h = area.Height();
   int32_t x = area.left - bounds.left, y = area.top - bounds.top;
+  ORVWindowDC screen(nullptr);
   if (wantPixels) {
     int32_t depth = bitsPerPixel >= 9 ? 24 : 8;
     int32_t width = (bitsPerPixel == 16 && w % 4 == 1) ? w + 1 : w;
-    lockHeader = orv::graphics::NewDibHeader(width, h, depth);
     ORVPalette* p = depth == 8 && gORVApp ? gORVApp->GetPalette() : nullptr;
-    if (CopyOut(mainDC, lockHeader, x, y, &lockBitmap, &lockDC, &lockOld, &lockBits, p ? p->GetHandle() : nullptr)) {
-      if (bits) *bits = lockBits;
-      if (header) *header = lockHeader;
+    if (lockImage.Prepare(screen, width, h, depth, p ? p->GetHandle() : nullptr)) {
+      lockImage.CopyFrom(mainDC, x, y, w, h);
+      imageLocked = true;
+      if (bits) *bits = lockImage.bits;
+      if (header) *header = lockImage.header;
     }
   }
-  if (masked) {
-    lockMaskHeader = orv::graphics::NewMaskHeader(w, h);
-    if (CopyOut(maskDC, lockMaskHeader, x, y, &lockMaskBitmap, &lockMaskDC, &lockMaskOld, &lockMaskBits, nullptr)) {
-      if (maskBits) *maskBits = lockMaskBits;
-      if (maskHeader) *maskHeader = lockMaskHeader;
-    }
+  if (masked && lockMaskImage.Prepare(screen, w, h, 1, nullptr)) {
+    lockMaskImage.CopyFrom(maskDC, x, y, w, h);
+    maskLocked = true;
+    if (maskBits) *maskBits = lockMaskImage.bits;
+    if (maskHeader) *maskHeader = lockMaskImage.header;
   }
   lockedRect = ORVRect(x, y, x + w, y + h);
 }
@@ -378,12 +346,10 @@ void ORVBitmapObjectSurface::UnlockBits(BOOL writeBack) {
   if (useDibSections) return;
   if (writeBack && lockedRect.right >= lockedRect.left) {
     int32_t w = lockedRect.Width(), h = lockedRect.Height();
-    if (lockDC && mainDC && !BitBlt(mainDC, lockedRect.left, lockedRect.top, w, h, lockDC, 0, 0, SRCCOPY))
-      ReportSystemError(11);
-    if (lockMaskDC && maskDC && !BitBlt(maskDC, lockedRect.left, lockedRect.top, w, h, lockMaskDC, 0, 0, SRCCOPY))
-      ReportSystemError(11);
+    if (imageLocked && mainDC) lockImage.CopyTo(mainDC, lockedRect.left, lockedRect.top, w, h);
+    if (maskLocked && maskDC) lockMaskImage.CopyTo(maskDC, lockedRect.left, lockedRect.top, w, h);
   }
-  FreeLockScratch();
+  EndLock();
 }
 
 void ORVBitmapObjectSurface::Scroll(const ORVRect& rect, int32_t, int32_t, ORVRect& repaint) { repaint = rect; }

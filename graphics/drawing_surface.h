@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "library/list.h"
+#include "graphics/scratch_image.h"
 #include "library/rect.h"
 #include "platform/gdi/gdi.h"
 
@@ -96,6 +97,7 @@ class ORVBitmapObjectSurface : public ORVObjectSurface {
  protected:
   void ReleaseBitmaps();
   void FreeLockScratch();
+  void EndLock();
   void LockDevice(void** bits, void** maskBits, BITMAPINFO** header, BITMAPINFO** maskHeader, ORVRect& rect,
                   bool wantPixels);
 
@@ -114,15 +116,9 @@ class ORVBitmapObjectSurface : public ORVObjectSurface {
   BITMAPINFO* dibHeader = nullptr;
   void* maskDibBits = nullptr;
   BITMAPINFO* maskDibHeader = nullptr;
-  HBITMAP lockBitmap = nullptr;
-  HDC lockDC = nullptr;
-  HGDIOBJ lockOld = nullptr;
-  void* lockBits = nullptr;
-  BITMAPINFO* lockHeader = nullptr;
-  HBITMAP lockMaskBitmap = nullptr;
-  HDC lockMaskDC = nullptr;
-  HGDIOBJ lockMaskOld = nullptr;
-  void* lockMaskBits = nullptr;
-  BITMAPINFO* lockMaskHeader = nullptr;
+  // Device-bitmap mode: the scratch images a lock hands out.
+  orv::graphics::ScratchImage lockImage;
+  orv::graphics::ScratchImage lockMaskImage;
+  bool imageLocked = false, maskLocked = false;
   ORVRect lockedRect{0, 0, -1, -1};  // relative to the bounds
 };
