@@ -383,6 +383,25 @@ TEST(DrawContext, ShadowsTakeTheExactShapeOfTheMask) {
   }
 }
 
+TEST(DrawContext, ShadowTintHonoursTheExtraMask) {
+  TestApp app;
+  Canvas src(4, 4, true), dst(6, 6);
+  MaskOnly extra(4, 4);
+  src.mask.Set(1, 1, 1);
+  src.mask.Set(2, 2, 1);
+  extra.mask.Set(2, 2, 1);
+  dst.pixels.Fill(Rgb(255, 255, 255));
+  src.context.DrawShadow(&dst.context, &extra.context, ORVRect(0, 0, 6, 6), ORVRect(0, 0, 4, 4), 1, 1, RGB(0, 0, 0), 128);
+  const int v = (255 * 127) / 256;
+  EXPECT_EQ(dst.pixels.Get(3, 3), Rgb(v, v, v));
+  EXPECT_EQ(dst.pixels.Get(2, 2), Rgb(255, 255, 255));  // hidden by the extra mask
+  // The tint keeps to the clip.
+  dst.pixels.Fill(Rgb(255, 255, 255));
+  src.context.DrawShadow(&dst.context, nullptr, ORVRect(0, 0, 3, 6), ORVRect(0, 0, 4, 4), 1, 1, RGB(0, 0, 0), 128);
+  EXPECT_EQ(dst.pixels.Get(2, 2), Rgb(v, v, v));
+  EXPECT_EQ(dst.pixels.Get(3, 3), Rgb(255, 255, 255));
+}
+
 TEST(DrawContext, MaskedDibIsDrawnWhereItsMaskIsSet) {
   TestApp app;
   Canvas dst(4, 4, true);
@@ -399,6 +418,15 @@ TEST(DrawContext, MaskedDibIsDrawnWhereItsMaskIsSet) {
       EXPECT_EQ(dst.pixels.Get(x, y), want[y][x]) << x << "," << y;
       EXPECT_EQ(dst.mask.Get(x, y), want[y][x] == R ? 1u : 0u) << x << "," << y;
     }
+  // The plain form covers its whole target in the mask.
+  Canvas plain(4, 4, true);
+  plain.context.StretchDIBits(ORVRect(1, 1, 3, 3), ORVRect(0, 0, 2, 2), image, pixels, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(plain.pixels.Get(1, 1), R);
+  EXPECT_EQ(plain.pixels.Get(2, 2), R);
+  EXPECT_EQ(plain.pixels.Get(3, 2), 0u);
+  EXPECT_EQ(plain.pixels.Get(0, 0), 0u);
+  EXPECT_EQ(plain.mask.Get(2, 1), 1u);
+  EXPECT_EQ(plain.mask.Get(3, 3), 0u);
   orv::graphics::FreeDibHeader(image);
   orv::graphics::FreeDibHeader(mask);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/draw_context.h"
@@ -323,4 +324,28 @@ TEST(BitmapSurface, DeepImagesAreReducedOntoEightBitOnes) {
   dst.UnlockBits(FALSE);
   src.ReleaseDrawContext();
   dst.ReleaseDrawContext();
+}
+
+TEST(BitmapSurface, OversizedSurfacesFailQuietly) {
+  TestApp app;
+  for (BOOL dib : {FALSE, TRUE}) {
+    SCOPED_TRACE(dib);
+    app.errors.clear();
+    RecordingSurface s(ORVRect(0, 0, 30000, 30000), TRUE, dib, nullptr, nullptr);
+    EXPECT_NE(std::find(app.errors.begin(), app.errors.end(), 9), app.errors.end());
+    ORVDrawContext* c = s.GetDrawContext();
+    c->BlendFillRect(ORVRect(0, 0, 10, 10), RGB(1, 2, 3), 256);
+    c->DrawRectangle(ORVRect(0, 0, 10, 10));
+    void* bits = nullptr;
+    void* mask = nullptr;
+    BITMAPINFO* header = nullptr;
+    ORVRect r(0, 0, 10, 10);
+    if (dib) {
+      s.LockBits(&bits, &mask, &header, r);
+      EXPECT_EQ(bits, nullptr);
+      EXPECT_EQ(header, nullptr);
+      s.UnlockBits(TRUE);
+    }
+    s.ReleaseDrawContext();
+  }
 }
