@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "graphics/draw_context.h"
+#include "graphics/screen_buffer.h"
+#include "graphics_fixture.h"
+#include "platform/gdi/display.h"
+
+using namespace graphics_test;
+
+namespace {
+
+// An 8-bit desktop for the length of a test.
+class EightBitDesktop {
+ public:
+  EightBitDesktop() : was(orv::gdi::GetDisplayBits()) { orv::gdi::SetDisplayBits(8); }
+  ~EightBitDesktop() { orv::gdi::SetDisplayBits(was); }
+  EightBitDesktop(const EightBitDesktop&) = delete;
+  EightBitDesktop& operator=(const EightBitDesktop&) = delete;
+
+ private:
+  int was;
+};
+
+COLORREF Entry(ORVPalette& p, int index) {
+  const RGBQUAD& q = p.GetColourTable()[index];
+  return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+}  // namespace
+
+TEST(EightBitDesktop, ScreenCompatibleSurfacesTintThroughThePalette) {
+  TestApp app;
+  app.palette = std::make_unique<ORVPalette>();
+  app.palette->SetDefault();
+  EightBitDesktop desktop;
+  TestView view(8);
+  ORVScreenBuffer a(&view, ORVRect(0, 0, 8, 8), FALSE), b(&view, ORVRect(0, 0, 8, 8), FALSE);
+  ASSERT_FALSE(a.UsesDibSections());
+  ASSERT_EQ(a.GetBitsPerPixel(), 8);
+  ORVDrawContext* ca = a.GetDrawContext();
+  ORVDrawContext* cb = b.GetDrawContext();
+  ca->SelectPen(RGB(255, 0, 0));
+  ca->SelectBrush(RGB(255, 0, 0));
+  ca->DrawRectangle(ORVRect(0, 0, 8, 8));
+  ASSERT_EQ(GetPixel(ca->GetMainDC(), 1, 1), RGB(255, 0, 0));
+  ca->BlendFillRect(ORVRect(0, 0, 4, 4), RGB(0, 0, 255), 128);
+  // Red halfway to blue: (127, 0, 127), then the nearest entry.
+  int tinted = app.palette->InverseLookup(RGB(127, 0, 127));
+  EXPECT_EQ(GetPixel(ca->GetMainDC(), 1, 1), Entry(*app.palette, tinted));
+  EXPECT_EQ(GetPixel(ca->GetMainDC(), 5, 5), RGB(255, 0, 0));
+
+  cb->SelectPen(RGB(255, 255, 255));
+  cb->SelectBrush(RGB(255, 255, 255));
+  cb->DrawRectangle(ORVRect(0, 0, 8, 8));
+  ca->BlendTo(cb, nullptr, ORVRect(4, 4, 8, 8), ORVRect(0, 0, 4, 4), 128, 0, 0, 0);
+  int mixed = app.palette->InverseLookup(RGB(127 + 127, 127, 127));
+  EXPECT_EQ(GetPixel(cb->GetMainDC(), 2, 2), Entry(*app.palette, mixed));
+  EXPECT_EQ(GetPixel(cb->GetMainDC(), 6, 6), RGB(255, 255, 255));
+  a.ReleaseDrawContext();
+  b.ReleaseDrawContext();
+  EXPECT_TRUE(app.errors.empty());
+}
+
+TEST(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
+  TestApp app;
+  app.palette = std::make_unique<ORVPalette>();
+  app.palette->SetDefault();
+  EightBitDesktop desktop;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = orv::gdi::CreateDisplayBitmap(6, 6);
+  HGDIOBJ old = SelectObject(dc, bm);
+  {
+    ORVDrawContext c(dc, nullptr);
+    c.SelectPalette(app.palette->GetHandle());
+    void* bits = nullptr;
+    void* mask = nullptr;
+    BITMAPINFO* header = nullptr;
+    ORVRect r(1, 1, 4, 4);
+    c.LockBits(&bits, &mask, &header, r);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->bmiHeader.biBitCount, 8);
+    EXPECT_EQ(header->bmiColors[252].rgbBlue, 255);  // the application palette's colours
+    static_cast<uint8_t*>(bits)[0] = 252;
+    c.UnlockBits(TRUE);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  }
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
