@@ -33,9 +33,50 @@ ORVPlayer::~ORVPlayer() {
   delete eventQueue;
   eventQueue = nullptr;
   soundManager.Reset();
+  pageManager.Reset();
+  variables = nullptr;
+  scoreManager = nullptr;
+  scoreManagerReceiver = nullptr;
+  scoreManagerOwned.Reset();
+  fxManager.Reset();
   resourceManager.Reset();
   // Cleared last: what was deleted above may still reach the application.
   if (gORVApp == this) gORVApp = nullptr;
+}
+
+template <typename T>
+static void Replace(ORVOwned<T>& slot, T* object, void (*deleter)(T*)) {
+  slot.Reset();
+  slot.object = object;
+  slot.deleter = deleter;
+}
+
+void ORVPlayer::AdoptResourceManager(ORVResourceManager* m, void (*deleter)(ORVResourceManager*)) {
+  Replace(resourceManager, m, deleter);
+}
+
+void ORVPlayer::AdoptSoundManager(ORVSoundManager* m, void (*deleter)(ORVSoundManager*),
+                                  ORVActionReceiver* receiver) {
+  soundManagerReceiver = nullptr;
+  Replace(soundManager, m, deleter);
+  soundManagerReceiver = m ? receiver : nullptr;
+}
+
+void ORVPlayer::AdoptFXManager(ORVFXManager* m, void (*deleter)(ORVFXManager*)) { Replace(fxManager, m, deleter); }
+
+void ORVPlayer::AdoptPageManager(ORVPageManager* m, void (*deleter)(ORVPageManager*)) {
+  Replace(pageManager, m, deleter);
+}
+
+void ORVPlayer::AdoptScoreManager(ORVScoreManager* m, void (*deleter)(ORVScoreManager*),
+                                  KZList<ORVVariable*, 1>* list, ORVActionReceiver* receiver) {
+  scoreManager = nullptr;
+  variables = nullptr;
+  scoreManagerReceiver = nullptr;
+  Replace(scoreManagerOwned, m, deleter);
+  scoreManager = m;
+  variables = m ? list : nullptr;
+  scoreManagerReceiver = m ? receiver : nullptr;
 }
 
 void ORVPlayer::AppendView(ORVViewLink* view) {

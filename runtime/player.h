@@ -46,10 +46,10 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   ORVResourceManager* GetResourceManager() override { return resourceManager.object; }
   ORVSoundManager* GetSoundManager() override { return soundManager.object; }
   ORVReceiverDirectory* GetReceiverDirectory() override { return &receiverDirectory; }
-  ORVFXManager* GetFXManager() override { return nullptr; }
+  ORVFXManager* GetFXManager() override { return fxManager.object; }
   ORVPublicationFile* GetPublicationFile() override { return nullptr; }
   ORVFileManager* GetFileManager() override { return nullptr; }
-  ORVPageManager* GetPageManager() override { return nullptr; }
+  ORVPageManager* GetPageManager() override { return pageManager.object; }
   ORVUpdateController* GetUpdateController() override { return &updateController; }
   KZList<ORVVariable*, 1>* GetVariables() override { return variables; }
   ORVScoreManager* GetScoreManager() override { return scoreManager; }
@@ -112,6 +112,16 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   ORVIdleTimer& GetIdleTimer() { return idleTimer; }
   bool IsExitDialogOpen() const { return exitDialogOpen; }
 
+  // The managers built above the player core are handed over by the part
+  // that makes them, with the means to delete them; the player owns them
+  // from then on. A receiver given here answers the manager's reserved code.
+  void AdoptResourceManager(ORVResourceManager* m, void (*deleter)(ORVResourceManager*));
+  void AdoptSoundManager(ORVSoundManager* m, void (*deleter)(ORVSoundManager*), ORVActionReceiver* receiver);
+  void AdoptFXManager(ORVFXManager* m, void (*deleter)(ORVFXManager*));
+  void AdoptPageManager(ORVPageManager* m, void (*deleter)(ORVPageManager*));
+  void AdoptScoreManager(ORVScoreManager* m, void (*deleter)(ORVScoreManager*), KZList<ORVVariable*, 1>* variables,
+                         ORVActionReceiver* receiver);
+
   // Receivers with reserved codes, set by whoever creates them.
   ORVActionReceiver* soundManagerReceiver = nullptr;
   ORVActionReceiver* scoreManagerReceiver = nullptr;
@@ -129,8 +139,11 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   ORVOwned<ORVResourceManager> resourceManager;
   ORVOwned<ORVSoundManager> soundManager;
   ORVUpdateController updateController;
+  ORVOwned<ORVScoreManager> scoreManagerOwned;
   ORVScoreManager* scoreManager = nullptr;
   KZList<ORVVariable*, 1>* variables = nullptr;
+  ORVOwned<ORVFXManager> fxManager;
+  ORVOwned<ORVPageManager> pageManager;
   ORVIdleTimer idleTimer;
   ORVEventQ* eventQueue = nullptr;
   ORVTimerWindow* timerWindow = nullptr;

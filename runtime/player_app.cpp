@@ -29,6 +29,7 @@
 namespace {
 
 ORVPlayerApp::SaverViewFactory gSaverViewFactory = nullptr;
+ORVPlayerApp::ManagerFactory gManagerFactory = nullptr;
 
 const ORVObjectCode kZero(0, 0, 0);
 
@@ -69,6 +70,8 @@ bool ScreenIsPaletteBased() {
 }  // namespace
 
 void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFactory = factory; }
+
+void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory = factory; }
 
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   fileManager = new ORVPlayerFileManager;
@@ -355,6 +358,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     hasMmx = 0;
     SetCursorTo(IDC_WAIT);
     directColour = ScreenIsPaletteBased() ? 0 : 1;
+    if (gManagerFactory) gManagerFactory(*this, StartupStep::kResources);
 
     ORVExternalResourceIdentifier identifier;
     if (path) {
@@ -377,6 +381,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
 
     AVIFileInit();
     ShowCursor(FALSE);
+    if (gManagerFactory) gManagerFactory(*this, StartupStep::kSound);
     delete eventQueue;
     eventQueue = new ORVEventQ;
     delete timerWindow;
@@ -458,6 +463,7 @@ void ORVPlayerApp::PreparePreview() {
   _set_se_translator(TranslateSEException);
   hasMmx = 0;
   directColour = ScreenIsPaletteBased() ? 0 : 1;
+  if (gManagerFactory) gManagerFactory(*this, StartupStep::kResources);
   ORVExternalResourceIdentifier identifier;
   LocatePublication(identifier);
   MakePublicationFile(identifier);

@@ -22,6 +22,12 @@ class ORVPlayerApp : public ORVPlayer {
   // Makes the run view over the saver window; supplied by the view layer.
   typedef ORVViewLink* (*SaverViewFactory)(HWND saverWindow);
   static void SetSaverViewFactory(SaverViewFactory factory);
+  // Makes the managers built above the player core and hands them over
+  // (ORVPlayer::Adopt*): at the resource step of the start-up, and again at
+  // the sound step once the publication file is open.
+  enum class StartupStep { kResources, kSound };
+  typedef void (*ManagerFactory)(ORVPlayerApp& app, StartupStep step);
+  static void SetManagerFactory(ManagerFactory factory);
 
   explicit ORVPlayerApp(HINSTANCE instance);
   ~ORVPlayerApp() override;

@@ -313,3 +313,41 @@ TEST_F(PlayerTest, ExitDelayOfMinusOneNeverExitsAndHugeDelaysDoNotWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+int gDeleted = 0;
+template <typename T>
+void CountDelete(T*) {
+  ++gDeleted;
+}
+
+TEST(PlayerManagersTest, AdoptedManagersAreServedAndFreedOnce) {
+  gDeleted = 0;
+  int sound = 0, fx = 0, pages = 0, score = 0;  // stand-ins; only their addresses matter
+  Recorder soundReceiver({0, 0, 2}), scoreReceiver({0, 0, 4});
+  KZList<ORVVariable*, 1> variables;
+  {
+    TestApp app;
+    app.AdoptSoundManager(reinterpret_cast<ORVSoundManager*>(&sound), CountDelete<ORVSoundManager>, &soundReceiver);
+    app.AdoptFXManager(reinterpret_cast<ORVFXManager*>(&fx), CountDelete<ORVFXManager>);
+    app.AdoptPageManager(reinterpret_cast<ORVPageManager*>(&pages), CountDelete<ORVPageManager>);
+    app.AdoptScoreManager(reinterpret_cast<ORVScoreManager*>(&score), CountDelete<ORVScoreManager>, &variables,
+                          &scoreReceiver);
+    EXPECT_EQ(static_cast<void*>(app.GetSoundManager()), &sound);
+    EXPECT_EQ(static_cast<void*>(app.GetFXManager()), &fx);
+    EXPECT_EQ(static_cast<void*>(app.GetPageManager()), &pages);
+    EXPECT_EQ(static_cast<void*>(app.GetScoreManager()), &score);
+    EXPECT_EQ(app.GetVariables(), &variables);
+    EXPECT_EQ(app.FindObject({0, 0, 2}, kZero, kZero), &soundReceiver);
+    EXPECT_EQ(app.FindObject({0, 0, 4}, kZero, kZero), &scoreReceiver);
+    // Replacing a manager frees the one it replaces.
+    int sound2 = 0;
+    app.AdoptSoundManager(reinterpret_cast<ORVSoundManager*>(&sound2), CountDelete<ORVSoundManager>, nullptr);
+    EXPECT_EQ(gDeleted, 1);
+    EXPECT_EQ(app.FindObject({0, 0, 2}, kZero, kZero), nullptr);
+  }
+  EXPECT_EQ(gDeleted, 5);
+}
+
+}  // namespace
