@@ -356,7 +356,10 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
       }
     }
     previousSource = srow;
-    for (const RECT& r : c.clip) {
+    size_t firstClip, lastClip;
+    c.RowClips(yy, &firstClip, &lastClip);
+    for (size_t k = firstClip; k < lastClip; ++k) {
+      const RECT& r = c.clip[k];
       if (yy < r.top || yy >= r.bottom) continue;
       int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
       if (a >= b) continue;

@@ -8,7 +8,7 @@ using namespace orv::gdi;
 
 namespace {
 
-constexpr int kRowLimit = 1 << 17;  // rows beyond any bitmap are not walked
+constexpr int kRowLimit = 1 << 16;  // rows beyond any bitmap are not walked
 
 HRGN NewRegion(Region r) {
   auto o = std::make_unique<RegionObject>();

@@ -28,6 +28,19 @@ bool Canvas::Open(HDC hdc) {
   return true;
 }
 
+void Canvas::RowClips(int y, size_t* first, size_t* last) const {
+  if (clip.size() <= 8) {
+    *first = 0;
+    *last = clip.size();
+    return;
+  }
+  auto it = std::upper_bound(clip.begin(), clip.end(), y, [](int v, const RECT& r) { return v < r.bottom; });
+  size_t i = size_t(it - clip.begin()), j = i;
+  while (j < clip.size() && clip[j].top <= y) ++j;
+  *first = i;
+  *last = j;
+}
+
 uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
   switch (rop2) {
     case R2_BLACK: return 0;
@@ -173,7 +186,10 @@ void FillSpan(Canvas& c, int y, int x0, int x1, const Paint& paint) {
   if (y < c.bounds.top || y >= c.bounds.bottom) return;
   Bitmap& bm = *c.bm;
   uint32_t mask = bm.ValueMask();
-  for (const RECT& r : c.clip) {
+  size_t first, last;
+  c.RowClips(y, &first, &last);
+  for (size_t k = first; k < last; ++k) {
+    const RECT& r = c.clip[k];
     if (y < r.top || y >= r.bottom) continue;
     int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
     if (a >= b) continue;

@@ -18,6 +18,9 @@ struct Canvas {
 
   // False for a null or stale DC; an open canvas may still clip everything.
   bool Open(HDC hdc);
+  // The clip rectangles [*first, *last) that may cover row y (the list is
+  // banded: sorted by top, bands never overlap).
+  void RowClips(int y, size_t* first, size_t* last) const;
 };
 
 // How a span's pixels get their values.

@@ -30,14 +30,23 @@ void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int y0, int y1, c
   for (auto& p : iv) out.push_back(RECT{p.first, y0, p.second, y1});
 }
 
-Intervals BandIntervals(const std::vector<RECT>& rects, int y0, int y1) {
-  Intervals iv;
-  for (const RECT& r : rects) {
-    if (r.top >= y1) break;
-    if (r.top <= y0 && r.bottom >= y1) iv.emplace_back(r.left, r.right);
+// Walks a banded rectangle list downwards: the intervals of the band that
+// covers [y0, y1), for y0 increasing from call to call.
+class BandCursor {
+ public:
+  explicit BandCursor(const std::vector<RECT>& rects) : rects_(rects) {}
+  void Get(int y0, Intervals* out) {
+    out->clear();
+    while (i_ < rects_.size() && rects_[i_].bottom <= y0) ++i_;
+    if (i_ >= rects_.size() || rects_[i_].top > y0) return;
+    int top = rects_[i_].top;
+    for (size_t j = i_; j < rects_.size() && rects_[j].top == top; ++j) out->emplace_back(rects_[j].left, rects_[j].right);
   }
-  return iv;
-}
+
+ private:
+  const std::vector<RECT>& rects_;
+  size_t i_ = 0;
+};
 
 bool Apply(int mode, bool a, bool b) {
   switch (mode) {
@@ -76,9 +85,12 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
   Region result;
   size_t lastBand = 0;
   std::vector<int> xs;
+  BandCursor ca(a.rects_), cb(b.rects_);
+  Intervals ia, ib;
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     int y0 = ys[i], y1 = ys[i + 1];
-    Intervals ia = BandIntervals(a.rects_, y0, y1), ib = BandIntervals(b.rects_, y0, y1);
+    ca.Get(y0, &ia);
+    cb.Get(y0, &ib);
     if (ia.empty() && ib.empty()) continue;
     xs.clear();
     for (auto& p : ia) xs.insert(xs.end(), {p.first, p.second});

@@ -342,8 +342,11 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const cha
   if (!fi) return FALSE;
   DeviceContext& dc = *c.dc;
   std::vector<int> adv = Advances(dc, *fi, text, length, dx);
-  int width = 0;
-  for (int a : adv) width += a;
+  int64_t sum = 0;
+  for (int a : adv) sum += a;
+  int width = ClampCoord(sum);
+  x = ClampCoord(x);
+  y = ClampCoord(y);
   UINT align = dc.state.textAlign;
   if (align & TA_UPDATECP) {
     x = dc.state.position.x;
@@ -372,10 +375,11 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const cha
   if (dc.state.bkMode == OPAQUE)
     FillRectDevice(c, RECT{dox, dbase - fi->metrics.tmAscent, dox + width, dbase + fi->metrics.tmDescent}, SolidPaint(bk));
   Paint ink = SolidPaint(ColourToValue(dc, *c.bm, dc.state.textColour));
-  int pen = dox;
-  for (int i = 0; i < length; ++i) {
+  int64_t pen = dox;
+  for (int i = 0; i < length; pen += adv[size_t(i)], ++i) {
+    if (pen < c.bounds.left - 4096 || pen > c.bounds.right + 4096) continue;
     const Glyph& g = fi->GlyphOf(uint8_t(text[i]));
-    int gx = pen + g.left, gy = dbase - g.top;
+    int gx = int(pen) + g.left, gy = dbase - g.top;
     for (int row = 0; row < g.rows; ++row) {
       int yy = gy + row;
       if (yy < c.bounds.top || yy >= c.bounds.bottom) continue;
@@ -390,7 +394,6 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const cha
         }
       }
     }
-    pen += adv[size_t(i)];
   }
   if (fi->underline)
     FillRectDevice(c, RECT{dox, dbase + fi->underlinePosition, dox + width, dbase + fi->underlinePosition + fi->underlineThickness}, ink);
@@ -565,7 +568,9 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     plain += src[i];
   }
   int lineHeight = fi->metrics.tmHeight;
-  int maxWidth = rect->right - rect->left;
+  // Worked on a copy kept within range, so sums cannot overflow.
+  RECT box{ClampCoord(rect->left), ClampCoord(rect->top), ClampCoord(rect->right), ClampCoord(rect->bottom)};
+  int64_t maxWidth = int64_t(box.right) - box.left;
   std::vector<std::string> lines;
   if (format & DT_SINGLELINE) {
     std::string s;
@@ -606,28 +611,28 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (format & DT_CALCRECT) {
     int w = 0;
     for (auto& l : lines) w = std::max(w, LineWidth(hdc, l));
-    rect->right = rect->left + w;
-    rect->bottom = rect->top + total;
+    rect->right = box.left + w;
+    rect->bottom = box.top + total;
     return total;
   }
-  int y = rect->top;
+  int y = box.top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    if (format & DT_VCENTER) y = box.top + (box.bottom - box.top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = box.bottom - lineHeight;
   }
   UINT savedAlign = dc->state.textAlign;
   dc->state.textAlign = TA_LEFT | TA_TOP;
   size_t offset = 0;
   for (auto& l : lines) {
     int w = LineWidth(hdc, l);
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (maxWidth - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
-    DrawString(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, (format & DT_NOCLIP) ? nullptr : rect, l.data(), int(l.size()), nullptr);
+    int x = box.left;
+    if (format & DT_CENTER) x = ClampCoord(box.left + (maxWidth - w) / 2);
+    else if (format & DT_RIGHT) x = ClampCoord(int64_t(box.right) - w);
+    DrawString(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, (format & DT_NOCLIP) ? nullptr : &box, l.data(), int(l.size()), nullptr);
     for (int m : marks) {
       // Underline a marked character of this line, if it is on it.
       int at = m - int(offset);
-      if (at < 0 || at >= int(l.size()) || (format & DT_SINGLELINE && false)) continue;
+      if (at < 0 || at >= int(l.size())) continue;
       SIZE before{0, 0}, one{0, 0};
       Measure(hdc, l.data(), at, &before);
       Measure(hdc, l.data() + at, 1, &one);
