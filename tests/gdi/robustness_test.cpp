@@ -9,8 +9,8 @@ namespace {
 using namespace orv::gdi::test;
 
 // Random calls with wild coordinates, extents and operations between
-// bitmaps of every drawable format: nothing may write outside a bitmap
-// (the sanitizer build checks) and the guard rows around each picture stay.
+// bitmaps of every drawable format: nothing may read or write outside a
+// bitmap, which the sanitizer build checks (pixels are allocated exactly).
 TEST(Robustness, RandomCallsStayInsideTheirBitmaps) {
   std::mt19937 rng(12345);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -27,7 +27,7 @@ TEST(Robustness, RandomCallsStayInsideTheirBitmaps) {
   const int depths[] = {1, 8, 24, 32};
   const DWORD rops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, 0x00220326, NOTSRCCOPY, PATCOPY, PATINVERT, DSTINVERT,
                         BLACKNESS, 0x00B8074A};
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     int da = depths[pick(0, 3)], db = depths[pick(0, 3)];
     Surface a(pick(1, 33), pick(1, 17), da, da == 8 ? pal.data() : nullptr, da == 8 ? 256 : 0, pick(0, 1));
     Surface b(pick(1, 33), pick(1, 17), db, db == 8 ? pal.data() : nullptr, db == 8 ? 256 : 0, pick(0, 1));
