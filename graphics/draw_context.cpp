@@ -81,8 +81,22 @@ struct Locked {
   int32_t Height() const { return orv::graphics::DibHeight(header ? header : maskHeader); }
   // Row of page y, or null when y lies outside what is locked.
   uint8_t* PixelRow(int32_t y) const { return DibRow(header, bits, y - rect.top); }
-  uint8_t* MaskRow(int32_t y) const { return DibRow(header ? header : maskHeader, mask, y - rect.top); }
-  bool HasColumn(int32_t x) const { return x >= rect.left && x - rect.left < Width(); }
+  // Mask rows are 1 bit a pixel whatever the depth of the pixels they go with.
+  uint8_t* MaskRow(int32_t y) const {
+    const BITMAPINFO* h = maskHeader ? maskHeader : header;
+    if (!h || !mask) return nullptr;
+    int32_t height = orv::graphics::DibHeight(h);
+    int64_t row = int64_t(y) - rect.top;
+    if (row < 0 || row >= height) return nullptr;
+    int64_t memory = h->bmiHeader.biHeight < 0 ? row : height - 1 - row;
+    return static_cast<uint8_t*>(mask) + size_t(memory) * orv::graphics::DibStride(1, h->bmiHeader.biWidth);
+  }
+  // The page area the buffer holds.
+  ORVRect Held() const {
+    return ORVRect(rect.left, rect.top, int32_t(std::min<int64_t>(int64_t(rect.left) + Width(), INT32_MAX)),
+                   int32_t(std::min<int64_t>(int64_t(rect.top) + Height(), INT32_MAX)));
+  }
+  bool HasColumn(int32_t x) const { return x >= rect.left && int64_t(x) - rect.left < Width(); }
 };
 
 // The common area of a and b, or an empty rectangle.
@@ -92,10 +106,12 @@ ORVRect Common(const ORVRect& a, const ORVRect& b) {
   return r;
 }
 
-// Where per-pixel writes may go: the area, limited by the context's clip.
-ORVRect Writable(ORVDrawContext& context, const ORVRect& area) {
+// Where per-pixel writes may go: the area, limited by the context's clip
+// and by what the lock holds.
+ORVRect Writable(ORVDrawContext& context, const ORVRect& area, const Locked& lock) {
   ORVRect clip = context.GetClipBox();
-  return IsNoClip(clip) ? area : Common(area, clip);
+  ORVRect r = Common(area, lock.Held());
+  return IsNoClip(clip) ? r : Common(r, clip);
 }
 
 // One 24-bit tint step toward a colour channel (255 - level, as the tint
@@ -579,7 +595,7 @@ void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& s
 
 void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
                             const ORVRect& targetRect) {
-  if (!target || source.Width() == 0 || targetRect.Width() == 0) return;
+  if (!target || source.right == source.left || targetRect.right == targetRect.left) return;
   ORVDrawingSurface* targetSurface = target->pixelSurface;
   if (pixelSurface && targetSurface && pixelSurface->GetBitsPerPixel() > 8 && targetSurface->GetBitsPerPixel() == 8) {
     // A deep image onto an 8-bit one goes through the palette's reducer.
@@ -641,7 +657,7 @@ void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMas
 void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
                              const ORVRect& targetRect, int32_t level, int32_t, int32_t, int32_t) {
   // One lock per context: a context cannot be blended onto itself.
-  if (!target || target == this || source.Width() == 0 || targetRect.Width() == 0) return;
+  if (!target || target == this || source.right == source.left || targetRect.right == targetRect.left) return;
   if (extraMask == this || extraMask == target) extraMask = nullptr;
   target->MaskRectOpaque(targetRect);
   Locked s, t, e;
@@ -669,19 +685,20 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
     auto mix = [&](int c, int d) {
       return vector ? Clamp((c * level + d * (256 - level)) / 256) : Clamp(fromSource[c] + fromTarget[d]);
     };
-    int32_t sw = source.Width(), sh = source.Height(), tw = targetRect.Width(), th = targetRect.Height();
+    int64_t sw = int64_t(source.right) - source.left, sh = int64_t(source.bottom) - source.top;
+    int64_t tw = int64_t(targetRect.right) - targetRect.left, th = int64_t(targetRect.bottom) - targetRect.top;
     bool equal = sw == tw && sh == th;
-    ORVRect area = Writable(*target, targetRect);
+    ORVRect area = Writable(*target, targetRect, t);
     // Columns inside the target lock (and, for equal sizes, the source lock).
     int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Width());
     if (equal) {
-      int32_t shift = source.left - targetRect.left;
+      int64_t shift = int64_t(source.left) - targetRect.left;
       x0 = std::max<int64_t>(x0, int64_t(s.rect.left) - shift);
       x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Width() - shift);
     }
     for (int32_t y = area.top; y < area.bottom; ++y) {
-      int64_t j = y - targetRect.top;
-      int32_t sy = source.top + int32_t(equal ? j : j * sh / th);
+      int64_t j = int64_t(y) - targetRect.top;
+      int32_t sy = int32_t(source.top + (equal ? j : j * sh / th));
       uint8_t* out = t.PixelRow(y);
       const uint8_t* in = s.PixelRow(sy);
       if (!out || !in) continue;
@@ -689,8 +706,8 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
       const uint8_t* extra = extraMask ? e.MaskRow(sy) : nullptr;
       if ((s.mask && !own) || (extraMask && e.mask && !extra)) continue;
       for (int32_t x = x0; x < x1; ++x) {
-        int64_t i = x - targetRect.left;
-        int32_t sx = source.left + int32_t(equal ? i : i * sw / tw);
+        int64_t i = int64_t(x) - targetRect.left;
+        int32_t sx = int32_t(source.left + (equal ? i : i * sw / tw));
         if (!equal && !s.HasColumn(sx)) continue;
         int32_t si = sx - s.rect.left;
         if (own && !MaskBit(own, si)) continue;
@@ -722,13 +739,13 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
 }
 
 void ORVDrawContext::BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t level) {
-  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
   Locked l;
   l.rect = rect;
   LockBits(&l.bits, &l.mask, &l.header, l.rect);
   int depth = l.header && l.bits ? l.header->bmiHeader.biBitCount : 0;
   int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
-  ORVRect area = Writable(*this, rect);
+  ORVRect area = Writable(*this, rect, l);
   if (depth == 24) {
     for (int32_t y = area.top; y < area.bottom; ++y) {
       uint8_t* row = l.PixelRow(y);
@@ -771,7 +788,7 @@ void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& o
 void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& clip,
                                 const ORVRect& objectRect, int32_t offsetX, int32_t offsetY, COLORREF colour,
                                 int32_t level) {
-  if (!target || clip.Width() <= 0 || clip.Height() <= 0) return;
+  if (!target || clip.right <= clip.left || clip.bottom <= clip.top) return;
   ORVRect shadow = objectRect.Offset(offsetX, offsetY);
   bool hasMask = maskDC || extraMask;
   if (!hasMask) {
@@ -821,7 +838,7 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
       const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
       int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
       int tr = (cr * level) / 256, tg = (cg * level) / 256, tb = (cb * level) / 256;
-      ORVRect area = Writable(*target, shadow);
+      ORVRect area = Writable(*target, shadow, t);
       for (int32_t y = area.top; y < area.bottom; ++y) {
         uint8_t* out = t.PixelRow(y);
         int32_t oy = y - offsetY;

@@ -466,3 +466,49 @@ TEST(DrawContext, FailedCallsAreReported) {
   c.context.CopyTo(nullptr, nullptr, ORVRect(0, 0, 2, 2), ORVRect(0, 0, 2, 2));  // no target: nothing
   EXPECT_EQ(app.errors.size(), 1u);
 }
+
+TEST(DrawContext, ExtremeRectanglesTouchOnlyWhatIsLocked) {
+  TestApp app;
+  RecordingSurface a(ORVRect(0, 0, 4, 4), FALSE, TRUE, nullptr, nullptr), b(ORVRect(0, 0, 4, 4), TRUE, TRUE, nullptr, nullptr);
+  ORVDrawContext* ca = a.GetDrawContext();
+  ORVDrawContext* cb = b.GetDrawContext();
+  const ORVRect huge(-1000000000, -1000000000, 1000000000, 1000000000);
+  ca->BlendFillRect(huge, RGB(255, 255, 255), 256);
+  ca->BlendTo(cb, nullptr, huge, huge, 200, 0, 0, 0);
+  ca->BlendTo(cb, nullptr, ORVRect(0, 0, 4, 4), huge, 200, 0, 0, 0);
+  ca->DrawShadow(cb, nullptr, huge, ORVRect(0, 0, 4, 4), 1000000000, 0, RGB(1, 1, 1), 100);
+  void* bits = nullptr;
+  void* mask = nullptr;
+  BITMAPINFO* header = nullptr;
+  ORVRect r(0, 0, 4, 4);
+  cb->LockBits(&bits, &mask, &header, r);
+  ASSERT_NE(bits, nullptr);
+  // Equal sizes map pixel to pixel; the stretch maps target (0, 0) to the
+  // source's middle.
+  const int once = (255 * 200) / 256;
+  EXPECT_EQ(static_cast<uint8_t*>(bits)[0], once + (once * 56) / 256);
+  cb->UnlockBits(FALSE);
+  a.ReleaseDrawContext();
+  b.ReleaseDrawContext();
+}
+
+TEST(DrawContext, MaskRowsOfDeepSurfacesAreOneBitRows) {
+  TestApp app;
+  for (BOOL dib : {TRUE, FALSE}) {
+    SCOPED_TRACE(dib);
+    RecordingSurface a(ORVRect(0, 0, 5, 4), TRUE, dib, nullptr, nullptr), b(ORVRect(0, 0, 5, 4), FALSE, dib, nullptr, nullptr);
+    ORVDrawContext* ca = a.GetDrawContext();
+    ORVDrawContext* cb = b.GetDrawContext();
+    ca->BlendFillRect(ORVRect(0, 0, 5, 4), RGB(255, 255, 255), 256);
+    ca->MaskPixelOpaque(1, 2);
+    ca->MaskPixelOpaque(4, 3);
+    ca->BlendTo(cb, nullptr, ORVRect(0, 0, 5, 4), ORVRect(0, 0, 5, 4), 255, 0, 0, 0);
+    const COLORREF on = RGB(254, 254, 254);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(GetPixel(cb->GetMainDC(), x, y), (x == 1 && y == 2) || (x == 4 && y == 3) ? on : RGB(0, 0, 0))
+            << x << "," << y;
+    a.ReleaseDrawContext();
+    b.ReleaseDrawContext();
+  }
+}
