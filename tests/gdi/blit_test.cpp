@@ -152,6 +152,42 @@ TEST(Convert, ThreePassMaskedCopyAtBothDepths) {
   }
 }
 
+// Wide monochrome sources go through the table expansion; unaligned source
+// and destination offsets at every depth give the pixel-by-pixel result.
+TEST(Convert, WideMonochromeSourcesAtEveryDepth) {
+  auto ramp = GreyRamp();
+  struct Op {
+    DWORD rop;
+    uint32_t (*f)(uint32_t d, uint32_t s);
+  } ops[] = {{SRCCOPY, [](uint32_t, uint32_t s) { return s; }},
+             {SRCAND, [](uint32_t d, uint32_t s) { return d & s; }},
+             {SRCINVERT, [](uint32_t d, uint32_t s) { return d ^ s; }},
+             {SRCPAINT, [](uint32_t d, uint32_t s) { return d | s; }},
+             {0x00220326, [](uint32_t d, uint32_t s) { return d & ~s; }}};
+  for (int bpp : {8, 24, 32}) {
+    for (const Op& op : ops) {
+      SCOPED_TRACE(testing::Message() << bpp << " bits, rop " << std::hex << op.rop);
+      Surface mask(160, 2, 1), dst(150, 2, bpp, bpp == 8 ? ramp.data() : nullptr, bpp == 8 ? 256 : 0);
+      uint32_t ones = bpp == 8 ? 0xFF : 0xFFFFFF;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 160; ++x) mask.SetValue(x, y, ((x * 7 + y * 3) % 5) < 2);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 150; ++x) dst.SetValue(x, y, (uint32_t(x * 2654435761u) >> 7) & ones);
+      std::vector<uint32_t> before;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 150; ++x) before.push_back(dst.Value(x, y));
+      ASSERT_TRUE(BitBlt(dst.dc, 5, 0, 130, 2, mask.dc, 3, 0, op.rop));
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 150; ++x) {
+          uint32_t d = before[size_t(y * 150 + x)];
+          uint32_t want = d;
+          if (x >= 5 && x < 135) want = op.f(d, mask.Value(x - 5 + 3, y) ? ones : 0) & ones;
+          ASSERT_EQ(dst.Value(x, y), want) << x << "," << y;
+        }
+    }
+  }
+}
+
 // Colour to monochrome: the source's background colour becomes 1.
 TEST(Convert, ColourToMonochrome) {
   auto ramp = GreyRamp();
