@@ -2,5 +2,9 @@
 // per folder. Called once at start-up; registering again replaces.
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
+#include "runtime/document_classes.h"
 
-void RegisterAllClasses() { orv::RegisterRuntimeClasses(); }
+void RegisterAllClasses() {
+  orv::RegisterDocumentClasses();
+  orv::RegisterRuntimeClasses();
+}

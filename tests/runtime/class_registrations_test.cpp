@@ -52,13 +52,8 @@ const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton", "ORVPlayerExternalResourceObject",
     "ORVPlayerFrame", "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerSlideshow", "ORVPlayerAnimationController", "ORVPlayerScrollbar", "ORVPlayerBrowser",
-    "ORVPlayerInternalResourceObject", "ORVPlayerPublication", "ORVPlayerChapter", "ORVPlayerPage",
-    "ORVAutoStartTrigger", "ORVDropTrigger", "ORVKeyboardTrigger", "ORVMouseTrigger",
-    "ORVSynchronizationTrigger", "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
+    "ORVPlayerInternalResourceObject", "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
     "ORVGraphicalObjectAction", "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
-    "ORVEvent", "ORVEventCondition", "ORVBlindFX::BlindFXProperties", "ORVBlockFX::BlockFXProperties",
-    "ORVFadeFX::FadeFXProperties", "ORVPixelFX::PixelFXProperties", "ORVScrollFX::ScrollFXProperties",
-    "ORVSlideFX::SlideFXProperties", "ORVShapeFX::ShapeFXProperties", "ORVZoomFX::ZoomFXProperties",
 };
 
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
