@@ -1,18 +1,12 @@
 #include "graphics/draw_context.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "graphics/dib_rows.h"
 #include "graphics/drawing_surface.h"
 #include "graphics/palette.h"
 #include "platform/user/user.h"
 #include "runtime/app.h"
-
-// Bézier curves and flood fills are drawn by the layer when it has them;
-// until then a curve is flattened here and a fill does nothing.
-BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) __attribute__((weak));
-BOOL FloodFill(HDC dc, int x, int y, COLORREF colour) __attribute__((weak));
 
 using orv::graphics::AppPalette;
 using orv::graphics::DibRow;
@@ -125,23 +119,6 @@ inline uint8_t Tint8(ORVPalette* p, const RGBQUAD* table, uint8_t index, int tr,
   int g = Clamp((c.rgbGreen * (256 - level)) / 256 + tg);
   int b = Clamp((c.rgbBlue * (256 - level)) / 256 + tb);
   return static_cast<uint8_t>(p->InverseLookup(RGB(r, g, b)));
-}
-
-// Flattens a cubic Bézier chain (1 + 3n points) into a polyline.
-std::vector<POINT> FlattenBezier(const POINT* p, int32_t count) {
-  std::vector<POINT> out;
-  if (count < 1) return out;
-  out.push_back(p[0]);
-  for (int32_t i = 0; i + 3 < count; i += 3) {
-    const int steps = 16;
-    for (int s = 1; s <= steps; ++s) {
-      double t = double(s) / steps, u = 1 - t;
-      double x = u * u * u * p[i].x + 3 * u * u * t * p[i + 1].x + 3 * u * t * t * p[i + 2].x + t * t * t * p[i + 3].x;
-      double y = u * u * u * p[i].y + 3 * u * u * t * p[i + 1].y + 3 * u * t * t * p[i + 2].y + t * t * t * p[i + 3].y;
-      out.push_back(POINT{LONG(x + (x < 0 ? -0.5 : 0.5)), LONG(y + (y < 0 ? -0.5 : 0.5))});
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -512,15 +489,8 @@ void ORVDrawContext::DrawPolyline(POINT* points, int32_t count) {
 void ORVDrawContext::DrawPolyBezier(POINT* points, int32_t count) {
   if (!points || count <= 0) return;
   PointShift shift(points, count, originX, originY);
-  for (HDC dc : {mainDC, maskDC}) {
-    if (!dc) continue;
-    if (&::PolyBezier) {
-      ::PolyBezier(dc, points, DWORD(count));
-    } else {
-      std::vector<POINT> line = FlattenBezier(points, count);
-      Polyline(dc, line.data(), int(line.size()));
-    }
-  }
+  if (mainDC) PolyBezier(mainDC, points, DWORD(count));
+  if (maskDC) PolyBezier(maskDC, points, DWORD(count));
 }
 
 void ORVDrawContext::DrawPolygon(POINT* points, int32_t count) {
@@ -531,7 +501,6 @@ void ORVDrawContext::DrawPolygon(POINT* points, int32_t count) {
 }
 
 void ORVDrawContext::FloodFill(int32_t x, int32_t y, COLORREF boundary) {
-  if (!&::FloodFill) return;
   if (mainDC) ::FloodFill(mainDC, DX(x), DY(y), boundary);
   if (maskDC) ::FloodFill(maskDC, DX(x), DY(y), boundary);
 }

@@ -143,6 +143,18 @@ TEST(DrawContext, ShapesAndTextAreRepeatedInTheMask) {
   c.context.DrawPolyBezier(curve, 4);
   EXPECT_EQ(c.mask.Get(20, 18), 1u);
   EXPECT_EQ(curve[0].x, 10);
+  // A fill inside an outline, on both: the mask's outline is white, so its
+  // fill stops at the same boundary colour only when that colour is white.
+  Canvas f(12, 12, true);
+  f.context.SelectPen(RGB(255, 255, 255));
+  f.context.SelectNullBrush();
+  f.context.DrawRectangle(ORVRect(2, 2, 10, 10));
+  f.context.SelectBrush(RGB(0, 255, 0));
+  f.context.FloodFill(5, 5, RGB(255, 255, 255));
+  EXPECT_EQ(f.pixels.Get(5, 5), Rgb(0, 255, 0));
+  EXPECT_EQ(f.pixels.Get(0, 0), 0u);
+  EXPECT_EQ(f.mask.Get(5, 5), 1u);
+  EXPECT_EQ(f.mask.Get(0, 0), 0u);
   c.context.PatBlt(45, 10, 2, 2, BLACKNESS);
   EXPECT_EQ(c.pixels.Get(35, 0), 0u);
   EXPECT_EQ(c.mask.Get(36, 1), 1u);
