@@ -428,6 +428,25 @@ TEST(Clip, RectanglesRegionsAndSavedStates) {
   SetViewportOrgEx(s.dc, 0, 0, nullptr);
 }
 
+// Full-width copies between bitmaps of one layout, in every orientation.
+TEST(Clip, WholeRowCopiesKeepRowOrder) {
+  for (int orient = 0; orient < 4; ++orient) {
+    SCOPED_TRACE(orient);
+    bool srcUp = orient & 1, dstUp = orient & 2;
+    Surface src(8, 6, 24, nullptr, 0, srcUp), dst(8, 5, 24, nullptr, 0, dstUp);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) src.SetValue(x, srcUp ? 5 - y : y, uint32_t(y * 16 + x));  // value by picture row
+    dst.Fill(0xABCDEF);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 1, 8, 3, src.dc, 0, 2, SRCCOPY));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint32_t got = dst.Value(x, dstUp ? 4 - y : y);
+        uint32_t want = (y >= 1 && y < 4) ? uint32_t((y + 1) * 16 + x) : 0xABCDEF;
+        ASSERT_EQ(got, want) << x << "," << y;
+      }
+  }
+}
+
 TEST(Clip, BlitsNeverWriteOutsideTheirBitmap) {
   Surface src(10, 10, 24), dst(10, 10, 24);
   src.Fill(0xFFFFFF);
