@@ -331,14 +331,14 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
       for (int px = 0; px < 8; ++px)
         std::memcpy(&expand[size_t(m) * chunk + size_t(px * bytes)], single[(m >> (7 - px)) & 1], size_t(bytes));
   }
-  // Whole rows of equal layout copy as one block.
-  if (fast && !useP && rop == 0xCC && linear && !mirrorY && H == SH && c.clip.size() == 1 && X0 == SX0 &&
+  // Whole rows of equal layout combine as one block.
+  if (fast && !useP && byteRop && linear && !mirrorY && H == SH && c.clip.size() == 1 && X0 == SX0 &&
       vx0 == 0 && vx1 == db.width && srcW == db.width && sbm->stride == db.stride &&
       size_t(db.stride) == size_t(db.width) * size_t(bytes) && sbm->bottomUp == db.bottomUp && rows[0] >= 0 &&
       rows.back() >= 0 && c.clip[0].left == 0 && c.clip[0].right == db.width && c.clip[0].top <= vy0 &&
       c.clip[0].bottom >= vy1) {
     int top = db.bottomUp ? vy1 - 1 : vy0, stop = db.bottomUp ? rows.back() : rows[0];
-    std::memmove(db.Row(top), sbm->Row(stop), size_t(vy1 - vy0) * size_t(db.stride));
+    FastRow(rop, db.Row(top), sbm->Row(stop), size_t(vy1 - vy0) * size_t(db.stride));
     return true;
   }
   // Rows of a stretch that repeat a source row repeat the row above.
