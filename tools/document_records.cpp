@@ -15,9 +15,14 @@ Bytes Cut(const Record& r, size_t keep) {
 
 Record& PutCode(Record& r, const Code8& c) { return r.Code(c.category, c.type, c.number); }
 
+// A record cut to nothing has no data entry: it reads as ended at once.
+void DataUnlessEmpty(Folder& f, const Bytes& b) {
+  if (!b.empty()) f.Data(b);
+}
+
 Folder& AddClassRecord(Folder& parent, int16_t type, const Record& r, size_t keep) {
   Folder& f = parent.Class(3, type);
-  f.Data(Cut(r, keep));
+  DataUnlessEmpty(f, Cut(r, keep));
   return f;
 }
 
@@ -41,7 +46,7 @@ Folder& AddFXParams(Folder& owner, const std::string& name, const EffectRecord& 
   f.Data(Record().String(name));
   if (record.type >= 0) {
     Folder& e = f.Class(3, record.type);
-    e.Data(Bytes(record.bytes.begin(), record.bytes.begin() + long(std::min(record.keep, record.bytes.size()))));
+    DataUnlessEmpty(e, Bytes(record.bytes.begin(), record.bytes.begin() + long(std::min(record.keep, record.bytes.size()))));
   }
   return f;
 }
@@ -157,7 +162,7 @@ Folder& AddPublication(Container& c, const PublicationRecord& r) {
   const bool cut = p.keep < head.size();
   Record data = head;
   if (!cut) data.U32(p.windowColour).U16(p.characterSet);
-  props.Data(Cut(data, p.keep));
+  DataUnlessEmpty(props, Cut(data, p.keep));
   if (p.withCursors) {
     AddExternalResource(props, p.cursor.fileName, p.cursor.locationKind, p.cursor.type);
     AddExternalResource(props, p.busyCursor.fileName, p.busyCursor.locationKind, p.busyCursor.type);
@@ -183,7 +188,7 @@ Record Encode(const ChapterProperties& p) {
 
 Folder& AddChapter(Folder& publication, int32_t number, const ChapterProperties& p) {
   Folder& chapter = publication.Object(0, 2, number);
-  chapter.Unnamed().Data(Cut(Encode(p), p.keep));
+  DataUnlessEmpty(chapter.Unnamed(), Cut(Encode(p), p.keep));
   return chapter;
 }
 
@@ -198,7 +203,7 @@ Record Encode(const PageRecord& p) {
 PageFolders AddPage(Folder& chapter, int32_t number, const PageRecord& p) {
   PageFolders f;
   f.page = &chapter.Object(0, 4, number);
-  f.page->Data(Cut(Encode(p), p.keep));
+  DataUnlessEmpty(*f.page, Cut(Encode(p), p.keep));
   AddFXParams(*f.page, p.inName, p.inRecord);
   AddFXParams(*f.page, p.outName, p.outRecord);
   f.events = &AddEventList(*f.page);

@@ -41,7 +41,7 @@ TEST(DocumentRecordsTest, PageRecordBytes) {
                                       1, 0, 0, 0, 'P', 0xFF, 0xFF, 0xFF, 0xFF, 3}));
   p.jumpDelay = 10;
   p.jumpTarget = {0, 4, 2};
-  const Bytes& b = Encode(p).bytes();
+  const Bytes b = Encode(p).bytes();
   ASSERT_EQ(b.size(), 38u);
   EXPECT_EQ(Bytes(b.begin() + 25, b.end()), (Bytes{10, 0, 0, 0, 0, 0, 4, 0, 2, 0, 0, 0, 3}));
 }

@@ -216,10 +216,14 @@ TEST(ObjectTest, AttachRegistersUnderTheInstanceAndDetachReverses) {
   EXPECT_EQ(directory->Find(child->code, view.code, page.code), child);
   EXPECT_EQ(parent->GetView(), &view);
   EXPECT_EQ(Log(), (std::vector<std::string>{"S1", "S2"}));
-  // Attached again: filed once, under the current address.
+  // Attached again: filed once, under the current address only.
   int32_t used = directory->GetUsed();
-  parent->Attach(&page, 1);
+  ORVPlayerPage other(orv::classid::kPage, 8);
+  parent->Attach(&other, 1);
   EXPECT_EQ(directory->GetUsed(), used);
+  EXPECT_EQ(directory->Find(parent->code, view.code, page.code), nullptr);
+  EXPECT_EQ(directory->Find(parent->code, ORVObjectCode(0, 0, 0), other.code), parent);
+  parent->Attach(&page, 1);
   EXPECT_EQ(directory->Find(parent->code, view.code, page.code), parent);
   page.ReleaseFromView(&view);
   EXPECT_EQ(directory->Find(parent->code, view.code, page.code), nullptr);
