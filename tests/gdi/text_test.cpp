@@ -181,6 +181,55 @@ TEST(Text, DrawTextAlignsBreaksAndMeasures) {
   DeleteObject(f);
 }
 
+TEST(Text, DrawTextPlacementTable) {
+  Surface s(200, 60, 24);
+  HFONT f = Font("Arial", -14);
+  SelectObject(s.dc, f);
+  SetBkMode(s.dc, TRANSPARENT);
+  TEXTMETRIC tm;
+  GetTextMetrics(s.dc, &tm);
+  SIZE sz;
+  GetTextExtentPoint32(s.dc, "Ab", 2, &sz);
+  struct Case {
+    const char* name;
+    UINT format;
+    int left, top;  // where the text's cell starts
+  } cases[] = {{"left top", DT_LEFT | DT_SINGLELINE, 0, 0},
+               {"right", DT_RIGHT | DT_SINGLELINE, 200 - sz.cx, 0},
+               {"bottom", DT_BOTTOM | DT_SINGLELINE, 0, 60 - tm.tmHeight},
+               {"centre", DT_CENTER | DT_VCENTER | DT_SINGLELINE, (200 - sz.cx) / 2, (60 - tm.tmHeight) / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.Fill(0xFFFFFF);
+    RECT r{0, 0, 200, 60};
+    DrawText(s.dc, "Ab", 2, &r, c.format);
+    RECT ink = Ink(s, 0);
+    EXPECT_GE(ink.left, c.left);
+    EXPECT_LE(ink.right, c.left + sz.cx + 1);
+    EXPECT_GE(ink.top, c.top);
+    EXPECT_LE(ink.bottom, c.top + tm.tmHeight);
+  }
+  // '&' underlines the next character and is not drawn; "&&" draws one.
+  SIZE amp;
+  GetTextExtentPoint32(s.dc, "&", 1, &amp);
+  RECT calc{0, 0, 0, 0};
+  DrawText(s.dc, "a&&b", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  SIZE ab;
+  GetTextExtentPoint32(s.dc, "a&b", 3, &ab);
+  EXPECT_EQ(calc.right, ab.cx);
+  s.Fill(0xFFFFFF);
+  RECT r{0, 0, 200, 60};
+  DrawText(s.dc, "&x", -1, &r, DT_SINGLELINE);
+  int withLine = s.Count(0, R(0, tm.tmAscent, 200, tm.tmHeight));
+  s.Fill(0xFFFFFF);
+  DrawText(s.dc, "&x", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_GT(Ink(s, 0).right, amp.cx);  // the ampersand is drawn, the x after it
+  EXPECT_EQ(s.Count(0, R(0, tm.tmAscent, 200, tm.tmHeight)), 0);
+  EXPECT_GT(withLine, 0);  // the underline below the x
+  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
 TEST(Text, StockFontsDrawAndOnMonochromeTextIsOneColour) {
   Surface m(60, 20, 1);
   m.Fill(0);
