@@ -5,11 +5,18 @@
 
 #include <cstdint>
 
+#include "library/rect.h"
 #include "platform/gdi/gdi.h"
 
 class ORVPalette;
 
 namespace orv::graphics {
+
+// Extents in 64 bits, kept to what GDI calls take: rectangles from records
+// may lie anywhere.
+inline int32_t Clamp32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+inline int32_t RectWidth(const ORVRect& r) { return Clamp32(int64_t(r.right) - r.left); }
+inline int32_t RectHeight(const ORVRect& r) { return Clamp32(int64_t(r.bottom) - r.top); }
 
 // Bytes per row of a DIB: bits rounded up to 32.
 inline int32_t DibStride(int32_t bitCount, int32_t width) {

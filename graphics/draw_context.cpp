@@ -16,6 +16,10 @@ namespace {
 
 constexpr ORVRect kNoClip(0, 0, -1, -1);
 
+using orv::graphics::Clamp32;
+inline int32_t W(const ORVRect& r) { return orv::graphics::RectWidth(r); }
+inline int32_t H(const ORVRect& r) { return orv::graphics::RectHeight(r); }
+
 bool IsNoClip(const ORVRect& r) { return r == kNoClip; }
 
 // BitBlt for equal sizes, StretchBlt otherwise; failures reported.
@@ -71,8 +75,8 @@ struct Locked {
   BITMAPINFO* header = nullptr;
   BITMAPINFO* maskHeader = nullptr;
   ORVRect rect;
-  int32_t Width() const { return orv::graphics::DibWidth(header ? header : maskHeader); }
-  int32_t Height() const { return orv::graphics::DibHeight(header ? header : maskHeader); }
+  int32_t Columns() const { return orv::graphics::DibWidth(header ? header : maskHeader); }
+  int32_t Rows() const { return orv::graphics::DibHeight(header ? header : maskHeader); }
   // Row of page y, or null when y lies outside what is locked.
   uint8_t* PixelRow(int32_t y) const { return DibRow(header, bits, y - rect.top); }
   // Mask rows are 1 bit a pixel whatever the depth of the pixels they go with.
@@ -87,10 +91,10 @@ struct Locked {
   }
   // The page area the buffer holds.
   ORVRect Held() const {
-    return ORVRect(rect.left, rect.top, int32_t(std::min<int64_t>(int64_t(rect.left) + Width(), INT32_MAX)),
-                   int32_t(std::min<int64_t>(int64_t(rect.top) + Height(), INT32_MAX)));
+    return ORVRect(rect.left, rect.top, int32_t(std::min<int64_t>(int64_t(rect.left) + Columns(), INT32_MAX)),
+                   int32_t(std::min<int64_t>(int64_t(rect.top) + Rows(), INT32_MAX)));
   }
-  bool HasColumn(int32_t x) const { return x >= rect.left && int64_t(x) - rect.left < Width(); }
+  bool HasColumn(int32_t x) const { return x >= rect.left && int64_t(x) - rect.left < Columns(); }
 };
 
 // The common area of a and b, or an empty rectangle.
@@ -185,7 +189,8 @@ ORVRect ORVDrawContext::GetClipBox() {
   if (!clipRegion) return kNoClip;
   RECT box{0, 0, 0, 0};
   GetRgnBox(clipRegion, &box);
-  return ORVRect(box.left + originX, box.top + originY, box.right + originX, box.bottom + originY);
+  return ORVRect(Clamp32(int64_t(box.left) + originX), Clamp32(int64_t(box.top) + originY),
+                 Clamp32(int64_t(box.right) + originX), Clamp32(int64_t(box.bottom) + originY));
 }
 
 void ORVDrawContext::RemoveClip() {
@@ -468,10 +473,11 @@ class PointShift {
   PointShift& operator=(const PointShift&) = delete;
 
  private:
+  // Modular, so that moving back restores every point exactly.
   void Move(int32_t dx, int32_t dy) {
     for (int32_t i = 0; i < count; ++i) {
-      points[i].x += dx;
-      points[i].y += dy;
+      points[i].x = static_cast<LONG>(static_cast<uint32_t>(points[i].x) + static_cast<uint32_t>(dx));
+      points[i].y = static_cast<LONG>(static_cast<uint32_t>(points[i].y) + static_cast<uint32_t>(dy));
     }
   }
   POINT* points;
@@ -535,29 +541,29 @@ void ORVDrawContext::StretchDIBits(const ORVRect& target, const ORVRect& source,
                                    const void* bits, UINT usage, DWORD rop) {
   MaskRectOpaque(target);
   if (!mainDC) return;
-  if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), target.Width(), target.Height(), source.left,
-                       source.top, source.Width(), source.Height(), bits, header, usage, rop))
+  if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), W(target), H(target), source.left,
+                       source.top, W(source), H(source), bits, header, usage, rop))
     ReportSystemError(15);
 }
 
 void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& source, const BITMAPINFO* header,
                                          const BITMAPINFO* maskHeader, const void* bits, const void* maskBits) {
-  int32_t w = target.Width(), h = target.Height();
+  int32_t w = W(target), h = H(target);
   int32_t x = DX(target.left), y = DY(target.top);
   if (mainDC) {
     ScratchBitmap scratch(mainDC, w, h);
     if (scratch.dc) {
       if (!BitBlt(scratch.dc, 0, 0, w, h, mainDC, x, y, SRCCOPY)) ReportSystemError(11);
-      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(), bits,
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source), bits,
                            header, DIB_RGB_COLORS, SRCINVERT))
         ReportSystemError(12);
-      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(),
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source),
                            maskBits, maskHeader, DIB_RGB_COLORS, SRCAND))
         ReportSystemError(12);
       if (!BitBlt(mainDC, x, y, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(11);
     }
   }
-  if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, source.Width(), source.Height(),
+  if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, W(source), H(source),
                                  maskBits, maskHeader, DIB_RGB_COLORS, SRCPAINT))
     ReportSystemError(12);
 }
@@ -581,8 +587,8 @@ void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, c
     target->UnlockBits(TRUE);
     UnlockBits(FALSE);
     if (maskDC && target->maskDC &&
-        !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
-                targetRect.Height(), maskDC, DX(source.left), DY(source.top), SRCCOPY))
+        !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect),
+                H(targetRect), maskDC, DX(source.left), DY(source.top), SRCCOPY))
       ReportSystemError(11);
     return;
   }
@@ -592,15 +598,15 @@ void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, c
   }
   target->MaskRectOpaque(targetRect);
   if (!mainDC || !target->mainDC) return;
-  Blit(target->mainDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
-       targetRect.Height(), mainDC, DX(source.left), DY(source.top), source.Width(), source.Height(), SRCCOPY);
+  Blit(target->mainDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect),
+       H(targetRect), mainDC, DX(source.left), DY(source.top), W(source), H(source), SRCCOPY);
 }
 
 void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
                                 const ORVRect& targetRect) {
   if (!target) return;
-  int32_t w = targetRect.Width(), h = targetRect.Height();
-  int32_t sw = source.Width(), sh = source.Height();
+  int32_t w = W(targetRect), h = H(targetRect);
+  int32_t sw = W(source), sh = H(source);
   int32_t tx = target->DX(targetRect.left), ty = target->DY(targetRect.top);
   int32_t sx = DX(source.left), sy = DY(source.top);
   HDC extraDC = extraMask ? extraMask->maskDC : nullptr;
@@ -659,11 +665,11 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
     bool equal = sw == tw && sh == th;
     ORVRect area = Writable(*target, targetRect, t);
     // Columns inside the target lock (and, for equal sizes, the source lock).
-    int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Width());
+    int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Columns());
     if (equal) {
       int64_t shift = int64_t(source.left) - targetRect.left;
       x0 = std::max<int64_t>(x0, int64_t(s.rect.left) - shift);
-      x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Width() - shift);
+      x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Columns() - shift);
     }
     for (int32_t y = area.top; y < area.bottom; ++y) {
       int64_t j = int64_t(y) - targetRect.top;
@@ -682,7 +688,7 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
         if (own && !MaskBit(own, si)) continue;
         if (extra) {
           int32_t ei = sx - e.rect.left;
-          if (ei < 0 || ei >= e.Width() || !MaskBit(extra, ei)) continue;
+          if (ei < 0 || ei >= e.Columns() || !MaskBit(extra, ei)) continue;
         }
         int32_t ti = x - t.rect.left;
         if (depth == 24) {
@@ -749,7 +755,7 @@ void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& o
   if (!target->maskDC || !maskDC) return;
   SetTextColor(target->maskDC, RGB(0, 0, 0));
   SetBkColor(target->maskDC, RGB(255, 255, 255));
-  if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), shadow.Width(), shadow.Height(), maskDC,
+  if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), W(shadow), H(shadow), maskDC,
               DX(objectRect.left), DY(objectRect.top), SRCPAINT))
     ReportSystemError(11);
 }
@@ -777,7 +783,7 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
     ORVDrawContextState state(*target);
     target->SetClipRect(clip);
     if (target->mainDC && maskDC) {
-      int32_t x = target->DX(shadow.left), y = target->DY(shadow.top), w = shadow.Width(), h = shadow.Height();
+      int32_t x = target->DX(shadow.left), y = target->DY(shadow.top), w = W(shadow), h = H(shadow);
       int32_t sx = DX(objectRect.left), sy = DY(objectRect.top);
       SetTextColor(target->mainDC, RGB(255, 255, 255));
       SetBkColor(target->mainDC, RGB(0, 0, 0));
@@ -840,8 +846,8 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
 
 void ORVDrawContext::CopyMaskTo(ORVDrawContext* target, const ORVRect& source, const ORVRect& targetRect, DWORD rop) {
   if (!target || !maskDC || !target->maskDC) return;
-  Blit(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(), targetRect.Height(),
-       maskDC, DX(source.left), DY(source.top), source.Width(), source.Height(), rop);
+  Blit(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect), H(targetRect),
+       maskDC, DX(source.left), DY(source.top), W(source), H(source), rop);
 }
 
 void ORVDrawContext::SetTransparentColour(COLORREF colour) {
@@ -860,9 +866,9 @@ void ORVDrawContext::LockScratch(void** bits, void** maskBits, BITMAPINFO** head
                                  const ORVRect& rect, bool wantPixels) {
   GdiFlush();
   EndScratchLock();
-  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (W(rect) <= 0 || H(rect) <= 0) return;
   lockedRect = Device(rect);
-  int32_t w = rect.Width(), h = rect.Height();
+  int32_t w = W(rect), h = H(rect);
   if (wantPixels && mainDC) {
     int32_t depth = ::GetDeviceCaps(mainDC, BITSPIXEL) > 8 ? 24 : 8;
     ORVPalette* p = depth == 8 && gORVApp ? gORVApp->GetPalette() : nullptr;
@@ -895,7 +901,7 @@ void ORVDrawContext::LockBits(void** bits, void** maskBits, BITMAPINFO** header,
     surfaceLock = true;
     // A surface without pixel memory of its own (a window) is copied out
     // and back like a plain device context.
-    if (b || !(rect == asked) || !mainDC || asked.Width() <= 0 || asked.Height() <= 0) {
+    if (b || !(rect == asked) || !mainDC || W(asked) <= 0 || H(asked) <= 0) {
       if (bits) *bits = b;
       if (maskBits) *maskBits = m;
       if (header) *header = h;
@@ -918,7 +924,7 @@ void ORVDrawContext::LockMaskBits(void** maskBits, BITMAPINFO** maskHeader, ORVR
     BITMAPINFO* h = nullptr;
     pixelSurface->LockMaskBits(&m, &h, rect);
     surfaceLock = true;
-    if (m || !(rect == asked) || !maskDC || asked.Width() <= 0 || asked.Height() <= 0) {
+    if (m || !(rect == asked) || !maskDC || W(asked) <= 0 || H(asked) <= 0) {
       if (maskBits) *maskBits = m;
       if (maskHeader) *maskHeader = h;
       return;

@@ -106,8 +106,9 @@ class ORVDrawContext {
   COLORREF GetTransparentColour() const { return transparentColour; }
 
  private:
-  int32_t DX(int32_t x) const { return x - originX; }
-  int32_t DY(int32_t y) const { return y - originY; }
+  int32_t DX(int32_t x) const { return Device32(int64_t(x) - originX); }
+  int32_t DY(int32_t y) const { return Device32(int64_t(y) - originY); }
+  static int32_t Device32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
   RECT Device(const ORVRect& r) const { return RECT{DX(r.left), DY(r.top), DX(r.right), DY(r.bottom)}; }
   void SelectMainPen(HGDIOBJ pen);
   void SelectMaskPenObject(HGDIOBJ pen);

@@ -99,7 +99,15 @@ void ORVDrawingSurface::Flush() {
 
 ORVPoint ORVDrawingSurface::GetOrigin() { return ORVPoint(bounds.left, bounds.top); }
 
-void ORVDrawingSurface::MoveTo(int32_t x, int32_t y, BOOL) { bounds = bounds.Offset(x - bounds.left, y - bounds.top); }
+namespace {
+// The rectangle moved to (x, y), its size kept.
+ORVRect MovedTo(const ORVRect& r, int32_t x, int32_t y) {
+  using orv::graphics::Clamp32;
+  return ORVRect(x, y, Clamp32(int64_t(x) + r.right - r.left), Clamp32(int64_t(y) + r.bottom - r.top));
+}
+}  // namespace
+
+void ORVDrawingSurface::MoveTo(int32_t x, int32_t y, BOOL) { bounds = MovedTo(bounds, x, y); }
 
 void ORVDrawingSurface::SetBounds(const ORVRect& rect) { bounds = rect; }
 
@@ -165,7 +173,7 @@ void ORVBitmapObjectSurface::ReleaseBitmaps() {
 
 void ORVBitmapObjectSurface::CreateDeviceBitmaps() {
   ReleaseBitmaps();
-  int32_t w = bounds.Width(), h = bounds.Height();
+  int32_t w = orv::graphics::RectWidth(bounds), h = orv::graphics::RectHeight(bounds);
   {
     ORVWindowDC screen(nullptr);
     mainBitmap = CreateCompatibleBitmap(screen, w, h);
@@ -192,7 +200,7 @@ void ORVBitmapObjectSurface::CreateDeviceBitmaps() {
 
 void ORVBitmapObjectSurface::CreateDibSections() {
   ReleaseBitmaps();
-  int32_t w = bounds.Width(), h = bounds.Height();
+  int32_t w = orv::graphics::RectWidth(bounds), h = orv::graphics::RectHeight(bounds);
   if (w > 0 && h > 0) {
     ORVWindowDC screen(nullptr);
     dibHeader = orv::graphics::NewDibHeader(w, h, bitsPerPixel);
@@ -259,7 +267,7 @@ ORVRect ORVBitmapObjectSurface::GetVisibleRect() { return bounds; }
 void ORVBitmapObjectSurface::MoveTo(int32_t x, int32_t y, BOOL invalidateParent) {
   if (parent && invalidateParent) parent->Invalidate(bounds);
   if (drawContext) drawContext->SetOrigin(x, y);
-  bounds = bounds.Offset(x - bounds.left, y - bounds.top);
+  bounds = MovedTo(bounds, x, y);
   if (parent && invalidateParent) parent->Invalidate(bounds);
 }
 
@@ -291,9 +299,10 @@ void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO
   ORVRect area;
   area.Intersect(rect, bounds);
   rect = area;
-  if (area.Width() <= 0 || area.Height() <= 0) return;
-  int32_t w = area.Width(), h = area.Height();
-  int32_t x = area.left - bounds.left, y = area.top - bounds.top;
+  if (orv::graphics::RectWidth(area) <= 0 || orv::graphics::RectHeight(area) <= 0) return;
+  int32_t w = orv::graphics::RectWidth(area), h = orv::graphics::RectHeight(area);
+  int32_t x = orv::graphics::Clamp32(int64_t(area.left) - bounds.left);
+  int32_t y = orv::graphics::Clamp32(int64_t(area.top) - bounds.top);
   ORVWindowDC screen(nullptr);
   if (wantPixels) {
     int32_t depth = bitsPerPixel >= 9 ? 24 : 8;
@@ -312,7 +321,7 @@ void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO
     if (maskBits) *maskBits = lockMaskImage.bits;
     if (maskHeader) *maskHeader = lockMaskImage.header;
   }
-  lockedRect = ORVRect(x, y, x + w, y + h);
+  lockedRect = ORVRect(x, y, orv::graphics::Clamp32(int64_t(x) + w), orv::graphics::Clamp32(int64_t(y) + h));
 }
 
 void ORVBitmapObjectSurface::LockBits(void** bits, void** maskBits, BITMAPINFO** header, ORVRect& rect) {
@@ -345,7 +354,7 @@ void ORVBitmapObjectSurface::LockMaskBits(void** maskBits, BITMAPINFO** maskHead
 void ORVBitmapObjectSurface::UnlockBits(BOOL writeBack) {
   if (useDibSections) return;
   if (writeBack && lockedRect.right >= lockedRect.left) {
-    int32_t w = lockedRect.Width(), h = lockedRect.Height();
+    int32_t w = orv::graphics::RectWidth(lockedRect), h = orv::graphics::RectHeight(lockedRect);
     if (imageLocked && mainDC) lockImage.CopyTo(mainDC, lockedRect.left, lockedRect.top, w, h);
     if (maskLocked && maskDC) lockMaskImage.CopyTo(maskDC, lockedRect.left, lockedRect.top, w, h);
   }

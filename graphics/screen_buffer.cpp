@@ -37,7 +37,7 @@ void ORVScreenBuffer::PaintRect(const ORVRect& rect) {
     if (!child || child->IsTransparent()) continue;
     ORVRect s = child->GetScreenRect();
     bool coversTopLeft = rect.left >= s.left && rect.left < s.right && rect.top >= s.top && rect.top < s.bottom;
-    int32_t r = rect.right - 1, b = rect.bottom - 1;
+    int64_t r = int64_t(rect.right) - 1, b = int64_t(rect.bottom) - 1;
     bool coversBottomRight = r >= s.left && r < s.right && b >= s.top && b < s.bottom;
     if (coversTopLeft && coversBottomRight) {
       start = i;

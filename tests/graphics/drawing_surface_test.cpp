@@ -349,3 +349,47 @@ TEST(BitmapSurface, OversizedSurfacesFailQuietly) {
     s.ReleaseDrawContext();
   }
 }
+
+// Rectangles from records may lie anywhere: nothing overflows or crashes.
+TEST(BitmapSurface, ExtremeCoordinatesAreHarmless) {
+  TestApp app;
+  const int32_t big = 2147483000, small = -2147483000;
+  const ORVRect rects[] = {ORVRect(small, small, big, big), ORVRect(big, big, big + 600, big + 600),
+                           ORVRect(small, 0, small + 5, 5), ORVRect(0, 0, 5, 5)};
+  for (const ORVRect& bounds : rects) {
+    for (BOOL dib : {FALSE, TRUE}) {
+      FaceSurface parent(24);
+      RecordingSurface s(bounds, TRUE, dib, nullptr, &parent);
+      ORVDrawContext* c = s.GetDrawContext();
+      for (const ORVRect& r : rects) {
+        c->SetClipRect(r);
+        c->SelectPen(RGB(1, 2, 3));
+        c->SelectBrush(RGB(1, 2, 3));
+        c->DrawRectangle(r);
+        c->DrawEllipse(r);
+        POINT pts[3] = {{r.left, r.top}, {r.right, r.top}, {r.left, r.bottom}};
+        c->DrawPolygon(pts, 3);
+        EXPECT_EQ(pts[1].x, r.right);
+        c->BlendFillRect(r, RGB(9, 9, 9), 100);
+        c->MaskRectOpaque(r);
+        c->PatBlt(r.left, r.top, 3, 3, PATCOPY);
+        c->GetClipBox();
+        c->RemoveClip();
+        s.Invalidate(r);
+      }
+      RecordingSurface other(ORVRect(0, 0, 5, 5), TRUE, TRUE, nullptr, nullptr);
+      for (const ORVRect& r : rects) {
+        c->CopyTo(other.GetDrawContext(), nullptr, r, ORVRect(0, 0, 5, 5));
+        c->BlendTo(other.GetDrawContext(), nullptr, r, r, 100, 0, 0, 0);
+        c->DrawShadow(other.GetDrawContext(), nullptr, r, r, 3, 3, RGB(0, 0, 0), 128);
+        c->DrawShadow(other.GetDrawContext(), nullptr, r, r, 3, 3, RGB(0, 0, 0), 256);
+        c->CopyMaskTo(other.GetDrawContext(), r, r, SRCPAINT);
+      }
+      s.MoveTo(big, small, TRUE);
+      s.Flush();
+      parent.Flush();
+      s.ReleaseDrawContext();
+      other.ReleaseDrawContext();
+    }
+  }
+}
