@@ -100,6 +100,50 @@ TEST(Display, EightBitDesktopUsesTheRealisedPalette) {
   SetDisplayBits(24);
 }
 
+// On an 8-bit desktop, bitmaps compatible with a window hold indices of the
+// realised palette; copies between them keep the indices and pictures map
+// to the nearest entry.
+TEST(Display, EightBitBitmapsKeepIndicesAndPicturesMapToNearest) {
+  SetDisplayBits(8);
+  HBITMAP store = CreateDisplayBitmap(8, 8);
+  HDC win = CreateWindowDC(nullptr, store, nullptr);
+  struct {
+    WORD version, count;
+    PALETTEENTRY e[256];
+  } lp{0x300, 256, {}};
+  for (int i = 0; i < 256; ++i) lp.e[i] = PALETTEENTRY{BYTE(i), 0, BYTE(255 - i), 0};
+  HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  SelectPalette(win, pal, FALSE);
+  RealizePalette(win);
+  HDC mem = CreateCompatibleDC(win);
+  HBITMAP off = CreateCompatibleBitmap(win, 8, 8);
+  HGDIOBJ old = SelectObject(mem, off);
+  HPALETTE oldPal = SelectPalette(mem, pal, FALSE);
+  SetPixel(mem, 1, 1, PALETTEINDEX(77));
+  SetPixel(mem, 2, 1, RGB(200, 0, 55));
+  EXPECT_TRUE(BitBlt(win, 0, 0, 8, 8, mem, 0, 0, SRCCOPY));
+  PixelView v;
+  GetBitmapPixels(store, &v);
+  EXPECT_EQ(v.bits[1 * v.stride + 1], 77);
+  EXPECT_EQ(v.bits[1 * v.stride + 2], 200);
+  uint8_t rgb[4] = {250, 0, 3, 0};  // B, G, R: (3, 0, 250)
+  BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_EQ(StretchDIBits(win, 4, 4, 1, 1, 0, 0, 1, 1, rgb, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(v.bits[4 * v.stride + 4], 4);  // (4, 0, 251) is the nearest entry
+  EXPECT_EQ(GetNearestColor(win, RGB(3, 0, 250)), RGB(4, 0, 251));
+  EXPECT_EQ(GetPixel(win, 1, 1), RGB(77, 0, 178));
+  SelectPalette(mem, oldPal, FALSE);
+  SelectObject(mem, old);
+  DeleteObject(off);
+  DeleteDC(mem);
+  SelectPalette(win, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  RealizePalette(win);
+  ReleaseWindowDC(win);
+  DeleteObject(pal);
+  DeleteObject(store);
+  SetDisplayBits(24);
+}
+
 TEST(Display, DeviceCapsOfTheTrueColourDesktop) {
   SetDisplayBits(24);
   SetDisplaySize(1024, 768);
