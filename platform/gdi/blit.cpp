@@ -319,7 +319,6 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
   // A monochrome source expands eight pixels at a time through a table.
   std::vector<uint8_t> expand;
   uint8_t single[2][4] = {};
-  (void)stage;
   bool monoStage = staged && linear && sbm->bpp == 1 && conv->Values() && (vx1 - vx0) >= 64;
   if (monoStage) {
     const auto& t = *conv->Values();
