@@ -306,4 +306,34 @@ TEST_F(PublicationTest, RandomRequestsNeverAnswerTheShownPageUnlessItIsAlone) {
   EXPECT_FALSE(none.NextRandomPage(ORVObjectCode(0, 4, 5), &page));
 }
 
+TEST_F(PublicationTest, ChapterRecordsEndingEarly) {
+  // maximum size 8, own window 1, caption 1, title 4+1, border 4, position 8,
+  // window size 8, style 4, keep aspect 1.
+  struct { size_t keep; bool valid; uint32_t style; int32_t windowWidth; } cases[] = {
+      {SIZE_MAX, true, 0x2, 300}, {39, true, 0x2, 300}, {35, true, 0, 300},
+      {31, true, 0, 300}, {27, true, 0, 0}, {15, false, 0, 0}, {9, false, 0, 0},
+  };
+  for (auto& k : cases) {
+    Container c(kVersion);
+    Folder& pub = AddPublication(c, PublicationRecord{});
+    ChapterProperties p;
+    p.title = "C";
+    p.windowWidth = 300;
+    p.windowStyle = 0x2;
+    p.keepAspect = 1;
+    p.keep = k.keep;
+    AddPage(AddChapter(pub, 1, p), 1);
+    publication = Read(c);
+    ASSERT_NE(publication, nullptr);
+    std::vector<ORVChapter*> chapters = publication->GetChapters();
+    ASSERT_EQ(chapters.size(), k.valid ? 1u : 0u) << k.keep;
+    if (!k.valid) continue;
+    auto* q = chapters[0]->GetChapterProperties();
+    EXPECT_EQ(q->windowStyle, k.style) << k.keep;
+    EXPECT_EQ(q->windowClientSize.x, k.windowWidth) << k.keep;
+    EXPECT_EQ(q->keepAspect, k.keep == SIZE_MAX ? 1 : 0) << k.keep;
+    EXPECT_STREQ(q->title.CStrOrEmpty(), "C");
+  }
+}
+
 }  // namespace
