@@ -42,3 +42,76 @@ TEST(PlayerEndToEnd, ContainerWithoutAReadablePublication) {
 }
 
 }  // namespace
+
+#include "tools/document_records.h"
+
+namespace {
+
+// A player copy beside a publication with one chapter and one page.
+fs::path PlayerWithPublication(const std::string& name, const w::PublicationProperties& props) {
+  fs::path dir = orv::test::ScratchDir(std::string("runtime-") + name);
+  fs::path player = dir / "SHOW.scr";
+  fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+  w::Container c(0x4000003);
+  w::PublicationRecord r;
+  r.properties = props;
+  w::Folder& pub = w::AddPublication(c, r);
+  w::Folder& chapter = w::AddChapter(pub, 1);
+  w::AddPage(chapter, 1);
+  EXPECT_TRUE(c.WriteFile((dir / "SHOW.orv").string()));
+  return player;
+}
+
+// The time of the trace's exit line, or -1.
+long ExitTime(const orv::test::RunResult& r) {
+  for (const std::string& l : r.trace) {
+    size_t space = l.find(' ');
+    if (space != std::string::npos && l.compare(space + 1, 5, "exit ") == 0) return std::strtol(l.c_str(), nullptr, 10);
+  }
+  return -1;
+}
+
+TEST(PlayerEndToEnd, EscapeAsksForTheExitPasswordUntilItIsRight) {
+  w::PublicationProperties p;
+  p.flags = 0x10 | 0x40;
+  p.exitPassword = "pw";
+  fs::path player = PlayerWithPublication("exit-password", p);
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(),
+                                 "500 key ESCAPE\n1000 text nope\n1500 key RETURN\n2000 key RETURN\n"
+                                 "2500 key ESCAPE\n3000 text pw\n3500 key RETURN\n");
+  EXPECT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_FALSE(r.Has("Cannot find publication file!!")) << r.Joined();
+  EXPECT_EQ(r.TimeOf("dialog 101 open"), 500) << r.Joined();
+  EXPECT_EQ(r.TimeOf("msgbox \"The password is not correct.\""), 1500) << r.Joined();
+  EXPECT_GE(ExitTime(r), 3500) << r.Joined();  // the show went on after the wrong one
+  EXPECT_LT(ExitTime(r), 4000) << r.Joined();
+}
+
+TEST(PlayerEndToEnd, EscapeWithoutTheFlagClosesTheSaver) {
+  w::PublicationProperties p;
+  p.flags = 0;
+  fs::path player = PlayerWithPublication("esc-closes", p);
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 key ESCAPE\n");
+  EXPECT_EQ(r.status, 0) << r.Joined();
+  EXPECT_FALSE(r.Has("dialog 101"));
+  EXPECT_GE(ExitTime(r), 500) << r.Joined();
+  EXPECT_LT(ExitTime(r), 700) << r.Joined();
+}
+
+TEST(PlayerEndToEnd, IdleTimeoutEndsTheShowAlsoAcrossTheClockWrap) {
+  w::PublicationProperties p;
+  p.flags = 0x1 | 0x2;  // idle timeout, then exit
+  p.idleSeconds = 5;
+  for (const char* start : {"0", "4294964296"}) {  // the second wraps 3 s in
+    fs::path player = PlayerWithPublication(std::string("idle-") + start, p);
+    // Input keeps arriving outside the saver's reach: nothing, so idle.
+    auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "", {{"ORV_CLOCK_START", start}});
+    EXPECT_EQ(r.status, 0) << r.Joined();
+    // Trace times are the clock's: measure from its start, modulo 2^32.
+    long t = long(uint32_t(ExitTime(r)) - uint32_t(std::stoul(start)));
+    EXPECT_GE(t, 5000) << start << "\n" << r.Joined();
+    EXPECT_LE(t, 6200) << start << "\n" << r.Joined();
+  }
+}
+
+}  // namespace
