@@ -304,7 +304,9 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   if (colourDepth == 8) {
     ORVFolderScope sub(&file);
     OpenNext(sub);
-    int32_t count = ReadI32(file);
+    int32_t count = 0;
+    Tolerant(count, int32_t(0), [&] { return ReadI32(file); });
+    // A negative count reads nothing rather than a wrapped size.
     uint32_t n = count < 0 ? 0 : std::min<uint32_t>(uint32_t(count), kMaxPaletteEntries);
     for (uint32_t i = 0; i < n; ++i) paletteEntries.push_back(ReadU32(file));
     sub.Close();
