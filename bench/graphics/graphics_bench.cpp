@@ -134,6 +134,20 @@ void BM_PageRefresh50Rects(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRefresh50Rects)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A plain page entered: the whole page painted from its background and
+// copied to the window, the main cost of a page change.
+void BM_FullPagePaint(benchmark::State& state) {
+  View view;
+  view.page.children.push_back(std::make_unique<Solid>(ORVRect(0, 0, kWidth, kHeight), RGB(30, 60, 90), false));
+  ORVScreenBuffer buffer(&view, ORVRect(0, 0, kWidth, kHeight), FALSE);
+  const ORVRect page(0, 0, kWidth, kHeight);
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight, [&] {
+    buffer.InvalidateAll();
+    buffer.PaintIntoView(page, page);
+  });
+}
+BENCHMARK(BM_FullPagePaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // A translucent copy of a whole page between two screen-compatible surfaces
 // (both copied out to scratch images and the target back).
 void BM_BlendTo24(benchmark::State& state) {
