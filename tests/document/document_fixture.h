@@ -36,7 +36,8 @@
 
 namespace document_test {
 
-// What test objects did, in order: "S7" start of object 7, "+7" show, "-7" hide.
+// What test objects did, in order: "S7" start of object 7, "+7@d" show at
+// depth d, "-7@d" hide.
 inline std::vector<std::string>& Log() {
   static std::vector<std::string> log;
   return log;
@@ -60,11 +61,11 @@ class TestObject : public ORVObject {
     ORVObject::Start();
   }
   void Show(int32_t depth) override {
-    Log().push_back("+" + std::to_string(code.number));
+    Log().push_back("+" + std::to_string(code.number) + "@" + std::to_string(depth));
     ORVObject::Show(depth);
   }
   void Hide(int32_t depth) override {
-    Log().push_back("-" + std::to_string(code.number));
+    Log().push_back("-" + std::to_string(code.number) + "@" + std::to_string(depth));
     ORVObject::Hide(depth);
   }
   BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override {

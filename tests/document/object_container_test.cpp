@@ -285,4 +285,18 @@ TEST(ObjectTest, MediaNoticesOnlyFromInteractiveViews) {
   Log().clear();
 }
 
+TEST(ObjectTest, ShowAndHideReachChildrenOneLevelDeeper) {
+  RegisterClasses();
+  Log().clear();
+  TestObject root(kTestClass, 1);
+  auto* child = new TestObject(kTestClass, 2);
+  child->InsertAfter(new TestObject(kTestClass, 3), nullptr);
+  root.InsertAfter(child, nullptr);
+  root.InsertAfter(new TestObject(kTestClass, 4), nullptr);
+  root.Show(0);
+  root.Hide(5);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"+1@0", "+2@1", "+3@2", "+4@1", "-1@5", "-2@6", "-3@7", "-4@6"}));
+  Log().clear();
+}
+
 }  // namespace
