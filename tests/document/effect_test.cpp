@@ -180,12 +180,6 @@ TEST(EffectTest, AssignCopiesDeeply) {
   EXPECT_EQ(b.properties, nullptr);
 }
 
-std::vector<int32_t> Order(ORVRandomOrder& r) {
-  std::vector<int32_t> v;
-  for (int32_t i = 0; i < r.GetCount(); ++i) v.push_back(r.Next());
-  return v;
-}
-
 TEST(RandomOrderTest, TheShowDrawsTheSameSequenceEveryRun) {
   orv::crt::srand(1);
   const int expected[] = {41, 18467, 6334, 26500, 19169};

@@ -185,8 +185,10 @@ TEST_F(PublicationTest, PageLookupsWalkChaptersInOrderWithoutWrapping) {
     BOOL found = k.next ? publication->NextPage(ORVObjectCode(0, 4, k.from), &page)
                         : publication->PreviousPage(ORVObjectCode(0, 4, k.from), &page);
     EXPECT_EQ(found != 0, k.to != 0) << k.from << (k.next ? " next" : " previous");
-    if (k.to) ASSERT_NE(page, nullptr);
-    if (k.to) EXPECT_EQ(page->code.number, k.to);
+    if (k.to) {
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->code.number, k.to);
+    }
   }
   EXPECT_TRUE(publication->GetFirstPageCode().Equals(ORVObjectCode(0, 4, 1)));
 }
