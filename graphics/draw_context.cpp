@@ -78,7 +78,10 @@ struct Locked {
   int32_t Columns() const { return orv::graphics::DibWidth(header ? header : maskHeader); }
   int32_t Rows() const { return orv::graphics::DibHeight(header ? header : maskHeader); }
   // Row of page y, or null when y lies outside what is locked.
-  uint8_t* PixelRow(int32_t y) const { return DibRow(header, bits, y - rect.top); }
+  uint8_t* PixelRow(int32_t y) const {
+    int64_t row = int64_t(y) - rect.top;
+    return row < 0 || row > INT32_MAX ? nullptr : DibRow(header, bits, int32_t(row));
+  }
   // Mask rows are 1 bit a pixel whatever the depth of the pixels they go with.
   uint8_t* MaskRow(int32_t y) const {
     const BITMAPINFO* h = maskHeader ? maskHeader : header;
@@ -816,12 +819,12 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
       ORVRect area = Writable(*target, shadow, t);
       for (int32_t y = area.top; y < area.bottom; ++y) {
         uint8_t* out = t.PixelRow(y);
-        int32_t oy = y - offsetY;
+        int32_t oy = Clamp32(int64_t(y) - offsetY);
         const uint8_t* own = m.mask ? m.MaskRow(oy) : nullptr;
         const uint8_t* extra = e.mask ? e.MaskRow(oy) : nullptr;
         if (!out || (m.mask && !own) || (e.mask && !extra)) continue;
         for (int32_t x = area.left; x < area.right; ++x) {
-          int32_t ox = x - offsetX;
+          int32_t ox = Clamp32(int64_t(x) - offsetX);
           if (!t.HasColumn(x)) continue;
           if (own && (!m.HasColumn(ox) || !MaskBit(own, ox - m.rect.left))) continue;
           if (extra && (!e.HasColumn(ox) || !MaskBit(extra, ox - e.rect.left))) continue;
