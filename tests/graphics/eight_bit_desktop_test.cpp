@@ -89,3 +89,35 @@ TEST(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
   DeleteObject(bm);
   DeleteDC(dc);
 }
+
+// A true-colour object surface copied onto an 8-bit window goes through
+// the palette's reducer, the window's pixels copied out and back.
+TEST(EightBitDesktop, DeepSurfacesAreReducedOntoAWindow) {
+  TestApp app;
+  app.palette = std::make_unique<ORVPalette>();
+  app.palette->SetDefault();
+  EightBitDesktop desktop;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = orv::gdi::CreateDisplayBitmap(6, 6);
+  HGDIOBJ old = SelectObject(dc, bm);
+  SelectPalette(dc, app.palette->GetHandle(), FALSE);
+  {
+    FaceSurface face(8);
+    ORVDrawContext window(dc, &face);
+    TestView deep(24);
+    RecordingSurface picture(ORVRect(0, 0, 4, 4), FALSE, TRUE, &deep, nullptr);
+    ASSERT_EQ(picture.GetBitsPerPixel(), 24);
+    ORVDrawContext* c = picture.GetDrawContext();
+    c->BlendFillRect(ORVRect(0, 0, 4, 4), RGB(0, 0, 255), 256);
+    c->CopyTo(&window, nullptr, ORVRect(0, 0, 2, 2), ORVRect(3, 3, 5, 5));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+    picture.ReleaseDrawContext();
+  }
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  EXPECT_TRUE(app.errors.empty());
+}
