@@ -75,7 +75,7 @@ class FileSink : public Folder::Sink {
 
  protected:
   void Emit(const void* data, uint64_t n) override {
-    if (ok_ && std::fwrite(data, 1, n, f_) != n) ok_ = false;
+    if (ok_ && n > 0 && std::fwrite(data, 1, n, f_) != n) ok_ = false;
   }
 
  private:
