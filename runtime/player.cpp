@@ -251,12 +251,7 @@ BOOL ORVPlayer::ReceiveAction(ORVObjectAction* action, ORVActionContext& context
   }
 }
 
-// The page change is not part of the player core: until it is, no page can
-// be shown.
-BOOL ORVPlayer::GoToPage(ORVObjectAction* action) {
-  if (!dynamic_cast<ORVPlayerGotoPageAction*>(action)) return FALSE;
-  return FALSE;
-}
+BOOL ORVPlayer::GoToPage(ORVObjectAction* action) { return ChangePage(action); }
 
 ORVPlayerGotoPageAction ORVPlayer::AsGotoAction(const ORVObjectAction& action) {
   if (auto* go = dynamic_cast<const ORVPlayerGotoPageAction*>(&action)) return *go;

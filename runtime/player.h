@@ -17,6 +17,31 @@
 class ORVPrinter;
 class ORVPlayerGotoPageAction;
 class ORVViewLink;
+class ORVView;
+class ORVPage;
+
+// What the page change needs of a run view besides ORVViewLink.
+class ORVPageChangeView {
+ public:
+  virtual ~ORVPageChangeView() = default;
+  virtual ORVView* GetPageView() = 0;
+  virtual BOOL HasPage() = 0;
+  // All zero when no page is shown.
+  virtual void GetShownPageCode(ORVObjectCode& out) = 0;
+  virtual BOOL HistoryBack(ORVObjectCode& out) = 0;
+  virtual BOOL HistoryForward(ORVObjectCode& out) = 0;
+  virtual void HistoryPush(const ORVObjectCode& page) = 0;
+  virtual BOOL IsTransitionDone() = 0;
+};
+
+// A view with a window of its own, as the page change asks the view layer
+// for one.
+struct ORVViewRequest {
+  ORVObjectCode code;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;
+  uint32_t style = 0;
+};
 
 // An owned object of a kind built above the player core: the part that
 // creates it hands over its deleter too.
@@ -93,6 +118,15 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   virtual BOOL RequestExit(ORVObjectAction* action);
   virtual BOOL Exit(ORVObjectAction* action) = 0;
   virtual ORVViewLink* CreateView(const ORVObjectCode& page) = 0;
+  // The view layer's maker of windowed views (set by its registration).
+  typedef ORVViewLink* (*ViewMaker)(const ORVViewRequest& request);
+  static void SetViewMaker(ViewMaker maker);
+  // A new view for the page's chapter through the maker, titled and
+  // appended to the list; null when none can be made.
+  ORVViewLink* MakeViewFor(ORVPage* page);
+  // The page change behind GoToPage, and the views' end with the show.
+  BOOL ChangePage(ORVObjectAction* action);
+  void CloseAllViews();
 
   BOOL Deliver(ORVObjectAction* action);
   void RefreshViews();

@@ -254,7 +254,7 @@ void ORVPlayerApp::AttachSaverWindow() {
   if (ORVViewLink* view = gSaverViewFactory(saverWindow)) AppendView(view);
 }
 
-void ORVPlayerApp::CloseViews() { DeleteViews(); }
+void ORVPlayerApp::CloseViews() { CloseAllViews(); }
 
 ORVViewLink* ORVPlayerApp::CreateView(const ORVObjectCode&) { return nullptr; }
 

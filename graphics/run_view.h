@@ -1,0 +1,233 @@
+// The on-screen view a publication plays in: it shows one page instance at a
+// time in a window, through a screen buffer holding the page's image. It
+// fits the page into the window (size limit, aspect lock, centring,
+// scrolling), paints the window from the buffer, runs the page's in- and
+// out-transitions, starts the page once its in-transition is over, keeps the
+// cursor, a page history and the child windows objects place over the page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/drawing_surface.h"
+#include "graphics/page_history.h"
+#include "graphics/surface_links.h"
+#include "library/rect.h"
+#include "orvfile/resource_identifier.h"
+#include "platform/user/user.h"
+#include "runtime/action_receiver.h"
+#include "runtime/fx_manager.h"
+#include "runtime/links.h"
+#include "runtime/player.h"
+#include "runtime/view.h"
+
+class ORVDrawContext;
+class ORVFX;
+class ORVGraphicalObject;
+class ORVPageInstance;
+class ORVScreenBuffer;
+class ORVTransitionLink;
+
+// Message values the window layer does not name.
+#ifndef WM_MOUSEWHEEL
+#define WM_MOUSEWHEEL 0x020A
+#endif
+#ifndef SIZE_MINIMIZED
+#define SIZE_MINIMIZED 1
+#endif
+
+namespace orv::classid {
+constexpr uint32_t kView = 0u | 3u << 16;
+}  // namespace orv::classid
+
+// What a view needs of a running transition effect. The effects are built
+// above the views, so their layer hands these over.
+struct ORVViewEffectOps {
+  BOOL (*isSynchronous)(ORVFX* effect, BOOL pageTransition) = nullptr;
+  void (*run)(ORVFX* effect, const ORVRect& rect, BOOL wholePage, BOOL reverse) = nullptr;
+  void (*start)(ORVFX* effect, BOOL reverse) = nullptr;
+  // The face the screen buffer keeps; the buffer owns the effect from then on.
+  ORVTransitionLink* (*asTransition)(ORVFX* effect) = nullptr;
+  void (*destroy)(ORVFX* effect) = nullptr;
+};
+
+class ORVRunView : public ORVActionReceiver,
+                   public ORVDrawingSurface,
+                   public ORVView,
+                   public ORVViewLink,
+                   public ORVPageChangeView,
+                   public ORVSurfaceViewLink,
+                   public ORVPageContentLink {
+ public:
+  class ChildWindowCallback {
+   public:
+    virtual ~ChildWindowCallback() = default;
+    // Nonzero when the message was handled.
+    virtual int32_t HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  };
+
+  class ChildWindow {
+   public:
+    virtual ~ChildWindow() = default;
+    int32_t pageY = 0, pageX = 0;
+    int32_t verticalPosition = 0, horizontalPosition = 0;
+    HWND window = nullptr;
+    ChildWindowCallback* callback = nullptr;  // not owned
+    ORVRect rect{0, 0, -1, -1};
+  };
+
+  // Called over a page's objects when it enters the view, before its
+  // in-transition: the page objects' layer computes their child flags and
+  // makes their surfaces.
+  typedef void (*PageObjectsPreparer)(ORVPageInstance* instance, ORVRunView* view);
+  static void SetPageObjectsPreparer(PageObjectsPreparer preparer);
+  static void SetEffectOps(const ORVViewEffectOps& ops);
+
+  explicit ORVRunView(int32_t number);
+  ~ORVRunView() override;
+
+  // The abstract view.
+  virtual BOOL Initialise() { return TRUE; }
+  virtual ORVPageInstance* GetShownInstance() { return pageInstance; }
+  HWND GetWindow() override { return window; }
+  virtual HDC GetOwnerObject() { return windowDC; }
+  virtual ORVScreenBuffer* GetScreenBuffer() { return screenBuffer; }
+  virtual BOOL WantsMaskSurfaces() { return FALSE; }
+  virtual void PageToWindowRect(ORVRect& rect);
+  virtual void PageToWindowPoint(ORVPoint& point);
+  virtual void WindowToPageRect(ORVRect& rect);
+  virtual void WindowToPagePoint(ORVPoint& point);
+
+  // runtime's ORVView
+  ORVObjectCode GetViewCode() override { return code; }
+  BOOL IsInteractive() override { return TRUE; }
+  void SetPage(ORVPageInstance* instance) override;
+  void EnterPage() override;
+  void LeavePage(ORVPageInstance* instance) override;
+  void InvalidateAll() override;
+  ORVDrawingSurface* GetDrawingSurface() override { return this; }
+
+  // ORVViewLink
+  ORVActionReceiver* GetReceiver() override { return this; }
+  ORVPageInstanceLink* GetPageInstance() override;
+  void Refresh() override;
+  void PreloadNextPage() override;
+  bool TestAndSetIdle() override;
+  void ApplyCursor() override;
+  LRESULT HandleMessage(HWND, UINT, WPARAM, LPARAM, bool* handled) override {
+    if (handled) *handled = false;
+    return 1;
+  }
+
+  // ORVPageChangeView
+  ORVView* GetPageView() override { return this; }
+  BOOL HasPage() override { return pageInstance != nullptr; }
+  void GetShownPageCode(ORVObjectCode& out) override;
+  BOOL HistoryBack(ORVObjectCode& out) override { return history.Back(out); }
+  BOOL HistoryForward(ORVObjectCode& out) override { return history.Forward(out); }
+  void HistoryPush(const ORVObjectCode& page) override { history.Push(page); }
+  BOOL IsTransitionDone() override;
+
+  // ORVSurfaceViewLink
+  ORVDrawingSurface* GetSurfaceFace() override { return this; }
+  BOOL WantsDibSurfaces() override { return FALSE; }
+  ORVPageContentLink* GetPageContent() override { return pageInstance ? this : nullptr; }
+
+  // ORVPageContentLink: the shown instance's graphical children.
+  void GetGraphicalChildren(std::vector<ORVGraphicalLink*>& out) override;
+
+  // ORVActionReceiver: CloseView (104) aimed at this view closes its window.
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+
+  // The window face of the drawing surface.
+  void Flush() override;
+  ORVDrawContext* GetDrawContext() override;
+  void LockBits(void**, void**, BITMAPINFO**, ORVRect&) override {}
+  void LockMaskBits(void**, BITMAPINFO**, ORVRect&) override {}
+  void UnlockBits(BOOL) override {}
+  int32_t GetBitsPerPixel() override;
+  void Scroll(const ORVRect& rect, int32_t dx, int32_t dy, ORVRect& exposed) override;
+  void PaintRect(const ORVRect& rect) override;
+
+  // The run view's own operations.
+  virtual BOOL CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindowCallback* callback) = 0;
+  virtual void DestroyChildWindow(HWND child) = 0;
+  virtual void RunTransition(ORVFX* effect, const ORVRect& rect, BOOL wholePage, BOOL reverse);
+  virtual ORVFX* CreateObjectTransition(const ORVFXManager::FXParams& params);
+  virtual int32_t OnPaint(WPARAM wParam, LPARAM lParam);
+  virtual int32_t Resize(int32_t width, int32_t height, BOOL invalidate, BOOL force);
+  virtual int32_t OnSize(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnHScroll(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnVScroll(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnMouseWheel(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnPaletteChanged(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnSetFocus(WPARAM, LPARAM) { return 0; }
+  virtual int32_t OnKillFocus(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnTimer(WPARAM wParam, LPARAM lParam);
+  virtual void DispatchMouseMove(WPARAM wParam, LPARAM lParam);
+
+  void RequestSyntheticMouseMove() { syntheticMovePending = true; }
+  void RequestCursor(const ORVExternalResourceIdentifier* identifier);
+  void UpdateBufferBounds();
+  void RecordChildWindowPositions();
+  void MoveChildWindows(int32_t h, int32_t v);
+
+  // State, for the player view and tests.
+  const ORVRect& GetPageRect() const { return pageRect; }
+  const ORVRect& GetClientRectangle() const { return clientRect; }
+  int32_t GetXOffset() const { return xOffset; }
+  int32_t GetYOffset() const { return yOffset; }
+  COLORREF GetBackgroundColour() const { return backgroundColour; }
+  bool IsPageStarted() const { return pageStarted != 0; }
+  bool IsPageEntered() const { return pageEntered; }
+  const ORVPageHistory& GetHistory() const { return history; }
+  HCURSOR GetCursorHandle() const { return cursorHandle; }
+  const ORVExternalResourceIdentifier& GetAppliedCursor() const { return appliedCursor; }
+  const std::vector<ChildWindow*>& GetChildWindows() const { return childWindows; }
+
+ protected:
+  void StartPage();
+  void FillMargins(HDC dc, const RECT& paint);
+  void FillWithColour(ORVDrawContext* context, const ORVRect& rect, COLORREF colour);
+  void DeleteWindowContext();
+  void ScrollBy(int bar, int32_t pos);
+  HPALETTE ApplicationPalette();
+  // Drops the objects of the page that held focus or capture.
+  void ForgetInputObjects();
+  void DestroyEffect(ORVFX* effect);
+
+  std::vector<ChildWindow*> childWindows;  // owned
+  HWND window = nullptr;
+  HDC windowDC = nullptr;
+  ORVDrawContext* windowContext = nullptr;  // owned
+  ORVPageInstance* pageInstance = nullptr;  // not owned
+  ORVRect pageRect{0, 0, -1, -1};
+  ORVRect clientRect{0, 0, 0, 0};
+  ORVRect ownRect{0, 0, -1, -1};
+  ORVRect sizeLimit{0, 0, -1, -1};
+  int32_t xOffset = 0, yOffset = 0;
+  int32_t keepAspect = 0;
+  int32_t pointerX = 0, pointerY = 0;
+  ORVScreenBuffer* screenBuffer = nullptr;  // owned
+  ORVPageHistory history;
+  COLORREF backgroundColour = 0xFFFFFF;
+  int32_t resizeGuard = 0, refreshGuard = 0;
+  ORVExternalResourceIdentifier requestedCursor;
+  ORVExternalResourceIdentifier appliedCursor;
+  int32_t cursorPending = 1;
+  HCURSOR cursorHandle = nullptr;
+  ORVGraphicalObject* focusObject = nullptr;    // not owned
+  ORVGraphicalObject* captureObject = nullptr;  // not owned
+  int32_t pageStarted = 0;
+  bool idle = true;
+  bool windowFilled = false;
+  bool syntheticMovePending = true;
+  bool leftHeld = false, rightHeld = false, keyHeld = false;
+  int32_t heldKey = 0, heldKeyData = 0;
+  bool nextPagePreloaded = false;
+  bool pageEntered = false;
+  bool edgeScrollingActive = false;
+  int32_t edgeStepX = 0, edgeStepY = 0;
+  bool edgeScrollingEnabled = false;
+};

@@ -1,0 +1,217 @@
+// The page change: which view shows a requested page, the release of the
+// page it showed, the deferral while its transition runs, the history, and
+// the views' end with the show.
+#include <exception>
+#include <string>
+
+#include "platform/backend/trace.h"
+#include "platform/user/user.h"
+#include "runtime/chapter.h"
+#include "runtime/links.h"
+#include "runtime/object_action.h"
+#include "runtime/page.h"
+#include "runtime/page_instance.h"
+#include "runtime/player.h"
+#include "runtime/publication.h"
+#include "runtime/view.h"
+
+namespace {
+
+ORVPlayer::ViewMaker gViewMaker = nullptr;
+
+const ORVObjectCode kZero(0, 0, 0);
+constexpr uint32_t kRetryDelayMs = 10;
+
+// The deferred retry of a page change. It carries whether the original
+// request may push the history, so a history step that had to wait for a
+// transition is not pushed a second time.
+class ORVPageChangeRetryAction : public ORVPlayerGotoPageAction {
+ public:
+  ORVObjectAction* Clone() const override { return new ORVPageChangeRetryAction(*this); }
+  bool pushHistory = true;
+};
+
+std::string CodeText(const ORVObjectCode& c) {
+  return std::to_string(c.category) + "," + std::to_string(c.type) + "," + std::to_string(c.number);
+}
+
+ORVObjectCode ViewCodeOf(ORVViewLink* view) {
+  ORVActionReceiver* r = view ? view->GetReceiver() : nullptr;
+  return r ? r->code : ORVObjectCode(-1, -1, -1);
+}
+
+ORVPageChangeView* ChangeFace(ORVViewLink* view) { return dynamic_cast<ORVPageChangeView*>(view); }
+
+ORVChapter* ChapterOf(ORVPage* page) { return page ? dynamic_cast<ORVChapter*>(page->GetParent()) : nullptr; }
+
+}  // namespace
+
+void ORVPlayer::SetViewMaker(ViewMaker maker) { gViewMaker = maker; }
+
+ORVViewLink* ORVPlayer::MakeViewFor(ORVPage* page) {
+  if (!gViewMaker || !page) return nullptr;
+  ORVChapter* chapter = ChapterOf(page);
+  ORVPublication* publication = page->FindPublication();
+  ORVViewRequest request;
+  request.instance = GetInstanceHandle();
+  ORVString title;
+  bool captioned = false;
+  if (chapter && chapter->HasOwnWindow()) {
+    request.code = ORVObjectCode(0, 3, chapter->code.number);
+    chapter->GetWindowStyle(request.style);
+    chapter->GetTitle(title, captioned);
+    ORVViewLink* first = GetFirstView();
+    request.parent = first ? first->GetWindow() : nullptr;
+  } else {
+    request.code = ORVObjectCode(0, 3, 1);
+    if (publication) {
+      publication->GetWindowStyle(request.style);
+      publication->GetTitle(title, captioned);
+    }
+  }
+  ORVViewLink* view = gViewMaker(request);
+  if (!view) return nullptr;
+  if (captioned && view->GetWindow()) SetWindowText(view->GetWindow(), title.CStrOrEmpty());
+  AppendView(view);
+  return view;
+}
+
+BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
+  auto* action = dynamic_cast<ORVPlayerGotoPageAction*>(anyAction);
+  // A go-to record of another class carries no target page.
+  if (!action) return FALSE;
+  auto* retry = dynamic_cast<ORVPageChangeRetryAction*>(action);
+
+  ORVViewLink* current = nullptr;
+  for (ORVViewLink* view : runViews)
+    if (ViewCodeOf(view).Equals(action->viewCode)) {
+      current = view;
+      break;
+    }
+  if (!current && !runViews.empty()) current = runViews.back();
+  ORVPageChangeView* currentFace = ChangeFace(current);
+
+  auto* publication = dynamic_cast<ORVPublication*>(GetPublication());
+  ORVObjectCode target = action->targetPageCode;
+  bool push = retry ? retry->pushHistory : true;
+  ORVPage* page = nullptr;
+  bool relative = target.category == 0 && target.type == 0;
+  if (currentFace && relative && (target.number == 10 || target.number == 11)) {
+    BOOL ok = target.number == 10 ? currentFace->HistoryBack(target) : currentFace->HistoryForward(target);
+    if (!ok) target = kZero;
+    push = false;
+  }
+  relative = target.category == 0 && target.type == 0;
+  if (currentFace && relative && (target.number == 8 || target.number == 9)) {
+    ORVObjectCode shown;
+    currentFace->GetShownPageCode(shown);
+    if (publication) {
+      if (target.number == 9)
+        publication->PreviousPage(shown, &page);
+      else
+        publication->NextPage(shown, &page);
+    }
+  } else if (currentFace && relative && (target.number == 15 || target.number == 16)) {
+    auto* instance = dynamic_cast<ORVPageInstance*>(current->GetPageInstance());
+    ORVChapter* chapter = instance ? ChapterOf(instance->GetPage()) : nullptr;
+    if (chapter) {
+      ORVObjectCode shown;
+      currentFace->GetShownPageCode(shown);
+      if (target.number == 15)
+        chapter->RandomPage(shown, &page);
+      else
+        chapter->NextRandomPage(shown, &page);
+    }
+  } else if (publication) {
+    publication->FindPage(target, &page);
+  }
+  if (!page) {
+    ReportPageNotFound(target);
+    return FALSE;
+  }
+
+  ORVViewLink* view = nullptr;
+  ORVChapter* chapter = ChapterOf(page);
+  if (current) {
+    if (chapter && chapter->HasOwnWindow()) {
+      ORVObjectCode wanted(0, 3, chapter->code.number);
+      if (ViewCodeOf(current).number == chapter->code.number) {
+        view = current;
+      } else {
+        for (ORVViewLink* v : runViews)
+          if (ViewCodeOf(v).Equals(wanted)) {
+            view = v;
+            break;
+          }
+      }
+    } else {
+      for (ORVViewLink* v : runViews)
+        if (ViewCodeOf(v).Equals(ORVObjectCode(0, 3, 1))) {
+          view = v;
+          break;
+        }
+    }
+  }
+
+  if (view) {
+    ORVPageChangeView* face = ChangeFace(view);
+    auto* shown = dynamic_cast<ORVPageInstance*>(view->GetPageInstance());
+    if (shown && shown->GetPage() && face) {
+      ORVPage* released = shown->GetPage();
+      ORVObjectCode releasedCode = released->code;
+      released->ReleaseFromView(face->GetPageView());
+      if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
+    }
+    if (face && !face->IsTransitionDone()) {
+      auto* again = new ORVPageChangeRetryAction;
+      again->code = kZero;
+      again->target = ORVObjectCode(0, 0, 1);
+      again->actionCode = orv::action::kGoToPage;
+      again->viewCode = again->pageCode = kZero;
+      again->targetViewCode = ViewCodeOf(view);
+      again->targetPageCode = page->code;
+      again->pushHistory = push;
+      orv::platform::Trace("pagedefer", CodeText(ViewCodeOf(view)) + " " + CodeText(page->code));
+      PostAction(kRetryDelayMs, again, nullptr);
+      return TRUE;
+    }
+  } else {
+    view = CreateView(page->code);
+    if (!view) view = MakeViewFor(page);
+    if (!view) return FALSE;
+  }
+
+  ORVPageChangeView* face = ChangeFace(view);
+  ORVView* pageView = face ? face->GetPageView() : nullptr;
+  if (!pageView) return FALSE;
+  int32_t saved = IsBusy();
+  SetBusy(1);
+  try {
+    BOOL shownNow = page->ShowInView(pageView, false);
+    // A page that could not be shown is not one to come back to.
+    if (push && shownNow) face->HistoryPush(page->code);
+    pageView->InvalidateAll();
+    view->Refresh();
+  } catch (...) {
+    SetBusy(saved);
+    throw;
+  }
+  SetBusy(saved);
+  return TRUE;
+}
+
+void ORVPlayer::CloseAllViews() {
+  while (!runViews.empty()) {
+    ORVViewLink* view = runViews.front();
+    ORVPageChangeView* face = ChangeFace(view);
+    auto* shown = dynamic_cast<ORVPageInstance*>(view->GetPageInstance());
+    if (shown && shown->GetPage() && face) {
+      ORVPage* released = shown->GetPage();
+      ORVObjectCode releasedCode = released->code;
+      released->ReleaseFromView(face->GetPageView());
+      if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
+    }
+    RemoveView(view);
+    delete view;
+  }
+}

@@ -1,0 +1,24 @@
+// The demo publication the build writes beside the player: two chapters of
+// differently coloured pages, the second in a window of its own, timed
+// jumps between them, an event on page start that sets a variable which a
+// later jump tests, and an exit page reached with Esc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/container_writer.h"
+
+namespace orv::demo {
+
+// Window colours of the demo's pages (0x00BBGGRR).
+constexpr uint32_t kPageColours[5] = {0x804000, 0x008000, 0x000080, 0x008080, 0x404040};
+// Page numbers: 1 and 2 in chapter 1, 3 and 4 in chapter 2 (own window),
+// 9 the exit page in chapter 1.
+constexpr int32_t kExitPage = 9;
+constexpr int32_t kJumpMs = 4000;
+
+orv::writer::Container BuildDemoPublication();
+bool WriteDemoPublication(const std::string& path);
+
+}  // namespace orv::demo
