@@ -8,6 +8,7 @@ namespace orv::gdi {
 
 // A locked view of a bitmap's pixels: rows top-down, `stride` bytes apart;
 // 24 bits are B,G,R bytes; 8 bits are indices into `colours` (0x00RRGGBB).
+// (A bottom-up DIB section answers its top row and a negative stride.)
 struct PixelView {
   uint8_t* bits = nullptr;
   int width = 0;
