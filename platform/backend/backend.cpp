@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/trace.h"
+#include "platform/gdi/display.h"
 
 namespace orv::platform {
 namespace {
@@ -43,7 +44,13 @@ std::unique_ptr<Backend> MakeFromEnvironment() {
 }  // namespace
 
 Backend& Backend::Get() {
-  static Backend* backend = MakeFromEnvironment().release();  // lives to the end
+  static Backend* backend = [] {
+    Backend* b = MakeFromEnvironment().release();  // lives to the end
+    // The drawing layer answers device questions in the desktop's format.
+    orv::gdi::SetDisplayBits(b->Format().bits);
+    orv::gdi::SetDisplaySize(b->Format().width, b->Format().height);
+    return b;
+  }();
   return *backend;
 }
 

@@ -108,12 +108,13 @@ BOOL GetScrollRange(HWND h, int bar, int* min, int* max) {
 }
 
 BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
-  for (int b : bar == SB_BOTH ? std::initializer_list<int>{SB_HORZ, SB_VERT} : std::initializer_list<int>{bar}) {
-    BarState* s = Bar(h, b);
+  int bars[2] = {bar == SB_BOTH ? SB_HORZ : bar, SB_VERT};
+  for (int i = 0; i < (bar == SB_BOTH ? 2 : 1); ++i) {
+    BarState* s = Bar(h, bars[i]);
     if (!s) return FALSE;
     if (s->shown != (show != FALSE)) {
       s->shown = show != FALSE;
-      TraceBar(h, b, *s);
+      TraceBar(h, bars[i], *s);
     }
   }
   return TRUE;

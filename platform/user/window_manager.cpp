@@ -29,7 +29,6 @@ WindowManager& WindowManager::Get() {
   static WindowManager* manager = [] {
     auto* m = new WindowManager;
     Backend& b = Backend::Get();
-    orv::gdi::SetDisplayBits(b.Format().bits);
     m->cursor = POINT{b.Format().width / 2, b.Format().height / 2};
     return m;
   }();
