@@ -38,7 +38,8 @@ const DialogTemplate* FindDialogTemplate(int id);
 namespace orv::platform {
 // The program's string table, for LoadString.
 void RegisterString(UINT id, const std::string& text);
-// Tests: the path GetModuleFileName answers instead of the executable's.
+// Tests: the path GetModuleFileName answers instead of the executable's
+// (an empty path goes back to the executable's).
 void OverrideModuleFileName(const std::string& path);
 }  // namespace orv::platform
 

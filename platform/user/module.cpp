@@ -23,7 +23,10 @@ std::optional<std::string>& ModulePath() {
 }  // namespace
 
 void RegisterString(UINT id, const std::string& text) { Strings()[id] = text; }
-void OverrideModuleFileName(const std::string& path) { ModulePath() = path; }
+void OverrideModuleFileName(const std::string& path) {
+  if (path.empty()) ModulePath().reset();
+  else ModulePath() = path;
+}
 
 }  // namespace orv::platform
 

@@ -14,6 +14,7 @@
 #include "orvfile/publication_file.h"
 #include "orvfile/resource_identifier.h"
 #include "platform/mm/mm.h"
+#include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
 #include "runtime/update_controller.h"
 #include "runtime_fixture.h"
@@ -279,3 +280,26 @@ TEST(MessageLoopTest, EscapeWithTheFlagIsConsumedAndTheTickRunsAfterIt) {
 }
 
 }  // namespace
+
+// The publication's name is the player's path with its last three
+// characters replaced by "orv"; a path of four characters or fewer gives
+// no name, so opening fails.
+TEST(LocatePublicationTest, NameFromTheModulePath) {
+  struct Case {
+    const char* module;
+    const char* expected;
+  } cases[] = {{"/opt/show/SHOW.scr", "/opt/show/SHOW.orv"},
+               {"/x/ORVPLAY.SCR", "/x/ORVPLAY.orv"},
+               {"a.sc", ""},
+               {"/a.s", ""},
+               {"ab", ""},
+               {"/a.scr", "/a.orv"}};
+  for (const Case& c : cases) {
+    orv::platform::OverrideModuleFileName(c.module);
+    ORVPlayerApp app(nullptr);
+    ORVExternalResourceIdentifier id;
+    app.LocatePublication(id);
+    EXPECT_EQ(std::string(id.fileName.CStrOrEmpty()), c.expected) << c.module;
+  }
+  orv::platform::OverrideModuleFileName("");
+}
