@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/backend/trace.h"
+#include "platform/mm/mm.h"
 #include "platform/user/user.h"
 #include "runtime/chapter.h"
 #include "runtime/links.h"
@@ -20,7 +21,13 @@ namespace {
 ORVPlayer::ViewMaker gViewMaker = nullptr;
 
 const ORVObjectCode kZero(0, 0, 0);
-constexpr uint32_t kRetryDelayMs = 10;
+constexpr uint32_t kQueueGridMs = 55;
+
+// The retry asked for in 10 ms comes at the queue's next grid step. The
+// queue rounds due times down to its grid, so a plain 10 ms could fall due
+// at once, and the tick would retry without end while the transition never
+// advances.
+uint32_t RetryDelay(uint32_t now) { return kQueueGridMs - now % kQueueGridMs; }
 
 // The deferred retry of a page change. It carries whether the original
 // request may push the history, so a history step that had to wait for a
@@ -172,7 +179,7 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
       again->targetPageCode = page->code;
       again->pushHistory = push;
       orv::platform::Trace("pagedefer", CodeText(ViewCodeOf(view)) + " " + CodeText(page->code));
-      PostAction(kRetryDelayMs, again, nullptr);
+      PostAction(RetryDelay(timeGetTime()), again, nullptr);
       return TRUE;
     }
   } else {

@@ -1,0 +1,181 @@
+// The player headless over written publications: pages in the saver
+// window and in chapter windows, at the times their jumps give, in the
+// colours their records give, and the ways the show ends.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tools/demo_publication.h"
+#include "tools/document_records.h"
+
+namespace fs = std::filesystem;
+namespace w = orv::writer;
+
+namespace {
+
+constexpr uint32_t kFileVersion = 0x4000003;
+
+// A copy of the player beside the container, named so it opens it.
+fs::path PlayerFor(const std::string& name, const w::Container& c) {
+  fs::path dir = orv::test::ScratchDir("views-" + name);
+  fs::path player = dir / "SHOW.scr";
+  fs::copy_file(orv::test::ProgramPath("VIEWSPLAY.scr"), player, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(c.WriteFile((dir / "SHOW.orv").string()));
+  return player;
+}
+
+// An 8-bit-per-channel snapshot, read back as 0x00RRGGBB pixels.
+class Snapshot {
+ public:
+  explicit Snapshot(const fs::path& png) : surface(cairo_image_surface_create_from_png(png.c_str())) {}
+  ~Snapshot() { cairo_surface_destroy(surface); }
+  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  int Width() const { return cairo_image_surface_get_width(surface); }
+  int Height() const { return cairo_image_surface_get_height(surface); }
+  uint32_t At(int x, int y) const {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  }
+
+ private:
+  cairo_surface_t* surface;
+};
+
+// COLORREF (0x00BBGGRR) as a snapshot pixel (0x00RRGGBB).
+uint32_t Rgb(uint32_t colourRef) {
+  return ((colourRef & 0xFF) << 16) | (colourRef & 0xFF00) | ((colourRef >> 16) & 0xFF);
+}
+
+std::string PageLine(int view, int page) {
+  return " page 0,3," + std::to_string(view) + " 0,4," + std::to_string(page);
+}
+
+TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
+  fs::path player = PlayerFor("demo", orv::demo::BuildDemoPublication());
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir,
+                                 "2000 snap p1.png\n5000 snap p2.png\n9000 snap p3.png\n13000 snap p4.png\n"
+                                 "13500 key ESCAPE\n13800 snap exit.png\n");
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_EQ(r.TimeOf(PageLine(1, 1)), 0) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(1, 2)), 4000) << r.Joined();
+  // Page 2 goes on at half its delay when page 1 could set V, else at its
+  // timed jump.
+  long third = r.TimeOf(PageLine(2, 3));
+  EXPECT_TRUE(third == 6000 || third == 8000) << r.Joined();
+  EXPECT_EQ(r.TimeOf("window create \"ORV_VIEW_CLASS\""), third) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(2, 4)), third + 4000) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(1, orv::demo::kExitPage)), 13500) << r.Joined();
+  // The exit page's delay of 3 s ends the show.
+  EXPECT_EQ(r.TimeOf(" exit 0"), 16500) << r.Joined();
+
+  // 640 x 480 pages centred on the 800 x 600 desktop: margins of the page's
+  // window colour, the plain page itself white.
+  struct Shot {
+    const char* file;
+    uint32_t margin;
+  } shots[] = {{"p1.png", orv::demo::kPageColours[0]},
+               {"p2.png", orv::demo::kPageColours[1]},
+               {"exit.png", orv::demo::kPageColours[4]}};
+  for (const Shot& s : shots) {
+    Snapshot snap(dir / s.file);
+    ASSERT_TRUE(snap.Ok()) << s.file;
+    ASSERT_EQ(snap.Width(), 800);
+    for (auto [x, y] : {std::pair{5, 5}, {795, 595}, {79, 300}, {720, 300}, {400, 59}, {400, 540}})
+      EXPECT_EQ(snap.At(x, y), Rgb(s.margin)) << s.file << " " << x << "," << y;
+    for (auto [x, y] : {std::pair{80, 60}, {400, 300}, {719, 539}})
+      EXPECT_EQ(snap.At(x, y), 0xFFFFFFu) << s.file << " " << x << "," << y;
+  }
+  // The chapter window over the saver window: its 320 x 240 page centred in
+  // a 400 x 300 client, margins in that page's colour.
+  Snapshot p3(dir / "p3.png"), p4(dir / "p4.png");
+  ASSERT_TRUE(p3.Ok() && p4.Ok());
+  EXPECT_EQ(p3.At(400, 300), 0xFFFFFFu);
+  EXPECT_EQ(p4.At(400, 300), 0xFFFFFFu);
+  EXPECT_EQ(p3.At(5, 5), Rgb(orv::demo::kPageColours[1]));  // the main view still shows page 2
+  int marginX = 400 - 160 - 20, marginY = 300 - 120 - 15;
+  EXPECT_EQ(p3.At(marginX, marginY), Rgb(orv::demo::kPageColours[2]));
+  EXPECT_EQ(p4.At(marginX, marginY), Rgb(orv::demo::kPageColours[3]));
+}
+
+// One chapter, one page of the given size and colour, Esc flags as given.
+w::Container OnePage(uint32_t flags, int32_t width, int32_t height, uint32_t colour) {
+  w::Container c(kFileVersion);
+  w::PublicationRecord pub;
+  pub.properties.flags = flags;
+  pub.properties.exitPage = w::Code8{0, 4, 2};
+  pub.properties.exitDelay = 1;
+  w::Folder& chapter = w::AddChapter(w::AddPublication(c, pub), 1);
+  w::PageRecord p;
+  p.windowColour = static_cast<int32_t>(colour);
+  p.right = width;
+  p.bottom = height;
+  w::AddPage(chapter, 1, p);
+  w::PageRecord exitPage;
+  exitPage.windowColour = 0x00FF00;
+  w::AddPage(chapter, 2, exitPage);
+  return c;
+}
+
+TEST(ViewsShow, InputEndsTheShowAsTheSaverRules) {
+  struct Case {
+    const char* name;
+    const char* script;
+    long endAt;  // the exit's virtual time
+  } cases[] = {
+      // The first moves are the saver's own appearance: swallowed up to the
+      // first one at a second place.
+      {"move-far", "1000 move 401 301\n1100 move 401 302\n1200 move 404 303\n", 1200},  // 4 + 3 > 4
+      {"move-near", "1000 move 401 301\n1100 move 401 302\n1200 move 402 302\n2000 quit\n", 2000},
+      {"click", "1000 click left 400 300\n", 1000},
+  };
+  for (const Case& c : cases) {
+    fs::path player = PlayerFor(std::string("input-") + c.name, OnePage(0, 640, 480, 0x0000FF));
+    auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), c.script);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.Joined();
+    EXPECT_EQ(r.TimeOf(PageLine(1, 1)), 0) << c.name << "\n" << r.Joined();
+    long t = r.TimeOf(" exit ");
+    EXPECT_GE(t, c.endAt) << c.name << "\n" << r.Joined();
+    EXPECT_LT(t, c.endAt + 200) << c.name << "\n" << r.Joined();
+  }
+}
+
+TEST(ViewsShow, EscapeShowsTheExitPageThenItsDelayEndsTheShow) {
+  fs::path player = PlayerFor("exit-page", OnePage(0x4 | 0x10, 640, 480, 0x0000FF));
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 key ESCAPE\n1200 snap exit.png\n");
+  EXPECT_EQ(r.status, 0) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(1, 2)), 500) << r.Joined();
+  EXPECT_EQ(r.TimeOf(" exit "), 1500) << r.Joined();
+  Snapshot snap(player.parent_path() / "exit.png");
+  ASSERT_TRUE(snap.Ok());
+  EXPECT_EQ(snap.At(2, 2), Rgb(0x00FF00));
+}
+
+TEST(ViewsShow, APageLargerThanTheDesktopFillsItFromItsTopLeft) {
+  fs::path player = PlayerFor("large", OnePage(0, 1000, 700, 0x0000FF));
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 snap large.png\n600 quit\n");
+  EXPECT_EQ(r.status, 0) << r.Joined();
+  // Scroll ranges of the page's size, pages of the client's plus one.
+  EXPECT_TRUE(r.Has("scroll \"WindowsScreenSaverClass\" 0 0 1000 801 0")) << r.Joined();
+  EXPECT_TRUE(r.Has("scroll \"WindowsScreenSaverClass\" 1 0 700 601 0")) << r.Joined();
+  Snapshot snap(player.parent_path() / "large.png");
+  ASSERT_TRUE(snap.Ok());
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) EXPECT_EQ(snap.At(x, y), 0xFFFFFFu) << x << "," << y;
+}
+
+TEST(ViewsShow, AnEightBitDesktopShowsThePagesColours) {
+  fs::path player = PlayerFor("eight-bit", OnePage(0, 640, 480, 0x0000FF));
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 snap eight.png\n600 quit\n",
+                                 {{"ORV_DESKTOP", "800x600x8"}});
+  EXPECT_EQ(r.status, 0) << r.Joined();
+  Snapshot snap(player.parent_path() / "eight.png");
+  ASSERT_TRUE(snap.Ok());
+  EXPECT_EQ(snap.At(5, 5), Rgb(0x0000FF));
+  EXPECT_EQ(snap.At(400, 300), 0xFFFFFFu);
+}
+
+}  // namespace
