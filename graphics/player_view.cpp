@@ -102,6 +102,12 @@ BOOL ORVPlayerView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindo
     return FALSE;
   }
   if (out) *out = child->window;
+  // Its place on the page from the start, so a scroll before the next
+  // layout does not send it to the page's origin.
+  child->horizontalPosition = GetScrollPos(window, SB_HORZ);
+  child->verticalPosition = GetScrollPos(window, SB_VERT);
+  child->pageX = rect.left + child->horizontalPosition;
+  child->pageY = rect.top + child->verticalPosition;
   childWindows.push_back(child);
   return TRUE;
 }

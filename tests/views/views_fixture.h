@@ -120,6 +120,8 @@ class ViewsApp : public ORVPlayerApp {
   void RunFor(uint32_t ms) {
     for (uint32_t t = 0; t < ms; t += 10) {
       Sleep(10);
+      MSG msg{};
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
       updateController.Run();
       RefreshViews();
       Tick(timeGetTime());
