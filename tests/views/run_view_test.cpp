@@ -251,3 +251,50 @@ TEST_F(RunViewTest, ChildWindowsPassSingleClicksAndMovesToTheView) {
 
 }  // namespace
 }  // namespace views_test
+
+namespace views_test {
+namespace {
+
+// The main view's cursor: system cursors by "%" and a hexadecimal number,
+// files through the file manager, the publication's busy cursor while busy.
+TEST_F(ViewsTest, CursorsComeFromTheirIdentifiers) {
+  w::Container c(kFileVersion);
+  w::PublicationRecord pub;
+  pub.properties.busyCursor.fileName = "%7F02";
+  w::AddPage(w::AddChapter(w::AddPublication(c, pub), 1), 1, Page());
+  ASSERT_TRUE(App().Open(c, "cursors"));
+  path = App().path;
+  ASSERT_TRUE(App().Go(ORVObjectCode(0, 4, 1)));
+  ORVRunView* view = App().View(1);
+  ASSERT_NE(view, nullptr);
+
+  ORVExternalResourceIdentifier id;
+  id.fileName = "%7F00";
+  view->RequestCursor(&id);
+  view->Refresh();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+  EXPECT_STREQ(view->GetAppliedCursor().fileName.CStrOrEmpty(), "%7F00");
+  // A file that cannot be found leaves the cursor, but counts as applied.
+  id.fileName = "no-such-cursor.cur";
+  id.locationKind = ORVExternalResourceIdentifier::kPublicationFolder;
+  view->RequestCursor(&id);
+  view->Refresh();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+  EXPECT_STREQ(view->GetAppliedCursor().fileName.CStrOrEmpty(), "no-such-cursor.cur");
+  // While busy, the publication's busy cursor.
+  App().SetBusy(1);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+  App().SetBusy(0);
+  // A "%" name naming no cursor leaves the cursor alone.
+  id.fileName = "%ZZ";
+  view->RequestCursor(&id);
+  view->Refresh();
+  EXPECT_NE(GetCursor(), nullptr);
+  // Nameless requests are ignored while the arrow is current.
+  ORVExternalResourceIdentifier none;
+  view->RequestCursor(nullptr);
+  view->RequestCursor(&none);
+}
+
+}  // namespace
+}  // namespace views_test

@@ -155,6 +155,25 @@ TEST(ViewsShow, EscapeShowsTheExitPageThenItsDelayEndsTheShow) {
   EXPECT_EQ(snap.At(2, 2), Rgb(0x00FF00));
 }
 
+TEST(ViewsShow, TheExitPasswordIsAskedOverTheShownPage) {
+  w::Container c(kFileVersion);
+  w::PublicationRecord pub;
+  pub.properties.flags = 0x10 | 0x40;
+  pub.properties.exitPassword = "pw";
+  w::AddPage(w::AddChapter(w::AddPublication(c, pub), 1), 1, w::PageRecord{});
+  fs::path player = PlayerFor("exit-password", c);
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(),
+                                 "500 key ESCAPE\n1000 text nope\n1500 key RETURN\n2000 key RETURN\n"
+                                 "2500 key ESCAPE\n3000 text pw\n3500 key RETURN\n");
+  EXPECT_EQ(r.status, 0) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(1, 1)), 0) << r.Joined();
+  EXPECT_EQ(r.TimeOf("dialog 101 open"), 500) << r.Joined();
+  EXPECT_EQ(r.TimeOf("msgbox \"The password is not correct.\""), 1500) << r.Joined();
+  long t = r.TimeOf(" exit 0");
+  EXPECT_GE(t, 3500) << r.Joined();
+  EXPECT_LT(t, 4000) << r.Joined();
+}
+
 TEST(ViewsShow, APageLargerThanTheDesktopFillsItFromItsTopLeft) {
   fs::path player = PlayerFor("large", OnePage(0, 1000, 700, 0x0000FF));
   auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 snap large.png\n600 quit\n");
