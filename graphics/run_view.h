@@ -28,14 +28,6 @@ class ORVPageInstance;
 class ORVScreenBuffer;
 class ORVTransitionLink;
 
-// Message values the window layer does not name.
-#ifndef WM_MOUSEWHEEL
-#define WM_MOUSEWHEEL 0x020A
-#endif
-#ifndef SIZE_MINIMIZED
-#define SIZE_MINIMIZED 1
-#endif
-
 namespace orv::classid {
 constexpr uint32_t kView = 0u | 3u << 16;
 }  // namespace orv::classid

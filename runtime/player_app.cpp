@@ -21,7 +21,9 @@
 #include "platform/shell/library.h"
 #include "platform/vfw/avifile.h"
 #include "platform/user/user.h"
+#include "runtime/fx_manager.h"
 #include "runtime/links.h"
+#include "runtime/page_manager.h"
 #include "runtime/object_action.h"
 #include "runtime/player_dialogs.h"
 #include "runtime/time.h"
@@ -74,6 +76,8 @@ void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFac
 void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory = factory; }
 
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
+  AdoptFXManager(new ORVPlayerFXManager, [](ORVFXManager* m) { delete m; });
+  AdoptPageManager(new ORVPlayerPageManager, [](ORVPageManager* m) { delete m; });
   fileManager = new ORVPlayerFileManager;
   ORVPublicationFileLock::SetHolderSource(ApplicationPublicationFile);
 }
@@ -327,6 +331,7 @@ bool ORVPlayerApp::MessageLoopPass() {
     RefreshViews();
   }
   if (!PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (auto* pages = dynamic_cast<ORVPlayerPageManager*>(GetPageManager())) pages->Purge();
     std::vector<ORVViewLink*> views = runViews;
     for (ORVViewLink* view : views) view->PreloadNextPage();
   }

@@ -99,8 +99,12 @@ int SaverMain(int argc, char** argv) {
   if (mode == Mode::ChangePassword) return 0;  // no saver password here
   if (mode == Mode::Configure) {
     if (!RegisterDialogClasses(hMainInstance)) return 1;
-    DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), reinterpret_cast<HWND>(handle),
-              reinterpret_cast<DLGPROC>(ScreenSaverConfigureDialog));
+    // The program's procedure answers a BOOL; a dialog procedure a
+    // pointer-wide value: call through an adapter, never a cast pointer.
+    DLGPROC configure = [](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+      return ScreenSaverConfigureDialog(h, m, w, l);
+    };
+    DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), reinterpret_cast<HWND>(handle), configure);
     return 0;
   }
 

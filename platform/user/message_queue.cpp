@@ -198,7 +198,7 @@ bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) 
       last_ = *msg;
       return true;
     }
-    if (quit_ && (min == 0 && max == 0 || (WM_QUIT >= min && WM_QUIT <= max))) {
+    if (quit_ && ((min == 0 && max == 0) || (WM_QUIT >= min && WM_QUIT <= max))) {
       *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, b.Now(), wm.cursor};
       if (remove) quit_ = false;
       last_ = *msg;

@@ -257,6 +257,11 @@ void WindowManager::Raise(Window& w) {
       });
     }
     topLevels_.insert(at, w.handle);
+    // Owned windows stay above their owner.
+    for (HWND other : std::vector<HWND>(topLevels_)) {
+      Window* o = Find(other);
+      if (o && o->owner == w.handle && o->handle != w.handle) Raise(*o);
+    }
   }
   MarkDesktopDirty();
 }

@@ -22,7 +22,7 @@ constexpr uint32_t kFileVersion = 0x4000003;
 fs::path PlayerFor(const std::string& name, const w::Container& c) {
   fs::path dir = orv::test::ScratchDir("views-" + name);
   fs::path player = dir / "SHOW.scr";
-  fs::copy_file(orv::test::ProgramPath("VIEWSPLAY.scr"), player, fs::copy_options::overwrite_existing);
+  fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
   EXPECT_TRUE(c.WriteFile((dir / "SHOW.orv").string()));
   return player;
 }
