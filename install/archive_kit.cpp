@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "install/entry_check.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 namespace orv::install {
 

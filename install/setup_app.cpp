@@ -19,7 +19,7 @@
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/shell/shell_link.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 #include "platform/user/user.h"
 
 namespace orv::install {

@@ -9,7 +9,7 @@
 
 #include "install/entry_check.h"
 #include "platform/shell/install_paths.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 namespace orv::install {
 

@@ -14,7 +14,7 @@
 #include "platform/shell/install_paths.h"
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_execute.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 namespace orv::install {
 

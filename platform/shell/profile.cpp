@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/shell/install_paths.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 namespace orv::platform {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 namespace orv::platform {
 
@@ -289,8 +289,6 @@ bool ProgManServer::CreateGroup(const std::string& group) {
     std::string directory = "[Desktop Entry]\nType=Directory\nName=" + DesktopStringValue(TextAsUtf8(group)) + "\n";
     if (!WriteFileAtomic(DirectoriesFolder() + "/" + slug + ".directory", directory, 0644)) return false;
     std::string menu =
-        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
         "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
         XmlEscape(TextAsUtf8(group)) + "</Name>\n    <Directory>" + slug +
         ".directory</Directory>\n    <Include>\n      <Category>X-Orvanta-" + ProgManSlug(group) +

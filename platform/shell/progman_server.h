@@ -18,8 +18,8 @@ struct ProgManCommand {
 // quote); unquoted ones lose surrounding blanks. False on a syntax error.
 bool ParseProgManCommands(const std::string& text, std::vector<ProgManCommand>* commands);
 
-// A desktop entry's quoted Exec argument, escaped as the Desktop Entry
-// specification asks.
+// A desktop entry's quoted Exec argument, escaped the way desktop entries
+// require.
 std::string DesktopExecQuote(const std::string& argument);
 // A desktop entry string value (backslash, line breaks escaped).
 std::string DesktopStringValue(const std::string& value);

@@ -5,10 +5,10 @@
 # "size" fills the entry with that many pseudo-random bytes.
 import json, random, sys, zipfile
 
-spec = json.load(open(sys.argv[1], encoding="utf-8"))
+plan = json.load(open(sys.argv[1], encoding="utf-8"))
 rng = random.Random(7)
-with zipfile.ZipFile(spec["out"], "w") as z:
-    for e in spec["entries"]:
+with zipfile.ZipFile(plan["out"], "w") as z:
+    for e in plan["entries"]:
         info = zipfile.ZipInfo(e["name"], date_time=(2020, 1, 1, 0, 0, 0))
         info.create_system = 3
         info.compress_type = zipfile.ZIP_STORED if e.get("stored") else zipfile.ZIP_DEFLATED
@@ -24,12 +24,12 @@ with zipfile.ZipFile(spec["out"], "w") as z:
         else:
             data = e.get("data", "").encode("latin-1")
         z.writestr(info, data)
-bad = spec.get("badcrc", -1)
+bad = plan.get("badcrc", -1)
 if bad >= 0:
     # Flip one byte of the entry's stored data: its CRC no longer matches.
-    with zipfile.ZipFile(spec["out"]) as z:
+    with zipfile.ZipFile(plan["out"]) as z:
         info = z.infolist()[bad]
-    with open(spec["out"], "r+b") as f:
+    with open(plan["out"], "r+b") as f:
         f.seek(info.header_offset + 26)
         n, m = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
         pos = info.header_offset + 30 + n + m + info.compress_size // 2

@@ -1,4 +1,4 @@
-#include "platform/shell/special_folders.h"
+#include "platform/shell/known_folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
