@@ -543,32 +543,34 @@ int32_t NewScrollPosition(WPARAM wParam, int32_t pos, const SCROLLINFO& info) {
 
 }  // namespace
 
+// A bar's range, page and position; false when the window has none.
+static BOOL BarInfo(HWND window, int bar, SCROLLINFO* info) {
+  *info = SCROLLINFO{};
+  info->cbSize = sizeof(*info);
+  info->fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  return GetScrollInfo(window, bar, info);
+}
+
 int32_t ORVRunView::OnHScroll(WPARAM wParam, LPARAM) {
   int32_t pos = GetScrollPos(window, SB_HORZ);
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  GetScrollInfo(window, SB_HORZ, &info);
+  SCROLLINFO info;
+  BarInfo(window, SB_HORZ, &info);
   ScrollBy(SB_HORZ, NewScrollPosition(wParam, pos, info));
   return 1;
 }
 
 int32_t ORVRunView::OnVScroll(WPARAM wParam, LPARAM) {
   int32_t pos = GetScrollPos(window, SB_VERT);
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  GetScrollInfo(window, SB_VERT, &info);
+  SCROLLINFO info;
+  BarInfo(window, SB_VERT, &info);
   ScrollBy(SB_VERT, NewScrollPosition(wParam, pos, info));
   return 1;
 }
 
 int32_t ORVRunView::OnMouseWheel(WPARAM wParam, LPARAM) {
   int32_t pos = GetScrollPos(window, SB_VERT);
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (!GetScrollInfo(window, SB_VERT, &info) || static_cast<uint32_t>(info.nMax) < info.nPage) return 1;
+  SCROLLINFO info;
+  if (!BarInfo(window, SB_VERT, &info) || static_cast<uint32_t>(info.nMax) < info.nPage) return 1;
   pos += static_cast<int16_t>(HIWORD(wParam)) * -kWheelStep / 120;
   pos = std::max(pos, 0);
   uint32_t end = static_cast<uint32_t>(info.nMax) - info.nPage;

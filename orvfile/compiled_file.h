@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "orvfile/file_exception.h"
+
 class KZFile;
 class KZFileStream;
 class KZFileFolderRead;
@@ -151,3 +153,18 @@ class ORVCompiledFile : public ORVFile {
   uint64_t fileSize;  // bound for every offset and length read from the file
   bool closed;        // a closed file cannot be opened again
 };
+
+// Reads one child record. A faulty one (invalid, or ending early) is counted
+// as skipped and answers false, and the reader goes on with its siblings.
+template <typename Record>
+bool ReadChildRecord(Record& record, ORVFile& file) {
+  bool valid;
+  try {
+    record.Read(file);
+    valid = record.IsValid() != 0;
+  } catch (ORVFileNonFatalException&) {
+    valid = false;
+  }
+  if (!valid) file.AddSkipped();
+  return valid;
+}

@@ -62,17 +62,7 @@ void ORVEvent::Read(ORVFile& file) {
     std::unique_ptr<ORVCodedObject> object = Create(id);
     auto* record = dynamic_cast<ORVFileDataObject*>(object.get());
     if (!record) continue;
-    bool valid;
-    try {
-      record->Read(file);
-      valid = record->IsValid() != 0;
-    } catch (ORVFileNonFatalException&) {
-      valid = false;
-    }
-    if (!valid) {
-      file.AddSkipped();
-      continue;
-    }
+    if (!ReadChildRecord(*record, file)) continue;
     if (auto* action = dynamic_cast<ORVObjectAction*>(record)) {
       if (!actions) CreateActionList();
       object.release();
@@ -164,17 +154,7 @@ void ORVEventMap::Read(ORVFile& file) {
     std::unique_ptr<ORVCodedObject> object = Create(id);
     auto* trigger = dynamic_cast<ORVTrigger*>(object.get());
     if (!trigger) continue;
-    bool valid;
-    try {
-      trigger->Read(file);
-      valid = trigger->IsValid() != 0;
-    } catch (ORVFileNonFatalException&) {
-      valid = false;
-    }
-    if (!valid) {
-      file.AddSkipped();
-      continue;
-    }
+    if (!ReadChildRecord(*trigger, file)) continue;
     object.release();
     entries.push_back({trigger, -1});
   }

@@ -300,17 +300,7 @@ void ORVRecursiveObjectContainer::ReadChildren(ORVFile& file) {
     std::unique_ptr<ORVCodedObject> object(ORVClassRegistry::Instance()->Create(id.GetClassId(), id.number));
     auto* fileObject = dynamic_cast<ORVFileObject*>(object.get());
     if (!fileObject) continue;
-    bool valid;
-    try {
-      fileObject->Read(file);
-      valid = fileObject->IsValid() != 0;
-    } catch (ORVFileNonFatalException&) {
-      valid = false;
-    }
-    if (!valid) {
-      file.AddSkipped();
-      continue;
-    }
+    if (!ReadChildRecord(*fileObject, file)) continue;
     auto* child = dynamic_cast<ORVRecursiveObjectContainer*>(object.get());
     if (!child) continue;
     InsertAfter(child, nullptr);

@@ -3,6 +3,8 @@
 // time (throughput ratio), "x_memcpy" the blit's time in memcpy times.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/against_memcpy.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -38,31 +40,7 @@ struct Dib {
   }
 };
 
-double SecondsOf(const std::chrono::steady_clock::time_point& a, const std::chrono::steady_clock::time_point& b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-// Runs `op` under the benchmark's timer and memcpy of `bytes` beside it.
-template <typename Op>
-void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op) {
-  std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
-  double opTime = 0, copyTime = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    op();
-    auto t1 = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    auto t2 = std::chrono::steady_clock::now();
-    opTime += SecondsOf(t0, t1);
-    copyTime += SecondsOf(t1, t2);
-    state.SetIterationTime(SecondsOf(t0, t1));
-  }
-  state.counters["vs_memcpy"] = opTime > 0 ? copyTime / opTime : 0;
-  state.counters["x_memcpy"] = copyTime > 0 ? opTime / copyTime : 0;
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-}
+using orv::bench::AgainstMemcpy;
 
 void BM_SrcCopy24(benchmark::State& state) {
   Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
