@@ -27,9 +27,13 @@ sleep 0.5
 # Waiting for input must not poll: over two idle seconds the player may use
 # well under 1% of a processor (clock ticks of 10 ms: at most 2).
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-before=$(ticks); sleep 2; after=$(ticks)
-echo "idle processor ticks: $((after - before))"
-[ $((after - before)) -le 2 ] || { echo "the idle player polls"; exit 1; }
+# A sanitized build has background work of its own: the check is the plain
+# build's.
+if [ "${ORV_SANITIZED:-0}" != 1 ]; then
+  before=$(ticks); sleep 2; after=$(ticks)
+  echo "idle processor ticks: $((after - before))"
+  [ $((after - before)) -le 2 ] || { echo "the idle player polls"; exit 1; }
+fi
 import -window "$id" "$work/shot.png" || { echo "screenshot failed"; exit 1; }
 colours=$(convert "$work/shot.png" -format '%k' info:)
 echo "window $id, $colours colours"
