@@ -26,6 +26,7 @@
 #include "runtime/page_manager.h"
 #include "runtime/object_action.h"
 #include "runtime/player_dialogs.h"
+#include "runtime/score_manager.h"
 #include "runtime/time.h"
 
 namespace {
@@ -78,6 +79,8 @@ void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory =
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   AdoptFXManager(new ORVPlayerFXManager, [](ORVFXManager* m) { delete m; });
   AdoptPageManager(new ORVPlayerPageManager, [](ORVPageManager* m) { delete m; });
+  auto* scores = new ORVScoreManager;
+  AdoptScoreManager(scores, [](ORVScoreManager* m) { delete m; }, scores->GetVariables(), scores);
   fileManager = new ORVPlayerFileManager;
   ORVPublicationFileLock::SetHolderSource(ApplicationPublicationFile);
 }

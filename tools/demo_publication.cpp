@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t kFileVersion = 0x4000003;
 constexpr uint16_t kEquals = 2;
+constexpr uint16_t kNegate = 0x100;
 
 w::PageRecord Plain(uint32_t colour, int32_t width, int32_t height, int32_t jumpTo) {
   w::PageRecord p;
@@ -42,24 +43,40 @@ w::Container BuildDemoPublication() {
   first.maxHeight = 480;
   w::Folder& chapter1 = w::AddChapter(publication, 1, first);
 
-  // Page 1 sets V on start, then jumps to page 2.
+  // Page 1 counts a quiz on start: one answer right, one wrong, which
+  // gives 50 per cent; the percentage goes into V. Then it jumps to page 2.
   w::PageRecord p1 = Plain(kPageColours[0], 640, 480, 2);
   p1.name = "Welcome";
   p1.mapIndices = {0};
   w::PageFolders f1 = w::AddPage(chapter1, 1, p1);
   w::AddAutoStartTrigger(*f1.map);
-  w::AddSetVariable(w::AddEvent(*f1.events, {0}), "V", "seen", true, true);
+  w::Folder& quiz = w::AddEvent(*f1.events, {0, 0, 0, 0});
+  w::AddResetScores(quiz, true);
+  w::AddScore(quiz, 1, 10, true);
+  w::AddScore(quiz, 0, 5, true);
+  w::StoreInfoRecord percent;
+  percent.sourceKind = 1;
+  percent.sourceText = "SCORE_PERCENT";
+  percent.variableName = "V";
+  percent.replace = 1;
+  w::AddStoreInformation(quiz, percent, true);
 
-  // Page 2 goes on to the second chapter after the usual delay, or half of
-  // it when page 1 set V.
-  w::PageRecord p2 = Plain(kPageColours[1], 640, 480, 3);
+  // Page 2 goes on to the second chapter after half the usual delay when V
+  // holds the expected score, else after the usual delay. It has no timed
+  // jump: it stays shown beside the second chapter's window, and a second
+  // jump would start that chapter again.
+  w::PageRecord p2 = Plain(kPageColours[1], 640, 480, 0);
   p2.name = "Second";
-  p2.mapIndices = {0};
+  p2.mapIndices = {0, 1};
   w::PageFolders f2 = w::AddPage(chapter1, 2, p2);
   w::AddAutoStartTrigger(*f2.map);
-  w::Folder& gated = w::AddEvent(*f2.events, {kJumpMs / 2});
-  w::AddGotoPage(gated, w::Code8{0, 4, 3}, true);
-  w::AddCondition(gated, w::ConditionRecord{kEquals, "V", "seen"}, kFileVersion);
+  w::AddAutoStartTrigger(*f2.map);
+  w::Folder& early = w::AddEvent(*f2.events, {kJumpMs / 2});
+  w::AddGotoPage(early, w::Code8{0, 4, 3}, true);
+  w::AddCondition(early, w::ConditionRecord{kEquals, "V", kExpectedPercent}, kFileVersion);
+  w::Folder& late = w::AddEvent(*f2.events, {kJumpMs});
+  w::AddGotoPage(late, w::Code8{0, 4, 3}, true);
+  w::AddCondition(late, w::ConditionRecord{kEquals | kNegate, "V", kExpectedPercent}, kFileVersion);
 
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";

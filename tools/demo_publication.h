@@ -1,7 +1,7 @@
 // The demo publication the build writes beside the player: two chapters of
 // differently coloured pages, the second in a window of its own, timed
-// jumps between them, an event on page start that sets a variable which a
-// later jump tests, and an exit page reached with Esc.
+// jumps between them, a quiz counted on page start whose percentage a later
+// jump tests through a variable, and an exit page reached with Esc.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ constexpr uint32_t kPageColours[5] = {0x804000, 0x008000, 0x000080, 0x008080, 0x
 // 9 the exit page in chapter 1.
 constexpr int32_t kExitPage = 9;
 constexpr int32_t kJumpMs = 4000;
+// The score the first page counts, as text: page 2 leaves early on it.
+constexpr const char* kExpectedPercent = "50";
 
 orv::writer::Container BuildDemoPublication();
 bool WriteDemoPublication(const std::string& path);

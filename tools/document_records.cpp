@@ -114,16 +114,36 @@ Folder& AddGotoPage(Folder& event, const Code8& targetPage, bool withExtra, cons
   return AddAction(event, kGotoPageType, g, withExtra);
 }
 
+Folder& AddStoreInformation(Folder& event, StoreInfoRecord record, bool withExtra) {
+  record.common.target = {0, 0, 4};
+  record.common.code = 802;
+  return AddAction(event, kStoreInfoType, record, withExtra);
+}
+
 Folder& AddSetVariable(Folder& event, const std::string& variable, const std::string& text, bool replace,
                        bool withExtra) {
   StoreInfoRecord s;
-  s.common.target = {0, 0, 4};
-  s.common.code = 802;
   s.sourceKind = 0;
   s.sourceText = text;
   s.variableName = variable;
   s.replace = replace ? 1 : 0;
-  return AddAction(event, kStoreInfoType, s, withExtra);
+  return AddStoreInformation(event, s, withExtra);
+}
+
+Folder& AddResetScores(Folder& event, bool withExtra) {
+  ActionCommon a;
+  a.target = {0, 0, 4};
+  a.code = 801;
+  return AddAction(event, kPlainActionType, a, withExtra);
+}
+
+Folder& AddScore(Folder& event, uint8_t correct, int32_t value, bool withExtra) {
+  ScoreRecord s;
+  s.common.target = {0, 0, 4};
+  s.common.code = 800;
+  s.correct = correct;
+  s.value = value;
+  return AddAction(event, kScoreType, s, withExtra);
 }
 
 ObjectFolders AddObjectWithEvents(Folder& owner, int16_t category, int16_t type, int32_t number,

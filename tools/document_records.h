@@ -77,9 +77,14 @@ Folder& AddSyncTrigger(Folder& map, int32_t cue, const Code8& source, size_t kee
 
 // A go-to-page action as events post it.
 Folder& AddGotoPage(Folder& event, const Code8& targetPage, bool withExtra, const Code8& targetView = {0, 0, 5});
+// A store-information action addressed to the score manager (802).
+Folder& AddStoreInformation(Folder& event, StoreInfoRecord record, bool withExtra);
 // A store-information action that puts text into a variable.
 Folder& AddSetVariable(Folder& event, const std::string& variable, const std::string& text, bool replace,
                        bool withExtra);
+// The score manager's reset (801, a plain action) and add-score (800).
+Folder& AddResetScores(Folder& event, bool withExtra);
+Folder& AddScore(Folder& event, uint8_t correct, int32_t value, bool withExtra);
 
 // ---- objects with events
 struct ObjectFolders {

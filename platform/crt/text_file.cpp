@@ -136,7 +136,9 @@ int TextClose(void* cookie) {
 
 namespace orv::crt {
 
-FILE* fopen(const char* path, const char* mode) {
+namespace {
+
+FILE* Open(const char* path, const char* mode, int extraFlags, mode_t permissions) {
   if (!path || !mode) {
     errno = EINVAL;
     return nullptr;
@@ -158,7 +160,7 @@ FILE* fopen(const char* path, const char* mode) {
   }
   int fd;
   do {
-    fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = open(host.c_str(), flags | extraFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -185,5 +187,11 @@ FILE* fopen(const char* path, const char* mode) {
   }
   return f;
 }
+
+}  // namespace
+
+FILE* fopen(const char* path, const char* mode) { return Open(path, mode, 0, 0666); }
+
+FILE* fopen_private(const char* path, const char* mode) { return Open(path, mode, O_NOFOLLOW, 0600); }
 
 }  // namespace orv::crt

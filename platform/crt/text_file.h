@@ -12,5 +12,9 @@ namespace orv::crt {
 // Modes "r", "w", "a", each optionally with "+", "t" or "b"; NULL (errno
 // set) when the file does not open.
 FILE* fopen(const char* path, const char* mode);
+// The same for files the program writes on a publication's behalf: a
+// symbolic link as the last component is refused, and a new file is
+// readable and writable by its owner only.
+FILE* fopen_private(const char* path, const char* mode);
 
 }  // namespace orv::crt
