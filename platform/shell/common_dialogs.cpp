@@ -28,9 +28,9 @@ struct SaveRequest {
   std::string chosen;
 };
 
-void RegisterSaveTemplate() {
-  if (orv::platform::FindDialogTemplate(kSaveFileDialogId)) return;
-  DialogTemplate t{kSaveFileDialogId, "Save As", 420, 150, DS_MODALFRAME, {}};
+// Made for each call, so that the window is created with its title.
+void RegisterSaveTemplate(const char* title) {
+  DialogTemplate t{kSaveFileDialogId, title, 420, 150, DS_MODALFRAME, {}};
   t.controls.push_back(ControlTemplate{ControlKind::Static, -1, "Folder:", 10, 12, 90, 20, SS_LEFT});
   t.controls.push_back(ControlTemplate{ControlKind::Static, kFolderTextId, "", 100, 12, 310, 20, SS_LEFT | SS_NOPREFIX});
   t.controls.push_back(ControlTemplate{ControlKind::Static, -1, "File name:", 10, 44, 90, 20, SS_LEFT});
@@ -64,6 +64,8 @@ std::string CurrentFolder() {
   return getcwd(buffer, sizeof buffer) ? buffer : ".";
 }
 
+const char* TitleOf(const OPENFILENAME& ofn) { return ofn.lpstrTitle ? ofn.lpstrTitle : "Save As"; }
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsAbsolute(const std::string& name) {
@@ -86,7 +88,7 @@ bool Accept(HWND dialog, SaveRequest& request, const std::string& typed) {
     if (!path.empty() && !IsSeparator(path.back())) path += '/';
     path += typed;
   }
-  const char* title = request.ofn->lpstrTitle ? request.ofn->lpstrTitle : "Save As";
+  const char* title = TitleOf(*request.ofn);
   if (path.size() + 1 > request.ofn->nMaxFile || path.size() > 0xFFFF) {
     MessageBox(dialog, "The file name is too long.", title, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -104,7 +106,6 @@ INT_PTR CALLBACK SaveDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     auto* request = reinterpret_cast<SaveRequest*>(lp);
     SetWindowLong(dialog, DWL_USER, lp);
     OPENFILENAME* ofn = request->ofn;
-    SetWindowText(dialog, ofn->lpstrTitle ? ofn->lpstrTitle : "Save As");
     SetDlgItemText(dialog, kFolderTextId, request->folder.c_str());
     SetDlgItemText(dialog, kTypeTextId, FilterText(ofn->lpstrFilter, ofn->nFilterIndex).c_str());
     HWND edit = GetDlgItem(dialog, kSaveFileNameEditId);
@@ -134,7 +135,7 @@ INT_PTR CALLBACK SaveDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 BOOL GetSaveFileName(LPOPENFILENAME ofn) {
   if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
-  RegisterSaveTemplate();
+  RegisterSaveTemplate(TitleOf(*ofn));
   SaveRequest request{ofn, ofn->lpstrInitialDir ? ofn->lpstrInitialDir : CurrentFolder(), {}};
   // The buffer's text is the proposal only up to its size.
   ofn->lpstrFile[ofn->nMaxFile - 1] = '\0';
