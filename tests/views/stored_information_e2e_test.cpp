@@ -146,4 +146,41 @@ TEST(StoredInformationShow, TheNextShowReadsWhatTheLastOneStored) {
   EXPECT_EQ(orv::test::ReadFile(dir / "runs.txt"), "run\r\nrun\r\n");
 }
 
+// The save dialog inside a show: page 1 asks where to store its answer
+// while its timed jump falls due; the show goes on around the dialog.
+TEST(StoredInformationShow, TheSaveDialogAsksInsideTheShow) {
+  w::Container c(kFileVersion);
+  w::Folder& chapter = w::AddChapter(w::AddPublication(c, w::PublicationRecord{}), 1);
+  w::PageRecord first;
+  first.jumpDelay = 500;
+  first.jumpTarget = w::Code8{0, 4, 2};
+  first.mapIndices = {0};
+  w::PageFolders f = w::AddPage(chapter, 1, first);
+  w::AddAutoStartTrigger(*f.map);
+  w::StoreInfoRecord ask;
+  ask.sourceText = "my answer";
+  ask.fileName = "answer.txt";
+  ask.askForFile = 1;
+  ask.replace = 1;
+  w::AddStoreInformation(w::AddEvent(*f.events, {100}), ask, true);
+  w::PageRecord second;
+  second.windowColour = 0x00FF00;
+  w::AddPage(chapter, 2, second);
+
+  fs::path player = PlayerFor("dialog", c);
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "1000 key RETURN\n2000 quit\n", TempEnvironment(dir / "temp"));
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  long opened = r.TimeOf("dialog 1536 open");
+  EXPECT_GE(opened, 55) << r.Joined();
+  EXPECT_LE(opened, 110) << r.Joined();
+  EXPECT_EQ(r.TimeOf("dialog 1536 close 1"), 1000) << r.Joined();
+  // The proposed name lies in the dialog's folder, the player's current one.
+  EXPECT_EQ(orv::test::ReadFile(dir / "answer.txt"), "my answer");
+  // The timed jump is not held up by the open dialog.
+  long secondPage = r.TimeOf(PageLine(1, 2));
+  EXPECT_GE(secondPage, 500) << r.Joined();
+  EXPECT_LT(secondPage, 1000) << r.Joined();
+}
+
 }  // namespace
