@@ -146,6 +146,31 @@ TEST(StoredInformationShow, TheNextShowReadsWhatTheLastOneStored) {
   EXPECT_EQ(orv::test::ReadFile(dir / "runs.txt"), "run\r\nrun\r\n");
 }
 
+// Three appends of one event, delayed 0, 500 and 200 ms, reach the file in
+// the order of their due times.
+TEST(StoredInformationShow, AppendsOfOneEventArriveByTheirDelays) {
+  w::Container c(kFileVersion);
+  w::Folder& chapter = w::AddChapter(w::AddPublication(c, w::PublicationRecord{}), 1);
+  w::PageRecord page;
+  page.mapIndices = {0};
+  w::PageFolders f = w::AddPage(chapter, 1, page);
+  w::AddAutoStartTrigger(*f.map);
+  w::Folder& event = w::AddEvent(*f.events, {0, 500, 200});
+  for (const char* text : {"A", "B", "C"}) {
+    w::StoreInfoRecord append;
+    append.sourceText = text;
+    append.fileName = "order.txt";
+    append.fileInTemp = 1;
+    w::AddStoreInformation(event, append, true);
+  }
+  fs::path player = PlayerFor("order", c);
+  fs::path temp = player.parent_path() / "temp";
+  fs::create_directories(temp);
+  auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "1000 quit\n", TempEnvironment(temp));
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_EQ(orv::test::ReadFile(temp / "order.txt"), "ACB");
+}
+
 // The save dialog inside a show: page 1 asks where to store its answer
 // while its timed jump falls due; the show goes on around the dialog.
 TEST(StoredInformationShow, TheSaveDialogAsksInsideTheShow) {
