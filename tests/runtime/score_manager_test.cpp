@@ -386,9 +386,12 @@ TEST_F(StoreInformationTest, WithoutTheTemporaryByteTheFolderIsThePublicationsOw
   WriteBytes(folder.root / "show" / "answers.txt", "from the publication");
   WriteBytes(folder.temp() / "answers.txt", "from temp");
 
+  const fs::path current = fs::current_path();
   ORVStoreInfoObjectAction a = Action(2, "answers.txt", "V", 1, "copy.txt");
   a.sourceInTemp = 0;  // read beside the publication, write to temp
   Scores().StoreInformation(a);
+  // The folders are joined to the names; the current folder stays.
+  EXPECT_EQ(fs::current_path(), current);
   EXPECT_EQ(Text("V"), "from the publication");
   EXPECT_EQ(ReadBytes(folder.temp() / "copy.txt"), "from the publication");
 
