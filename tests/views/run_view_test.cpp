@@ -74,7 +74,14 @@ class RunViewTest : public ViewsTest {
     if (!App().Go(P(70))) return nullptr;
     ORVRunView* view = App().View(7);
     if (!view) return nullptr;
-    MoveWindow(view->GetWindow(), 0, 0, c.clientWidth, c.clientHeight, TRUE);
+    // The window is sized so that its client area, inside the frame, is
+    // the case's.
+    HWND h = view->GetWindow();
+    RECT outer{}, client{};
+    GetWindowRect(h, &outer);
+    GetClientRect(h, &client);
+    MoveWindow(h, 0, 0, c.clientWidth + (outer.right - outer.left) - client.right,
+               c.clientHeight + (outer.bottom - outer.top) - client.bottom, TRUE);
     return view;
   }
   COLORREF PixelAt(ORVRunView* view, int x, int y) {
