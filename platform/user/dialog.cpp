@@ -171,7 +171,7 @@ bool PressMnemonic(HWND dialog, int key) {
   std::vector<HWND> children = w->children;
   for (size_t i = 0; i < children.size(); ++i) {
     HWND c = children[i];
-    if (!IsWindowVisible(c) || !IsWindowEnabled(c) || MnemonicOf(c) != key) continue;
+    if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE) || !IsWindowEnabled(c) || MnemonicOf(c) != key) continue;
     char cls[16] = "";
     GetClassName(c, cls, sizeof(cls));
     if (strcasecmp(cls, "BUTTON") == 0) {
@@ -180,7 +180,8 @@ bool PressMnemonic(HWND dialog, int key) {
     }
     for (size_t j = i + 1; j < children.size(); ++j) {
       HWND next = children[j];
-      if (IsWindowVisible(next) && IsWindowEnabled(next) && (GetWindowLong(next, GWL_STYLE) & WS_TABSTOP)) {
+      DWORD style = static_cast<DWORD>(GetWindowLong(next, GWL_STYLE));
+      if ((style & WS_VISIBLE) && (style & WS_TABSTOP) && !(style & WS_DISABLED)) {
         SetFocus(next);
         break;
       }
