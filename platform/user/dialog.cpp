@@ -59,12 +59,16 @@ void PaintBackground(HWND h, HDC dc) {
 }
 
 // The window style of a dialog from its template's: a template that names
-// no frame gets the usual caption, close box and dialog frame; a modal
-// frame is a dialog frame.
-DWORD DialogWindowStyle(DWORD templateStyle) {
-  DWORD style = templateStyle & ~(WS_VISIBLE | WS_CHILD | 0xFFFFu);
-  if (!(style & (WS_CAPTION | WS_THICKFRAME))) style |= WS_CAPTION | WS_SYSMENU;
-  if (templateStyle & DS_MODALFRAME) style |= WS_DLGFRAME;
+// no frame gets a caption, and a close box when it has a Cancel button for
+// the close box to press; a modal frame is a dialog frame.
+DWORD DialogWindowStyle(const DialogTemplate& t) {
+  DWORD style = t.style & ~(WS_VISIBLE | WS_CHILD | 0xFFFFu);
+  if (!(style & (WS_CAPTION | WS_THICKFRAME))) {
+    style |= WS_CAPTION;
+    for (const ControlTemplate& c : t.controls)
+      if (c.id == IDCANCEL) style |= WS_SYSMENU;
+  }
+  if (t.style & DS_MODALFRAME) style |= WS_DLGFRAME;
   return style | WS_POPUP;
 }
 
@@ -195,7 +199,7 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARA
   EnsureDialogClass();
   DesktopFormat desk = Backend::Get().Format();
   // The template gives the client size; the frame and caption come around it.
-  DWORD dialogStyle = DialogWindowStyle(t.style);
+  DWORD dialogStyle = DialogWindowStyle(t);
   RECT in = NonClientInsets(dialogStyle, WS_EX_TOPMOST);
   int width = t.width + in.left + in.right;
   int height = t.height + in.top + in.bottom;

@@ -357,4 +357,40 @@ TEST(DialogMnemonics, AltLetterOrTheLetterAlonePressesTheButton) {
   DestroyWindow(edit);
 }
 
+TEST(DialogFrames, TemplatesGiveTheirFramesAndTheCloseBoxPressesCancel) {
+  using orv::platform::ControlKind;
+  struct Case {
+    int id;
+    DWORD style;
+    bool cancel;
+    int extraWidth, extraHeight;  // the frame and caption around the client
+    bool closeBox;
+  } cases[] = {
+      {910, DS_MODALFRAME, true, 8, 28, true},
+      {911, DS_MODALFRAME, false, 8, 28, false},  // nothing for a close box to press
+      {912, WS_POPUP | WS_BORDER, true, 2, 2, false},
+      {913, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, 8, 28, true},
+  };
+  for (const Case& c : cases) {
+    orv::platform::DialogTemplate t{c.id, "Frames", 200, 100, c.style, {}};
+    t.controls.push_back({ControlKind::Button, IDOK, "OK", 10, 60, 80, 24, WS_TABSTOP | BS_DEFPUSHBUTTON});
+    if (c.cancel) t.controls.push_back({ControlKind::Button, IDCANCEL, "Cancel", 100, 60, 80, 24, WS_TABSTOP});
+    orv::platform::RegisterDialogTemplate(t);
+    HWND dialog = CreateDialog(nullptr, MAKEINTRESOURCE(c.id), nullptr, RecordingDialog);
+    ASSERT_TRUE(IsWindow(dialog)) << c.id;
+    RECT outer{}, client{};
+    GetWindowRect(dialog, &outer);
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 200) << c.id;
+    EXPECT_EQ(client.bottom, 100) << c.id;
+    EXPECT_EQ(outer.right - outer.left, 200 + c.extraWidth) << c.id;
+    EXPECT_EQ(outer.bottom - outer.top, 100 + c.extraHeight) << c.id;
+    EXPECT_EQ((GetWindowLong(dialog, GWL_STYLE) & WS_SYSMENU) != 0, c.closeBox) << c.id;
+    Commands().clear();
+    SendMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(Commands(), std::vector<int>{IDCANCEL}) << c.id;
+    DestroyWindow(dialog);
+  }
+}
+
 }  // namespace
