@@ -222,9 +222,9 @@ TEST(NonClient, FrameCaptionTitleAndCloseBoxAreDrawn) {
   SetFocus(other);
   Pump();
   EXPECT_EQ(WindowPixel(h, 120, 5), GetSysColor(COLOR_INACTIVECAPTION));
-  EXPECT_EQ(Count(h, title, GetSysColor(COLOR_CAPTIONTEXT)) == 0 ||
-                GetSysColor(COLOR_CAPTIONTEXT) == GetSysColor(COLOR_INACTIVECAPTIONTEXT),
-            true);
+  ASSERT_NE(GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_INACTIVECAPTIONTEXT));
+  EXPECT_EQ(Count(h, title, GetSysColor(COLOR_CAPTIONTEXT)), 0);
+  EXPECT_GT(Count(h, title, GetSysColor(COLOR_INACTIVECAPTIONTEXT)), 20);
   DestroyWindow(other);
   DestroyWindow(h);
 }
