@@ -104,7 +104,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     char text[1024];
     GetWindowText(h, text, sizeof(text));
-    UINT fmt = DT_WORDBREAK | DT_NOPREFIX;
+    // '&' marks a mnemonic, drawn underlined, unless the text is plain.
+    UINT fmt = DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
     if ((style & 0x1F) == SS_CENTER) fmt |= DT_CENTER;
     if ((style & 0x1F) == SS_RIGHT) fmt |= DT_RIGHT;
     DrawText(p.ps.hdc, text, -1, &rc, fmt);
@@ -190,7 +191,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         RECT t{rc.left + 8, rc.top, rc.right - 8, rc.top + DialogLineHeight()};
         SetBkMode(p.ps.hdc, OPAQUE);
         SetBkColor(p.ps.hdc, GetSysColor(COLOR_BTNFACE));
-        DrawText(p.ps.hdc, text, -1, &t, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(p.ps.hdc, text, -1, &t, DT_LEFT | DT_SINGLELINE);
       } else if (IsPush(h)) {
         Frame(p.ps.hdc, rc, IsDefault(h) ? 2 : 1, RGB(0, 0, 0));
         if (s && s->pressed) {
@@ -201,7 +202,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           RECT f{rc.left + 4, rc.top + 4, rc.right - 4, rc.bottom - 4};
           Frame(p.ps.hdc, f, 1, GetSysColor(COLOR_BTNSHADOW));
         }
-        DrawText(p.ps.hdc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(p.ps.hdc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       } else {
         int box = 13;
         RECT b{rc.left, (rc.bottom - box) / 2, rc.left + box, (rc.bottom - box) / 2 + box};
@@ -212,7 +213,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           FillRect(p.ps.hdc, &m, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
         RECT t{rc.left + box + 4, rc.top, rc.right, rc.bottom};
-        DrawText(p.ps.hdc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(p.ps.hdc, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
       }
       return 0;
     }
@@ -277,7 +278,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(h, &rc);
       FillRect(p.ps.hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
-      Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
+      // WS_BORDER draws the frame outside the client area; without it the
+      // edit still shows where it is.
+      if (!(style & WS_BORDER)) Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
       // A password shows a star for each character, never the characters.
       std::string shown = (style & ES_PASSWORD) ? std::string(s->text.size(), '*') : s->text;
       RECT t{rc.left + 3, rc.top + 1, rc.right - 3, rc.bottom - 1};
@@ -459,7 +462,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         DrawText(p.ps.hdc, s->items[static_cast<size_t>(i)].text.c_str(), -1, &t,
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       }
-      Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
+      if (!(style & WS_BORDER)) Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
       return 0;
     }
     default:

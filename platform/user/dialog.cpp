@@ -1,7 +1,9 @@
 // Dialogs from templates written in code: modal (own loop, timers keep
 // running) and modeless, the dialog keyboard, and message boxes.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/non_client.h"
 #include "platform/user/window_manager.h"
 
 namespace orv::platform {
@@ -26,8 +29,6 @@ struct DialogState {
 };
 
 namespace {
-
-constexpr int kCaptionHeight = 20;
 
 std::map<int, DialogTemplate>& Templates() {
   static auto* t = new std::map<int, DialogTemplate>;
@@ -51,22 +52,24 @@ DialogState* StateOf(HWND h) {
 
 bool IsDialogResultMessage(UINT msg) { return msg == WM_INITDIALOG || msg == WM_CTLCOLORSTATIC; }
 
-void PaintCaption(HWND h, HDC dc) {
+void PaintBackground(HWND h, HDC dc) {
   RECT rc;
   GetClientRect(h, &rc);
   FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-  RECT bar{0, 0, rc.right, kCaptionHeight};
-  FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
-  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  FrameRect(dc, &rc, black);
-  char title[256];
-  GetWindowText(h, title, sizeof(title));
-  HGDIOBJ old = SelectObject(dc, DialogFont());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-  RECT t{6, 0, rc.right - 6, kCaptionHeight};
-  DrawText(dc, title, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
+}
+
+// The window style of a dialog from its template's: a template that names
+// no frame gets a caption, and a close box when it has a Cancel button for
+// the close box to press; a modal frame is a dialog frame.
+DWORD DialogWindowStyle(const DialogTemplate& t) {
+  DWORD style = t.style & ~(WS_VISIBLE | WS_CHILD | 0xFFFFu);
+  if (!(style & (WS_CAPTION | WS_THICKFRAME))) {
+    style |= WS_CAPTION;
+    for (const ControlTemplate& c : t.controls)
+      if (c.id == IDCANCEL) style |= WS_SYSMENU;
+  }
+  if (t.style & DS_MODALFRAME) style |= WS_DLGFRAME;
+  return style | WS_POPUP;
 }
 
 LRESULT CALLBACK DialogWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -78,7 +81,7 @@ LRESULT CALLBACK DialogWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   switch (msg) {
     case WM_ERASEBKGND:
-      PaintCaption(h, reinterpret_cast<HDC>(wp));
+      PaintBackground(h, reinterpret_cast<HDC>(wp));
       return 1;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(h, IDCANCEL);
@@ -140,15 +143,70 @@ std::vector<HWND> TabStops(HWND dialog) {
   return stops;
 }
 
+// The letter after the first single '&' of a button's or static text's
+// text, upper-cased; 0 when it has none.
+int MnemonicOf(HWND control) {
+  char cls[16] = "";
+  GetClassName(control, cls, sizeof(cls));
+  bool isStatic = strcasecmp(cls, "STATIC") == 0;
+  if (!isStatic && strcasecmp(cls, "BUTTON") != 0) return 0;
+  if (isStatic && (GetWindowLong(control, GWL_STYLE) & SS_NOPREFIX)) return 0;
+  char text[256];
+  GetWindowText(control, text, sizeof(text));
+  for (int i = 0; text[i]; ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(text[i + 1]));
+  }
+  return 0;
+}
+
+// Acts on the control whose mnemonic is `key`: a button is pressed; a
+// static text hands the focus to the next control that takes it. True when
+// a control had that mnemonic.
+bool PressMnemonic(HWND dialog, int key) {
+  key = std::toupper(key);
+  if (!key) return false;
+  Window* w = WindowManager::Get().Find(dialog);
+  if (!w) return false;
+  std::vector<HWND> children = w->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    HWND c = children[i];
+    if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE) || !IsWindowEnabled(c) || MnemonicOf(c) != key) continue;
+    char cls[16] = "";
+    GetClassName(c, cls, sizeof(cls));
+    if (strcasecmp(cls, "BUTTON") == 0) {
+      SendMessage(c, BM_CLICK, 0, 0);
+      return true;
+    }
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      HWND next = children[j];
+      DWORD style = static_cast<DWORD>(GetWindowLong(next, GWL_STYLE));
+      if ((style & WS_VISIBLE) && (style & WS_TABSTOP) && !(style & WS_DISABLED)) {
+        SetFocus(next);
+        break;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 HWND CreateFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
   EnsureDialogClass();
   DesktopFormat desk = Backend::Get().Format();
-  int width = t.width + 2;
-  int height = t.height + kCaptionHeight + 1;
+  // The template gives the client size; the frame and caption come around it.
+  DWORD dialogStyle = DialogWindowStyle(t);
+  RECT in = NonClientInsets(dialogStyle, WS_EX_TOPMOST);
+  int width = t.width + in.left + in.right;
+  int height = t.height + in.top + in.bottom;
   int x = std::max(0, (desk.width - width) / 2);
   int y = std::max(0, (desk.height - height) / 2);
-  HWND dialog = CreateWindowEx(WS_EX_TOPMOST, "#32770", t.caption.c_str(), WS_POPUP | WS_CAPTION | DS_MODALFRAME,
-                               x, y, width, height, owner ? TopLevelOf(owner) : nullptr, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowEx(WS_EX_TOPMOST, "#32770", t.caption.c_str(), dialogStyle, x, y, width, height,
+                               owner ? TopLevelOf(owner) : nullptr, nullptr, nullptr, nullptr);
   if (!dialog) return nullptr;
   Window* w = WindowManager::Get().Find(dialog);
   w->dialog = new DialogState;
@@ -158,8 +216,7 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARA
   for (const ControlTemplate& c : t.controls) {
     DWORD style = c.style | WS_CHILD | WS_VISIBLE;
     if (c.kind == ControlKind::Button && (c.style & 0x0F) == BS_DEFPUSHBUTTON) w->dialog->defaultId = c.id;
-    HWND control = CreateWindowEx(0, ControlClass(c.kind), c.text.c_str(), style, c.x + 1, c.y + kCaptionHeight,
-                                  c.width, c.height, dialog,
+    HWND control = CreateWindowEx(0, ControlClass(c.kind), c.text.c_str(), style, c.x, c.y, c.width, c.height, dialog,
                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), nullptr, nullptr);
     if (control) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }
@@ -366,6 +423,13 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   char cls[16] = "";
   if (focusInside) GetClassName(focus, cls, sizeof(cls));
   bool focusIsButton = std::strcmp(cls, "BUTTON") == 0;
+  // Alt with a letter or digit is a mnemonic, whatever has the focus.
+  bool alt = msg->message == WM_SYSKEYDOWN || (msg->message == WM_KEYDOWN && GetKeyState(VK_MENU) < 0);
+  int vk = static_cast<int>(msg->wParam);
+  if (alt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+    PressMnemonic(dialog, vk);
+    return TRUE;
+  }
   if (msg->message == WM_KEYDOWN) {
     switch (msg->wParam) {
       case VK_TAB: {
@@ -405,6 +469,8 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   }
   if (msg->message == WM_CHAR && !(code & DLGC_WANTCHARS)) {
     int c = static_cast<int>(msg->wParam);
+    // A control that takes no characters lets the letter alone press.
+    if (c > ' ' && PressMnemonic(dialog, c)) return TRUE;
     if ((c == 'y' || c == 'Y') && GetDlgItem(dialog, IDYES)) {
       command(IDYES);
       return TRUE;

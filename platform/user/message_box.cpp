@@ -99,6 +99,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   orv::platform::DialogTemplate t;
   t.id = 0;
   t.caption = title;
+  // The close box answers as Esc does: only where there is a Cancel, or
+  // nothing but OK.
+  bool closes = info.buttons.size() == 1 ||
+                std::find(info.buttons.begin(), info.buttons.end(), IDCANCEL) != info.buttons.end();
+  t.style = WS_CAPTION | DS_MODALFRAME | (closes ? WS_SYSMENU : 0);
   t.width = width;
   t.height = margin + textH + margin + buttonH + margin;
   t.controls.push_back({orv::platform::ControlKind::Static, -1, body, margin, margin, width - 2 * margin, textH,

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/trace.h"
+#include "platform/user/non_client.h"
 #include "platform/user/window_manager.h"
 
 namespace orv::platform {
@@ -79,6 +80,8 @@ void MessageQueue::DeliverInput() {
   InputEvent e;
   while (b.TakeInput(&e)) {
     using K = InputEvent::Kind;
+    // A move or size by the frame takes the mouse while it runs.
+    if (TrackNonClientInput(e)) continue;
     POINT at{e.x, e.y};
     auto mouseTarget = [&]() -> HWND {
       HWND t = wm.capture ? wm.capture : wm.WindowAt(at);
@@ -103,17 +106,28 @@ void MessageQueue::DeliverInput() {
     static const UINT kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
     static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     int button = std::clamp(e.button, 0, 2);
+    // A point over a frame or caption becomes the non-client message, with
+    // the hit code and desktop coordinates.
+    auto postMouse = [&](HWND t, UINT message, LRESULT hit) {
+      if (hit == HTCLIENT) {
+        PostInputTo(t, message, MouseKeyState(wm), at);
+        return;
+      }
+      UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+      MSG m{t, nc, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), b.Now(), at};
+      std::lock_guard<std::mutex> guard(lock_);
+      posted_.push_back(m);
+    };
+    auto hitAt = [&](HWND t) -> LRESULT { return wm.capture ? HTCLIENT : HitTestAt(t, at); };
     switch (e.kind) {
       case K::MouseMove: {
         wm.cursor = at;
         HWND t = mouseTarget();
         if (t) {
-          if (!wm.capture) {
-            Window* w = wm.Find(t);
-            SendTo(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(1 /* HTCLIENT */, WM_MOUSEMOVE));
-            (void)w;
-          }
-          PostInputTo(t, WM_MOUSEMOVE, MouseKeyState(wm), at);
+          LRESULT hit = hitAt(t);
+          if (!wm.capture)
+            SendTo(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+          postMouse(t, WM_MOUSEMOVE, hit);
         }
         break;
       }
@@ -123,18 +137,19 @@ void MessageQueue::DeliverInput() {
         wm.keyDown[kVk[button]] = 1;
         HWND t = mouseTarget();
         if (!t) break;
+        LRESULT hit = hitAt(t);
         UINT msg = kDown[button];
         if (e.kind == K::DoubleClick) {
           Window* w = wm.Find(t);
-          if (w && (w->wc.style & CS_DBLCLKS)) msg = kDouble[button];
+          if ((w && (w->wc.style & CS_DBLCLKS)) || hit != HTCLIENT) msg = kDouble[button];
         }
-        PostInputTo(t, msg, MouseKeyState(wm), at);
+        postMouse(t, msg, hit);
         break;
       }
       case K::ButtonUp: {
         wm.cursor = at;
         wm.keyDown[kVk[button]] = 0;
-        if (HWND t = mouseTarget()) PostInputTo(t, kUp[button], MouseKeyState(wm), at);
+        if (HWND t = mouseTarget()) postMouse(t, kUp[button], hitAt(t));
         break;
       }
       case K::KeyDown:
@@ -205,6 +220,7 @@ bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) 
       return true;
     }
   }
+  wm.PaintNonClientAreas();
   if (Window* w = wm.NextToPaint()) {
     MSG m{w->handle, WM_PAINT, 0, 0, b.Now(), wm.cursor};
     if (Matches(m, window, min, max)) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/non_client.h"
 #include "platform/user/window_manager.h"
 
 using orv::platform::SendTo;
@@ -57,7 +58,7 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   Window* w = WM().Find(h);
   if (!w || !ps) return nullptr;
   WM().EnsureBacking(*w);
-  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT client{0, 0, w->ClientWidth(), w->ClientHeight()};
   RECT paint = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
   bool erase = w->eraseUpdate;
   w->hasUpdate = false;
@@ -130,7 +131,14 @@ HDC GetDC(HWND h) {
   return orv::gdi::CreateWindowDC(h, w->backing, nullptr);
 }
 
-HDC GetWindowDC(HWND h) { return GetDC(h); }
+// The whole window, its frame and caption included; a window without a
+// non-client area is its client.
+HDC GetWindowDC(HWND h) {
+  Window* w = WM().Find(h);
+  if (!w || !w->frame || !WM().EnsureFrame(*w) || !w->frame) return GetDC(h);
+  WM().openWindowDCs++;
+  return orv::gdi::CreateWindowDC(h, w->frame, nullptr);
+}
 
 int ReleaseDC(HWND h, HDC dc) {
   if (!h && dc == ScreenDC()) return 1;
@@ -149,6 +157,20 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_NCCALCSIZE:
+      orv::platform::DefNcCalcSize(*w, reinterpret_cast<RECT*>(lParam));
+      return 0;
+    case WM_NCHITTEST:
+      return orv::platform::DefNcHitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+      orv::platform::DefNcPaint(h);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_NCLBUTTONDOWN:
+      return orv::platform::DefNcButtonDown(h, wParam, lParam);
+    case WM_NCLBUTTONUP:
+      return orv::platform::DefNcButtonUp(h, wParam, lParam);
     case WM_CLOSE:
       DestroyWindow(h);
       return 0;
@@ -167,13 +189,17 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_SETCURSOR:
-      if (w->wc.hCursor && LOWORD(lParam) == 1) {
+      if (w->wc.hCursor && LOWORD(lParam) == HTCLIENT) {
         SetCursor(w->wc.hCursor);
         return TRUE;
       }
+      if (LOWORD(lParam) != HTCLIENT && LOWORD(lParam) != HTNOWHERE && reinterpret_cast<HWND>(wParam) == h)
+        return orv::platform::DefNcSetCursor(h, static_cast<SHORT>(LOWORD(lParam)));
       return FALSE;
     case WM_SETTEXT:
       w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      w->ncDirty = true;  // the caption shows the title
+      WM().MarkDesktopDirty();
       return TRUE;
     case WM_GETTEXT: {
       LPSTR buffer = reinterpret_cast<LPSTR>(lParam);
@@ -190,6 +216,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // MA_ACTIVATE
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendTo(h, WM_CLOSE, 0, 0);
+      else orv::platform::DefNcSysCommand(h, wParam, lParam);
       return 0;
     default:
       return 0;

@@ -133,7 +133,7 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
   Window* w = wm.Find(h);
   if (!w) return 0;  // ERROR
   wm.EnsureBacking(*w);
-  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT client{0, 0, w->ClientWidth(), w->ClientHeight()};
   RECT area = scroll ? orv::platform::RectIntersect(*scroll, client) : client;
   RECT limit = clip ? orv::platform::RectIntersect(*clip, client) : client;
   area = orv::platform::RectIntersect(area, limit);

@@ -91,6 +91,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
   win->style = style & ~WS_VISIBLE;
   win->exStyle = exStyle;
   win->rect = RECT{x, y, x + w, y + h};
+  win->client = RECT{0, 0, w, h};
   win->proc = cls->wc.lpfnWndProc;
   win->extraWords.assign(static_cast<size_t>(std::max(0, cls->wc.cbWndExtra)) / sizeof(LONG_PTR) + 1, 0);
   if (style & WS_CHILD) {
@@ -115,13 +116,15 @@ HWND WindowManager::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
     Destroy(handle);
     return nullptr;
   }
+  if (Window* made = Find(handle)) RecalcClient(*made);
   if (SendTo(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     Destroy(handle);
     return nullptr;
   }
   if (!Find(handle)) return nullptr;
-  SendTo(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
-  SendTo(handle, WM_MOVE, 0, MAKELPARAM(x, y));
+  RECT client = Find(handle)->client;
+  SendTo(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  SendTo(handle, WM_MOVE, 0, MAKELPARAM(x + client.left, y + client.top));
   if (!Find(handle)) return nullptr;
   if (style & WS_VISIBLE) Show(*Find(handle), true);
   return handle;
@@ -163,6 +166,7 @@ BOOL WindowManager::Destroy(HWND h) {
     topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), h), topLevels_.end());
   }
   if (w->backing) DeleteObject(w->backing);
+  if (w->frame) DeleteObject(w->frame);
   windows_.Remove(h);
   return TRUE;
 }
@@ -176,20 +180,98 @@ bool WindowManager::IsVisible(const Window& w) const {
   return true;
 }
 
-POINT WindowManager::ClientOrigin(const Window& w) const {
+POINT WindowManager::WindowOrigin(const Window& w) const {
   POINT p{w.rect.left, w.rect.top};
-  const Window* at = w.parent ? Find(w.parent) : nullptr;
-  while (at) {
-    p.x += at->rect.left;
-    p.y += at->rect.top;
-    at = at->parent ? Find(at->parent) : nullptr;
+  if (const Window* parent = w.parent ? Find(w.parent) : nullptr) {
+    POINT o = ClientOrigin(*parent);
+    p.x += o.x;
+    p.y += o.y;
   }
   return p;
 }
 
+POINT WindowManager::ClientOrigin(const Window& w) const {
+  POINT p = WindowOrigin(w);
+  return POINT{p.x + w.client.left, p.y + w.client.top};
+}
+
+void WindowManager::RecalcClient(Window& w) {
+  HWND h = w.handle;
+  RECT r = w.rect;
+  SendTo(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  Window* again = Find(h);
+  if (!again) return;
+  // A procedure's answer is kept within the window.
+  int width = again->Width(), height = again->Height();
+  RECT c{r.left - again->rect.left, r.top - again->rect.top, r.right - again->rect.left, r.bottom - again->rect.top};
+  c.left = std::clamp<LONG>(c.left, 0, width);
+  c.top = std::clamp<LONG>(c.top, 0, height);
+  c.right = std::clamp<LONG>(c.right, c.left, width);
+  c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
+  bool changed = c.left != again->client.left || c.top != again->client.top || c.right != again->client.right ||
+                 c.bottom != again->client.bottom;
+  again->client = c;
+  again->ncDirty = true;
+  EnsureFrame(*again);
+  if (changed) {
+    EnsureBacking(*again);
+    Invalidate(*again, nullptr, true);
+  }
+  MarkDesktopDirty();
+}
+
+bool WindowManager::EnsureFrame(Window& w) {
+  if (!w.HasNonClient()) {
+    if (w.frame) DeleteObject(w.frame);
+    w.frame = nullptr;
+    return true;
+  }
+  int width = std::max(1, w.Width()), height = std::max(1, w.Height());
+  if (w.frame) {
+    orv::gdi::PixelView v;
+    if (orv::gdi::GetBitmapPixels(w.frame, &v) && v.width == width && v.height == height) return true;
+    DeleteObject(w.frame);
+  }
+  w.frame = orv::gdi::CreateDisplayBitmap(width, height);
+  w.ncDirty = true;
+  return w.frame != nullptr;
+}
+
+HWND WindowManager::CaptionActiveWindow() const {
+  const Window* f = focus ? Find(focus) : nullptr;
+  while (f && f->parent) f = Find(f->parent);
+  return f ? f->handle : active;
+}
+
+void WindowManager::PaintNonClientAreas() {
+  if (paintingNonClient_) return;
+  paintingNonClient_ = true;
+  HWND shownActive = CaptionActiveWindow();
+  std::vector<HWND> stale;
+  std::function<void(const std::vector<HWND>&)> walk = [&](const std::vector<HWND>& list) {
+    for (HWND h : list) {
+      Window* w = Find(h);
+      if (!w || !(w->style & WS_VISIBLE)) continue;
+      int activeNow = h == shownActive ? 1 : 0;
+      if (w->HasNonClient() && (w->ncDirty || w->ncShownActive != activeNow)) stale.push_back(h);
+      walk(w->children);
+    }
+  };
+  walk(topLevels_);
+  for (HWND h : stale) {
+    Window* w = Find(h);
+    if (!w) continue;
+    w->ncDirty = false;
+    w->ncShownActive = h == shownActive ? 1 : 0;
+    SendTo(h, WM_NCPAINT, 1, 0);
+    MarkDesktopDirty();
+  }
+  paintingNonClient_ = false;
+}
+
 bool WindowManager::EnsureBacking(Window& w) {
-  int width = std::max<LONG>(1, w.rect.right - w.rect.left);
-  int height = std::max<LONG>(1, w.rect.bottom - w.rect.top);
+  int width = std::max(1, w.ClientWidth());
+  int height = std::max(1, w.ClientHeight());
   if (w.backing) {
     orv::gdi::PixelView v;
     if (orv::gdi::GetBitmapPixels(w.backing, &v) && v.width == width && v.height == height) return true;
@@ -207,13 +289,19 @@ void WindowManager::SetRect(Window& w, const RECT& r, bool sendMessages) {
   w.rect = r;
   HWND h = w.handle;
   if (resized) {
-    EnsureBacking(w);
-    Invalidate(w, nullptr, true);
+    RecalcClient(w);
+    Window* again = Find(h);
+    if (!again) return;
+    EnsureBacking(*again);
+    Invalidate(*again, nullptr, true);
   }
   MarkDesktopDirty();
   if (!sendMessages) return;
-  if (moved) SendTo(h, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-  if (resized) SendTo(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+  Window* now = Find(h);
+  if (!now) return;
+  RECT client = now->client;
+  if (moved) SendTo(h, WM_MOVE, 0, MAKELPARAM(r.left + client.left, r.top + client.top));
+  if (resized) SendTo(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
 }
 
 void WindowManager::Show(Window& w, bool visible) {
@@ -225,6 +313,7 @@ void WindowManager::Show(Window& w, bool visible) {
   if (!again) return;
   if (visible) {
     again->style |= WS_VISIBLE;
+    again->ncDirty = true;
     std::function<void(Window&)> all = [&](Window& x) {
       Invalidate(x, nullptr, true);
       for (HWND c : x.children)
@@ -272,8 +361,10 @@ HWND WindowManager::WindowAt(POINT p) const {
       Window* w = Find(*it);
       if (!w || !(w->style & WS_VISIBLE)) continue;
       if (at.x < w->rect.left || at.x >= w->rect.right || at.y < w->rect.top || at.y >= w->rect.bottom) continue;
-      POINT inner{at.x - w->rect.left, at.y - w->rect.top};
-      HWND child = search(w->children, inner);
+      // Children lie in the client area only.
+      POINT inner{at.x - w->rect.left - w->client.left, at.y - w->rect.top - w->client.top};
+      bool inClient = inner.x >= 0 && inner.y >= 0 && inner.x < w->ClientWidth() && inner.y < w->ClientHeight();
+      HWND child = inClient ? search(w->children, inner) : nullptr;
       return child ? child : w->handle;
     }
     return nullptr;
@@ -282,7 +373,7 @@ HWND WindowManager::WindowAt(POINT p) const {
 }
 
 void WindowManager::Invalidate(Window& w, const RECT* rect, bool erase) {
-  RECT client{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+  RECT client{0, 0, w.ClientWidth(), w.ClientHeight()};
   RECT r = rect ? RectIntersect(*rect, client) : client;
   if (RectEmpty(r)) return;
   w.update = w.hasUpdate ? RectUnion(w.update, r) : r;
@@ -304,12 +395,31 @@ Window* WindowManager::NextToPaint() {
   return search(topLevels_);
 }
 
-void WindowManager::ComposeWindow(const Window& w, int ox, int oy, const RECT& clip) {
-  RECT area{ox, oy, ox + (w.rect.right - w.rect.left), oy + (w.rect.bottom - w.rect.top)};
-  RECT vis = RectIntersect(area, clip);
+void WindowManager::ComposeWindow(const Window& w, int wx, int wy, const RECT& clip) {
+  RECT whole = RectIntersect(RECT{wx, wy, wx + w.Width(), wy + w.Height()}, clip);
+  if (RectEmpty(whole)) return;
+  int ox = wx + w.client.left, oy = wy + w.client.top;
+  RECT vis = RectIntersect(RECT{ox, oy, ox + w.ClientWidth(), oy + w.ClientHeight()}, clip);
+  if (w.frame) {
+    // Only the bands around the client area: the client covers the rest.
+    RECT bands[4] = {{wx, wy, wx + w.Width(), oy},
+                     {wx, oy + w.ClientHeight(), wx + w.Width(), wy + w.Height()},
+                     {wx, oy, ox, oy + w.ClientHeight()},
+                     {ox + w.ClientWidth(), oy, wx + w.Width(), oy + w.ClientHeight()}};
+    for (const RECT& b : bands) ComposeBitmap(w.frame, wx, wy, RectIntersect(b, clip));
+  }
+  if (RectEmpty(vis)) return;
+  ComposeBitmap(w.backing, ox, oy, vis);
+  for (HWND c : w.children) {
+    Window* cw = Find(c);
+    if (cw && (cw->style & WS_VISIBLE)) ComposeWindow(*cw, ox + cw->rect.left, oy + cw->rect.top, vis);
+  }
+}
+
+void WindowManager::ComposeBitmap(HBITMAP bitmap, int ox, int oy, const RECT& vis) {
   if (RectEmpty(vis)) return;
   orv::gdi::PixelView v;
-  if (w.backing && orv::gdi::GetBitmapPixels(w.backing, &v)) {
+  if (bitmap && orv::gdi::GetBitmapPixels(bitmap, &v)) {
     uint32_t system[256];
     const uint32_t* colours = v.colours;
     if (v.bitsPerPixel == 8 && !colours) {
@@ -335,17 +445,13 @@ void WindowManager::ComposeWindow(const Window& w, int ox, int oy, const RECT& c
       }
     }
   }
-  for (HWND c : w.children) {
-    Window* cw = Find(c);
-    if (cw && (cw->style & WS_VISIBLE)) ComposeWindow(*cw, ox + cw->rect.left, oy + cw->rect.top, vis);
-  }
 }
 
 void WindowManager::DrawCaret() {
   Window* w = Find(caret.owner);
   if (!w || caret.hidden > 0 || !IsVisible(*w)) return;
   POINT o = ClientOrigin(*w);
-  RECT client{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+  RECT client{o.x, o.y, o.x + w->ClientWidth(), o.y + w->ClientHeight()};
   RECT r{o.x + caret.x, o.y + caret.y, o.x + caret.x + caret.width, o.y + caret.y + caret.height};
   r = RectIntersect(RectIntersect(r, client), RECT{0, 0, desktopW_, desktopH_});
   for (int y = r.top; y < r.bottom; ++y)
@@ -354,6 +460,7 @@ void WindowManager::DrawCaret() {
 }
 
 const std::vector<uint8_t>& WindowManager::Compose(int* width, int* height, int* stride) {
+  PaintNonClientAreas();
   DesktopFormat f = Backend::Get().Format();
   desktopW_ = f.width;
   desktopH_ = f.height;

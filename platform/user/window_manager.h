@@ -36,17 +36,27 @@ struct Window {
   HWND owner = nullptr;         // top-level windows with an owner
   std::vector<HWND> children;   // bottom to top
   RECT rect{};                  // in the parent's client area, or on the desktop
+  RECT client{};                // the client area within the window (WM_NCCALCSIZE)
   WNDPROC proc = nullptr;
   LONG_PTR userData = 0;
   LONG_PTR id = 0;
   LONG_PTR dialogWords[3] = {0, 0, 0};  // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
   std::vector<LONG_PTR> extraWords;
   bool destroying = false;
-  HBITMAP backing = nullptr;
+  HBITMAP backing = nullptr;    // the client area
+  HBITMAP frame = nullptr;      // the whole window, for its non-client area; null without one
+  bool ncDirty = true;          // the non-client area waits for WM_NCPAINT
+  int ncShownActive = -1;       // the caption colours last painted (1 active)
   bool hasUpdate = false;
   bool eraseUpdate = false;
   RECT update{};                // client coordinates
   DialogState* dialog = nullptr;
+
+  int Width() const { return rect.right - rect.left; }
+  int Height() const { return rect.bottom - rect.top; }
+  int ClientWidth() const { return client.right - client.left; }
+  int ClientHeight() const { return client.bottom - client.top; }
+  bool HasNonClient() const { return client.left > 0 || client.top > 0 || client.right < Width() || client.bottom < Height(); }
 };
 
 class WindowManager {
@@ -65,6 +75,9 @@ class WindowManager {
   // Geometry.
   bool IsVisible(const Window& w) const;  // itself and every ancestor
   POINT ClientOrigin(const Window& w) const;  // client (0,0) on the desktop
+  POINT WindowOrigin(const Window& w) const;  // the window's top-left on the desktop
+  // Asks the window for its client area (WM_NCCALCSIZE) and fits the stores.
+  void RecalcClient(Window& w);
   void SetRect(Window& w, const RECT& r, bool sendMessages);
   void Show(Window& w, bool visible);
   void Raise(Window& w);
@@ -81,6 +94,12 @@ class WindowManager {
 
   // Invalidation and painting.
   bool EnsureBacking(Window& w);  // the store matches the client size
+  bool EnsureFrame(Window& w);    // the non-client store matches the window
+  // Sends WM_NCPAINT to every shown window whose frame or caption is stale.
+  void PaintNonClientAreas();
+  // The top-level window whose caption shows active: the one holding the
+  // keyboard focus, else the active one.
+  HWND CaptionActiveWindow() const;
   void Invalidate(Window& w, const RECT* rect, bool erase);
   Window* NextToPaint();  // a visible window with an update region
 
@@ -97,6 +116,8 @@ class WindowManager {
   WindowManager() = default;
   void Unlink(Window& w);
   void ComposeWindow(const Window& w, int originX, int originY, const RECT& clip);
+  void ComposeBitmap(HBITMAP bitmap, int originX, int originY, const RECT& clip);
+  bool paintingNonClient_ = false;
   void DrawCaret();
 
   HandleTable<Window, HWND> windows_;

@@ -106,6 +106,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int width, int height, UINT 
     if (after != HWND_BOTTOM) WM().Raise(*w);
   }
   WM().SetRect(*w, r, true);
+  // A changed style takes effect on its frame when asked.
+  if ((flags & SWP_FRAMECHANGED) && (w = W(h))) WM().RecalcClient(*w);
   if ((w = W(h))) {
     if (flags & SWP_SHOWWINDOW) WM().Show(*w, true);
     if (flags & SWP_HIDEWINDOW) WM().Show(*w, false);
@@ -123,15 +125,15 @@ BOOL BringWindowToTop(HWND h) {
 BOOL GetWindowRect(HWND h, LPRECT rect) {
   Window* w = W(h);
   if (!w || !rect) return FALSE;
-  POINT o = WM().ClientOrigin(*w);
-  *rect = RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+  POINT o = WM().WindowOrigin(*w);
+  *rect = RECT{o.x, o.y, o.x + w->Width(), o.y + w->Height()};
   return TRUE;
 }
 
 BOOL GetClientRect(HWND h, LPRECT rect) {
   Window* w = W(h);
   if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  *rect = RECT{0, 0, w->ClientWidth(), w->ClientHeight()};
   return TRUE;
 }
 
@@ -194,7 +196,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT p) {
     Window* c = W(*it);
     if (c && p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top && p.y < c->rect.bottom) return *it;
   }
-  RECT client{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT client{0, 0, w->ClientWidth(), w->ClientHeight()};
   return (p.x >= 0 && p.y >= 0 && p.x < client.right && p.y < client.bottom) ? parent : nullptr;
 }
 
@@ -235,7 +237,11 @@ LONG_PTR SetWindowLong(HWND h, int index, LONG_PTR value) {
   LONG_PTR old = GetWindowLong(h, index);
   switch (index) {
     case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); WM().MarkDesktopDirty(); return old;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      w->ncDirty = true;
+      WM().MarkDesktopDirty();
+      return old;
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
     case GWL_USERDATA: w->userData = value; return old;
     case GWL_ID: w->id = value; return old;
@@ -332,7 +338,9 @@ int GetSystemMetrics(int index) {
       return 0;  // scroll bars are recorded, not drawn, so both backends show the same pixels
     case SM_CYCAPTION: return 20;
     case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    // A dialog frame as wide as a sizing one, so that every captioned or
+    // framed window loses the same width to its frame.
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 4;
     case SM_CXFRAME: case SM_CYFRAME: return 4;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 19;

@@ -320,10 +320,12 @@ TEST_F(EndToEndTest, WithoutSetupIniTheScreenRunsFromDarkBlueToBlue) {
   Picture pic;
   ASSERT_TRUE(LoadSnapshot(snap, &pic)) << Trace();
   ASSERT_EQ(pic.width, 800);
-  EXPECT_EQ(pic.At(799, 0, 2), 0x80);
-  EXPECT_EQ(pic.At(799, 0, 0), 0);
-  EXPECT_GE(pic.At(0, 599, 2), 0xFC);
-  EXPECT_EQ(pic.At(0, 599, 1), 0);
+  // The window's one-pixel border is black; the gradient fills what it holds.
+  EXPECT_EQ(pic.At(0, 0, 2), 0);
+  EXPECT_EQ(pic.At(798, 1, 2), 0x80);
+  EXPECT_EQ(pic.At(798, 1, 0), 0);
+  EXPECT_GE(pic.At(1, 598, 2), 0xFC);
+  EXPECT_EQ(pic.At(1, 598, 1), 0);
   // The text "Setup" in white near the top left corner, its grey shadow below right.
   bool white = false, grey = false;
   for (int x = 10; x < 120; ++x)

@@ -74,7 +74,14 @@ class RunViewTest : public ViewsTest {
     if (!App().Go(P(70))) return nullptr;
     ORVRunView* view = App().View(7);
     if (!view) return nullptr;
-    MoveWindow(view->GetWindow(), 0, 0, c.clientWidth, c.clientHeight, TRUE);
+    // The window is sized so that its client area, inside the frame, is
+    // the case's.
+    HWND h = view->GetWindow();
+    RECT outer{}, client{};
+    GetWindowRect(h, &outer);
+    GetClientRect(h, &client);
+    MoveWindow(h, 0, 0, c.clientWidth + (outer.right - outer.left) - client.right,
+               c.clientHeight + (outer.bottom - outer.top) - client.bottom, TRUE);
     return view;
   }
   COLORREF PixelAt(ORVRunView* view, int x, int y) {
@@ -294,6 +301,94 @@ TEST_F(ViewsTest, CursorsComeFromTheirIdentifiers) {
   ORVExternalResourceIdentifier none;
   view->RequestCursor(nullptr);
   view->RequestCursor(&none);
+}
+
+}  // namespace
+}  // namespace views_test
+
+namespace views_test {
+namespace {
+
+// Chapters with windows of their own, framed and captioned as their records
+// say: the client area is the record's window client size.
+struct ChapterWindowCase {
+  const char* name;
+  uint8_t caption;
+  uint32_t border;
+  uint32_t style;
+};
+
+const ChapterWindowCase kChapterWindows[] = {
+    {"caption-sizing-frame", 1, 0, 0xCB0000},
+    {"caption-thin-border", 1, 1, 0xCB0000},
+    {"sizing-frame-only", 0, 0, 0},
+    {"thin-border-only", 0, 1, 0},
+};
+
+w::Container ChapterWindowPublication(const ChapterWindowCase& c) {
+  w::Container container(kFileVersion);
+  w::Folder& pub = w::AddPublication(container, w::PublicationRecord{});
+  w::ChapterProperties own;
+  own.ownWindow = 1;
+  own.caption = c.caption;
+  own.border = c.border;
+  own.title = "Chapter Seven";
+  own.windowStyle = c.style;
+  own.windowWidth = 400;
+  own.windowHeight = 300;
+  own.positionX = own.positionY = 50;
+  w::AddPage(w::AddChapter(pub, 7, own), 70, Page(320, 240, 0x00FF00));
+  return container;
+}
+
+TEST_F(ViewsTest, AChapterWindowHasTheClientSizeOfItsRecordInsideItsFrame) {
+  for (const ChapterWindowCase& c : kChapterWindows) {
+    app.reset();
+    ASSERT_TRUE(App().Open(ChapterWindowPublication(c), c.name)) << c.name;
+    path = App().path;
+    ASSERT_TRUE(App().Go(P(70))) << c.name;
+    ORVRunView* view = App().View(7);
+    ASSERT_NE(view, nullptr) << c.name;
+    HWND h = view->GetWindow();
+    RECT client{}, outer{};
+    GetClientRect(h, &client);
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(client.right, 400) << c.name;
+    EXPECT_EQ(client.bottom, 300) << c.name;
+    EXPECT_EQ(view->GetClientRectangle(), ORVRect(0, 0, 400, 300)) << c.name;
+    // The 320 x 240 page is centred in that client area.
+    EXPECT_EQ(view->GetXOffset(), 40) << c.name;
+    EXPECT_EQ(view->GetYOffset(), 30) << c.name;
+    // The frame lies around it: the window is larger by the frame's widths.
+    int frame = c.border == 1 && !c.caption ? 1 : 4;
+    EXPECT_EQ(outer.right - outer.left, 400 + 2 * frame) << c.name;
+    EXPECT_EQ(outer.bottom - outer.top, 300 + 2 * frame + (c.caption ? 20 : 0)) << c.name;
+    char title[64] = "";
+    GetWindowText(h, title, sizeof(title));
+    EXPECT_STREQ(title, c.caption ? "Chapter Seven" : "ORV") << c.name;
+  }
+}
+
+TEST_F(ViewsTest, AChildWindowsPointsReachACaptionedViewInItsClientCoordinates) {
+  ASSERT_TRUE(App().Open(ChapterWindowPublication(kChapterWindows[0]), "child-map"));
+  path = App().path;
+  ASSERT_TRUE(App().Go(P(70)));
+  ORVRunView* view = App().View(7);
+  ASSERT_NE(view, nullptr);
+  HWND child = nullptr;
+  ASSERT_TRUE(view->CreateChildWindow(ORVRect(100, 50, 200, 150), &child, nullptr));
+  gViewProc = reinterpret_cast<WNDPROC>(
+      SetWindowLong(view->GetWindow(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Spy)));
+  Arrived().clear();
+  SendMessage(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7));
+  ASSERT_EQ(Arrived().size(), 1u);
+  // The point under the pointer in the view's client area, not the
+  // difference of the window rectangles (which would add the frame and
+  // caption: 109, 81).
+  EXPECT_EQ(LOWORD(Arrived()[0].lParam), 105);
+  EXPECT_EQ(HIWORD(Arrived()[0].lParam), 57);
+  EXPECT_EQ(Arrived()[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+  view->DestroyChildWindow(child);
 }
 
 }  // namespace

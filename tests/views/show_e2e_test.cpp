@@ -197,4 +197,68 @@ TEST(ViewsShow, AnEightBitDesktopShowsThePagesColours) {
   EXPECT_EQ(snap.At(400, 300), 0xFFFFFFu);
 }
 
+// A show whose first page jumps at 200 ms to a page of chapter 7, which has
+// a captioned window of its own at the screen's top left with a 400 x 300
+// client area: its frame and caption add 8 x 28, and its close box lies at
+// (386, 6) to (402, 22).
+w::Container CaptionedChapterShow() {
+  w::Container c(kFileVersion);
+  w::Folder& pub = w::AddPublication(c, w::PublicationRecord{});
+  w::PageRecord first;
+  first.windowColour = 0x0000FF;
+  first.jumpDelay = 200;
+  first.jumpTarget = w::Code8{0, 4, 70};
+  w::AddPage(w::AddChapter(pub, 1), 1, first);
+  w::ChapterProperties own;
+  own.ownWindow = 1;
+  own.caption = 1;
+  own.border = 0;
+  own.title = "Chapter Seven";
+  own.windowStyle = 0xCB0000;
+  own.windowWidth = 400;
+  own.windowHeight = 300;
+  w::PageRecord page;
+  page.windowColour = 0x00FF00;
+  page.right = 320;
+  page.bottom = 240;
+  w::AddPage(w::AddChapter(pub, 7, own), 70, page);
+  return c;
+}
+
+TEST(ViewsShow, AChapterWindowShowsItsTitleInItsCaptionAndItsCloseBoxClosesIt) {
+  fs::path player = PlayerFor("captioned", CaptionedChapterShow());
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir,
+                                 "500 snap open.png\n1000 click left 394 14\n1500 snap closed.png\n2000 quit\n");
+  ASSERT_EQ(r.status, 0) << r.Joined();
+  EXPECT_EQ(r.TimeOf(PageLine(7, 70)), 200) << r.Joined();
+  // The click on the close box is the window's, not input that ends the show.
+  EXPECT_GE(r.TimeOf(" exit "), 2000) << r.Joined();
+
+  Snapshot open(dir / "open.png");
+  ASSERT_TRUE(open.Ok());
+  EXPECT_EQ(open.At(0, 0), 0x000000u);  // the frame's outer line
+  EXPECT_EQ(open.At(2, 200), 0xC0C0C0u);  // the sizing frame
+  // The caption, in the colours of a window without the focus.
+  uint32_t caption = open.At(200, 5);
+  EXPECT_TRUE(caption == 0x808080u || caption == 0x000080u) << std::hex << caption;
+  uint32_t ink = caption == 0x808080u ? 0xC0C0C0u : 0xFFFFFFu;
+  int title = 0;
+  for (int y = 4; y < 24; ++y)
+    for (int x = 4; x < 160; ++x) title += open.At(x, y) == ink;
+  EXPECT_GT(title, 40);
+  EXPECT_EQ(open.At(394, 7), 0xC0C0C0u);  // the close box
+  // The client area begins under the caption: the page centred in it.
+  EXPECT_EQ(open.At(10, 30), Rgb(0x00FF00));
+  EXPECT_EQ(open.At(4 + 200, 24 + 150), 0xFFFFFFu);
+  EXPECT_EQ(open.At(4 + 399, 24 + 299), Rgb(0x00FF00));
+  EXPECT_EQ(open.At(410, 5), Rgb(0x0000FF));  // right of the window: the main view's margin
+
+  // Closed: the main view's margin shows where the window was.
+  Snapshot closed(dir / "closed.png");
+  ASSERT_TRUE(closed.Ok());
+  for (auto [x, y] : {std::pair{0, 0}, {200, 5}, {10, 30}, {394, 14}})
+    EXPECT_EQ(closed.At(x, y), Rgb(0x0000FF)) << x << "," << y;
+}
+
 }  // namespace
