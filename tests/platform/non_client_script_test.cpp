@@ -67,7 +67,9 @@ TEST(NonClientScript, TheCaptionMovesAndAThickFrameSizesTheWindow) {
     auto r = Frame(c.name, c.script, c.style);
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.Joined();
     EXPECT_TRUE(r.Has(c.rect)) << c.name << "\n" << r.Joined();
-    if (*c.notice) EXPECT_TRUE(r.Has(c.notice)) << c.name << "\n" << r.Joined();
+    if (*c.notice) {
+      EXPECT_TRUE(r.Has(c.notice)) << c.name << "\n" << r.Joined();
+    }
     // A drag is the frame's: the client sees none of it.
     EXPECT_FALSE(r.Has("client mouse")) << c.name << "\n" << r.Joined();
   }
