@@ -14,6 +14,7 @@
 #include "install/progress_dialog.h"
 #include "install/prog_man_client.h"
 #include "install/setup_dialogs.h"
+#include "install/setup_signals.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/install_paths.h"
 #include "platform/shell/profile.h"
@@ -211,13 +212,19 @@ bool ORVSetupApp::OnPaint(WPARAM, LPARAM) {
   return true;
 }
 
+// Once a signal asked setup to stop, no further question is shown.
 int ORVSetupApp::ShowMessage(int id, const std::string& text) {
+  if (StopRequested()) return kAnswerCancel;
   return MessageBox(hwnd, text.c_str(), kCaption, SetupStringFlags(id));
 }
 
-void ORVSetupApp::ShowError(const std::string& text) { MessageBox(hwnd, text.c_str(), kCaption, MB_ICONWARNING | MB_OK); }
+void ORVSetupApp::ShowError(const std::string& text) {
+  if (StopRequested()) return;
+  MessageBox(hwnd, text.c_str(), kCaption, MB_ICONWARNING | MB_OK);
+}
 
 bool ORVSetupApp::AskDisk(const std::string& message, std::string* path) {
+  if (StopRequested()) return false;
   ORVDiskDialog dialog(instance, hwnd);
   dialog.path = *path;
   dialog.message = message;
@@ -227,6 +234,7 @@ bool ORVSetupApp::AskDisk(const std::string& message, std::string* path) {
 }
 
 bool ORVSetupApp::AskDirectory(std::string* path) {
+  if (StopRequested()) return false;
   ORVDirectoryDialog dialog(instance, hwnd);
   dialog.path = *path;
   if (dialog.DoModal() != IDOK) return false;
@@ -323,9 +331,11 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   bool configured = ReadSetupIni();
   WaitCursor(false);
   installer_.SetDiskCount(diskCount);
+  installer_.SetPlayerName(playerName);
 
   SetCreateParams(0x92800000, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SW_SHOW);
   if (!Create(inst, previous)) return 1;
+  StopSignalsMayWakeWindows();
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
@@ -333,24 +343,29 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   }
   if (!configured) return 1;
 
-  if (!DirectoryQuestion()) {
+  // Every ending removes the temporary archives this run wrote; a signal
+  // ends with its own status.
+  auto end = [&](int status) {
     installer_.DeleteTempArchives();
-    return 0;
-  }
-  if (!installer_.CopyIconFile(iconFile)) return 1;
+    log_.Flush();
+    return StopRequested() ? StopStatus() : status;
+  };
+  if (!DirectoryQuestion()) return end(0);
+  if (!installer_.CopyIconFile(iconFile)) return end(1);
   for (;;) {
     int copied = installer_.CopyDisks();
     if (copied == 1) break;
-    if (copied == -1 || !DirectoryQuestion()) {
-      installer_.DeleteTempArchives();
-      return 0;
-    }
+    if (copied == -1 || StopRequested()) return end(0);
+    std::string before = targetDir;
+    if (!DirectoryQuestion()) return end(0);
+    // The icon belongs in the folder the publication goes to.
+    if (targetDir != before && !installer_.CopyIconFile(iconFile)) return end(1);
   }
   WaitCursor(true);
   bool unpacked = installer_.JoinAndUnpack();
   WaitCursor(false);
+  if (!unpacked || StopRequested()) return end(1);
   installer_.DeleteTempArchives();
-  if (!unpacked) return 1;
 
   if (!IsScreenSaver(playerName)) {
     CreateProgramGroup();

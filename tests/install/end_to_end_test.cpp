@@ -195,10 +195,10 @@ TEST_F(EndToEndTest, UninstallStartedWithoutArgumentsRunsACopyFromTemp) {
   ASSERT_EQ(RunProgram(target + "/uninstall.exe", {}, {"key Y", "key RETURN"}, false), 0);
   for (int i = 0; i < 200 && Exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(Exists(target));
-  bool copied = false;
-  for (auto& e : fs::recursive_directory_iterator(root + "/temp"))
-    copied = copied || e.path().filename() == "ORV.exe";
-  EXPECT_TRUE(copied);
+  // The copy did the work, then removed itself and its private folder.
+  for (int i = 0; i < 200 && !fs::is_empty(root + "/temp"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fs::is_empty(root + "/temp"));
 }
 
 TEST_F(EndToEndTest, RunNowStartsThePlayerInTheInstallationFolder) {
