@@ -76,7 +76,9 @@ bool ORVSetupApp::ReadSetupIni() {
   GetModuleFileName(nullptr, module, sizeof module);
   setupFolder = FolderOf(module);
   std::string ini = orv::platform::HostPath(setupFolder + "setup.ini");
-  auto read = [&](const char* key, const char* def) { return orv::platform::ReadProfileString(ini, kSection, key, def); };
+  // The section is read once: a kit may list thousands of DoNotUnInstall keys.
+  orv::platform::ProfileSection values(ini, kSection);
+  auto read = [&](const std::string& key, const char* def) { return values.Get(key, def); };
   playerName = read("Player_Name", "err");
   title = read("Title", "Setup");
   groupName = read("GroupName", "");
@@ -91,7 +93,7 @@ bool ORVSetupApp::ReadSetupIni() {
   if (strcasecmp(targetDir.c_str(), "<Windows>") == 0) targetDir = orv::platform::WindowsFolder();
   else if (strcasecmp(targetDir.c_str(), "<System>") == 0) targetDir = orv::platform::SystemFolder();
   for (int n = 0;; ++n) {
-    std::string name = read(("DoNotUnInstall" + std::to_string(n)).c_str(), "err");
+    std::string name = read("DoNotUnInstall" + std::to_string(n), "err");
     if (name == "err") break;
     log_.AddDoNotUninstall(name);
   }

@@ -178,9 +178,9 @@ void ORVUninstallApp::Uninstall() {
   std::string installFolder = FolderOf(iniPath);
   std::string installedUninstaller = orv::platform::JoinPath(installFolder, "uninstall.exe");
 
-  auto read = [&](const char* key) {
-    return orv::platform::ReadProfileString(iniPath, kUninstallSection, key, "err");
-  };
+  // One read of the log, whatever the number of files it lists.
+  orv::platform::ProfileSection values(iniPath, kUninstallSection);
+  auto read = [&](const std::string& key) { return values.Get(key, "err"); };
   std::string setup = read("Setup"), group = read("Group"), icon1 = read("Icon1"), icon2 = read("Icon2");
 
   ORVProgManClient client;
@@ -192,7 +192,7 @@ void ORVUninstallApp::Uninstall() {
   client.Uninit();
 
   for (int n = 1;; ++n) {
-    std::string path = read(("File" + std::to_string(n)).c_str());
+    std::string path = read("File" + std::to_string(n));
     if (path == "err") break;
     if (setup == "16bit") path = ShortenPath16(path);
     path = orv::platform::HostPath(path);

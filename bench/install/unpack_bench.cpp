@@ -68,7 +68,7 @@ void BM_UnpackArchive(benchmark::State& state) {
   }
   fs::remove_all(work);
 }
-BENCHMARK(BM_UnpackArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_UnpackArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
