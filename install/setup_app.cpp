@@ -21,6 +21,7 @@
 #include "platform/shell/shell_execute.h"
 #include "platform/shell/shell_link.h"
 #include "platform/shell/known_folders.h"
+#include "platform/user/icon.h"
 #include "platform/user/user.h"
 
 namespace orv::install {
@@ -281,6 +282,18 @@ bool ORVSetupApp::DirectoryQuestion() {
   }
 }
 
+std::string ORVSetupApp::IconPicture() {
+  if (iconFile.empty()) return "";
+  if (!iconPicture_.empty()) return iconPicture_;
+  // The desktop's menus read PNG pictures, not icon files: the copied
+  // icon is converted beside itself and goes with the publication.
+  std::string picture = InstallPath(iconFile) + ".png";
+  if (!orv::platform::WriteIconAsPng(InstallPath(iconFile), picture)) return "";
+  log_.LogInstalledFile(picture);
+  log_.Flush();
+  return iconPicture_ = picture;
+}
+
 void ORVSetupApp::CreateProgramGroup() {
   if (ShowMessage(kStrAskIcons, SetupString(kStrAskIcons)) != kAnswerYes) return;
   ORVProgManClient client;
@@ -288,7 +301,7 @@ void ORVSetupApp::CreateProgramGroup() {
     ShowMessage(kStrNoDde, SetupString(kStrNoDde));
     return;
   }
-  std::string icon = iconFile.empty() ? "" : InstallPath(iconFile);
+  std::string icon = IconPicture();
   std::string uninstaller = InstallPath("uninstall.exe");
   std::string uninstallTitle = "Uninstall " + title;
   for (const std::string* v : {&groupName, &title, &targetDir, &playerName, &icon}) {
@@ -300,7 +313,7 @@ void ORVSetupApp::CreateProgramGroup() {
     return;
   }
   client.AddItem(groupName, InstallPath(playerName), title, icon);
-  client.AddItem(groupName, uninstaller, uninstallTitle, uninstaller);
+  client.AddItem(groupName, uninstaller, uninstallTitle, icon);
   client.Uninit();
   if (!log_.WriteIcons(groupName, title, uninstallTitle))
     ShowError("The file " + log_.IniPath() + " could not be written.");
@@ -320,6 +333,7 @@ void ORVSetupApp::CreateDesktopShortcut() {
   orv::platform::ShellLink link;
   link.SetPath(InstallPath(playerName));
   link.SetDescription(title);
+  link.SetIconLocation(IconPicture());
   std::string file = orv::platform::JoinPath(desktop, orv::platform::SafeShortcutName(title) + ".desktop");
   if (!link.Save(file)) return;
   log_.LogInstalledFile(file);

@@ -101,11 +101,31 @@ class EndToEndTest : public InstallTest {
   int runs = 0;
 };
 
+// A PNG snapshot as RGB pixels, through ImageMagick's PPM output.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  int At(int x, int y, int channel) const {
+    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]);
+  }
+};
+
+bool LoadSnapshot(const std::string& png, Picture* pic) {
+  std::string ppm = png + ".ppm";
+  if (system(("convert '" + png + "' -depth 8 'PPM:" + ppm + "'").c_str()) != 0) return false;
+  std::string data = ReadText(ppm);
+  int maxval = 0, consumed = 0;
+  if (sscanf(data.c_str(), "P6 %d %d %d%n", &pic->width, &pic->height, &maxval, &consumed) != 3) return false;
+  pic->rgb = data.substr(static_cast<size_t>(consumed) + 1);
+  return maxval == 255 && pic->rgb.size() >= static_cast<size_t>(pic->width) * pic->height * 3;
+}
+
 TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   std::string zip = root + "/pub.zip";
   MakeInfoZipArchive(zip);
   Slice(zip, media, 3);
-  WriteText(media + "/PUB.ICO", "icon");
+  ASSERT_EQ(system(("convert -size 16x16 xc:red -fill blue -draw 'rectangle 4,4 11,11' '" + media + "/PUB.ICO'").c_str()), 0);
+  std::string icon = ReadText(media + "/PUB.ICO");
   WriteSetupIni("PUB.EXE", 3, "Icon_File=pub.ico\r\nInstallOnDesktop=1\r\nDoNotUnInstall0=keep.txt\r\n");
   WriteText(target + "/user.txt", "the user's own file");
 
@@ -114,7 +134,7 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
       << Trace();
   EXPECT_EQ(ReadText(target + "/PUB.EXE"), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(ReadText(target + "/docs/readme.txt"), "read me");
-  EXPECT_EQ(ReadText(target + "/pub.ico"), "icon");
+  EXPECT_EQ(ReadText(target + "/pub.ico"), icon);
   EXPECT_EQ(ReadText(windowsDir + "/orvplay.dll"), "dll");
   EXPECT_EQ(ReadText(systemDir + "/orvsys.drv"), "drv");
   EXPECT_EQ(ReadText(target + "/DATA/a.dat"), "a");
@@ -136,18 +156,20 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
       "File8=" + target + "/docs/readme.txt\r\n"
       "File9=" + target + "/DATA/a.dat\r\n"
       "File10=" + target + "/SOUNDS/s/b.wav\r\n"
+      "File11=" + target + "/pub.ico.png\r\n"
       "Group=Orvanta Shows\r\n"
       "Icon1=My Show\r\n"
       "Icon2=Uninstall My Show\r\n"
-      "File11=" + desktop + "\r\n";
+      "File12=" + desktop + "\r\n";
   EXPECT_EQ(ReadText(target + "/uninstal.ini"), expectedIni);
 
   std::string t = Trace();
   std::string dde1 = "dde \"[CreateGroup(\\\"Orvanta Shows\\\")]\"";
+  // Both items show the publication's icon as a PNG picture, never a program.
   std::string dde2 = "dde \"[ShowGroup(\\\"Orvanta Shows\\\",1)][AddItem(\\\"" + target + "/PUB.EXE\\\",\\\"My Show\\\",\\\"" +
-                     target + "/pub.ico\\\")]\"";
+                     target + "/pub.ico.png\\\")]\"";
   std::string dde3 = "dde \"[ShowGroup(\\\"Orvanta Shows\\\",1)][AddItem(\\\"" + target +
-                     "/uninstall.exe\\\",\\\"Uninstall My Show\\\",\\\"" + target + "/uninstall.exe\\\")]\"";
+                     "/uninstall.exe\\\",\\\"Uninstall My Show\\\",\\\"" + target + "/pub.ico.png\\\")]\"";
   size_t a = t.find(dde1), b = t.find(dde2), c = t.find(dde1, b), d = t.find(dde3);
   ASSERT_NE(a, std::string::npos) << t;
   ASSERT_NE(b, std::string::npos) << t;
@@ -166,9 +188,19 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
     ++entries;
     std::string text = ReadText(e.path().string());
     EXPECT_NE(text.find("Categories=X-Orvanta-"), std::string::npos);
+    EXPECT_NE(text.find("\nIcon=" + target + "/pub.ico.png\n"), std::string::npos) << text;
   }
   EXPECT_EQ(entries, 2);
   EXPECT_NE(ReadText(desktop).find("Exec=\"" + target + "/PUB.EXE\""), std::string::npos);
+  EXPECT_NE(ReadText(desktop).find("\nIcon=" + target + "/pub.ico.png\n"), std::string::npos);
+  // The picture is the icon: 16 by 16, red with a blue square.
+  Picture png;
+  ASSERT_TRUE(LoadSnapshot(target + "/pub.ico.png", &png));
+  EXPECT_EQ(png.width, 16);
+  EXPECT_EQ(png.height, 16);
+  EXPECT_EQ(png.At(0, 0, 0), 255);
+  EXPECT_EQ(png.At(8, 8, 2), 255);
+  EXPECT_EQ(png.At(8, 8, 0), 0);
 
   // Uninstall from the installed copy, with the log as its argument.
   ASSERT_EQ(RunProgram(target + "/uninstall.exe", {target + "/uninstal.ini"}, {"key Y", "key RETURN"}), 0) << Trace();
@@ -300,25 +332,6 @@ TEST_F(EndToEndTest, MissingDiskTruncatedSliceAndBadCrcNeverComplete) {
   EXPECT_FALSE(Exists(target + "/a.bin"));
 }
 
-// A PNG snapshot as RGB pixels, through ImageMagick's PPM output.
-struct Picture {
-  int width = 0, height = 0;
-  std::string rgb;
-  int At(int x, int y, int channel) const {
-    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * width + x) * 3 + channel]);
-  }
-};
-
-bool LoadSnapshot(const std::string& png, Picture* pic) {
-  std::string ppm = png + ".ppm";
-  if (system(("convert '" + png + "' -depth 8 'PPM:" + ppm + "'").c_str()) != 0) return false;
-  std::string data = ReadText(ppm);
-  int maxval = 0, consumed = 0;
-  if (sscanf(data.c_str(), "P6 %d %d %d%n", &pic->width, &pic->height, &maxval, &consumed) != 3) return false;
-  pic->rgb = data.substr(static_cast<size_t>(consumed) + 1);
-  return maxval == 255 && pic->rgb.size() >= static_cast<size_t>(pic->width) * pic->height * 3;
-}
-
 TEST_F(EndToEndTest, WithoutSetupIniTheScreenRunsFromDarkBlueToBlue) {
   std::string snap = root + "/screen.png";
   // The snapshot is taken while the directory question waits; Exit ends it.
@@ -447,6 +460,7 @@ TEST_F(EndToEndTest, ProgramsOfADosKitStartFromTheirMenuEntries) {
   std::string player, uninstaller;
   for (auto& e : fs::directory_iterator(root + "/home/.local/share/applications")) {
     std::string exec = ExecOf(e.path().string());
+    EXPECT_EQ(ReadText(e.path().string()).find("\nIcon="), std::string::npos);  // no icon file, no icon
     (exec.find("uninstall") != std::string::npos ? uninstaller : player) = exec;
   }
   ASSERT_EQ(player, target + "/PUB.EXE");
