@@ -394,7 +394,7 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   } else {
     ShowMessage(kStrComplete, SetupString(kStrComplete));
   }
-  return 0;
+  return StopRequested() ? StopStatus() : 0;
 }
 
 }  // namespace orv::install
