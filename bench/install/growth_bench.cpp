@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,22 +19,14 @@
 #include "install/install_log.h"
 #include "install/setup_app.h"
 #include "install/setup_installer.h"
+#include "bench/install/silent_ui.h"
 #include "platform/user/dialog_template.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public orv::install::ORVSetupUi {
- public:
-  int ShowMessage(int, const std::string&) override { return orv::install::kAnswerYes; }
-  void ShowError(const std::string& text) override { fprintf(stderr, "%s\n", text.c_str()); }
-  bool AskDisk(const std::string&, std::string*) override { return false; }
-  bool AskDirectory(std::string*) override { return false; }
-  void OpenProgress(const std::string&) override {}
-  void UpdateProgress(const char*, int) override {}
-  void CloseProgress() override {}
-};
+using orv::install::bench::SilentUi;
 
 std::string WorkFolder() {
   static std::string work = [] {
@@ -50,15 +43,19 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Times `run(n)` at 1,000 and 10,000 (after `prepare(n)`, untimed).
+// Times `run(n)` at 1,000 and 10,000 (after `prepare(n)`, untimed), the
+// best of three rounds each, so that a busy machine skews the ratio less.
 void Growth(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<bool(int)>& run) {
   double small = 0, large = 0;
   for (auto _ : state) {
-    prepare(1000);
     bool ok = true;
-    double a = Seconds([&] { ok = run(1000); });
-    prepare(10000);
-    double b = Seconds([&] { ok = ok && run(10000); });
+    double a = 1e9, b = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      prepare(1000);
+      a = std::min(a, Seconds([&] { ok = run(1000) && ok; }));
+      prepare(10000);
+      b = std::min(b, Seconds([&] { ok = run(10000) && ok; }));
+    }
     if (!ok) state.SkipWithError("setup failed");
     small += a;
     large += b;

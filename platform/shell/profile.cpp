@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -241,22 +242,31 @@ bool Acceptable(LPCSTR section, LPCSTR key, LPCSTR value) {
   return true;
 }
 
-// Applies one write to the lines of a profile file.
-void ApplyWrite(std::vector<std::string>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
-  // Locate the section: its header line and the line after its last key.
-  int header = -1, end = -1;
+// Locates the first section of that name: its header line and the line
+// after its last key (-1 both when there is none); `keyLine` is called
+// for each of its lines.
+void FindSection(const std::vector<std::string>& lines, LPCSTR section, int* header, int* end,
+                 const std::function<void(size_t)>& keyLine = nullptr) {
+  *header = *end = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string name;
     if (SectionOf(lines[i], &name)) {
-      if (header >= 0) break;
+      if (*header >= 0) break;
       if (Same(name, section)) {
-        header = static_cast<int>(i);
-        end = header + 1;
+        *header = static_cast<int>(i);
+        *end = *header + 1;
       }
-    } else if (header >= 0 && !Trim(lines[i]).empty()) {
-      end = static_cast<int>(i) + 1;
+    } else if (*header >= 0 && !Trim(lines[i]).empty()) {
+      *end = static_cast<int>(i) + 1;
+      if (keyLine) keyLine(i);
     }
   }
+}
+
+// Applies one write to the lines of a profile file.
+void ApplyWrite(std::vector<std::string>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
+  int header, end;
+  FindSection(lines, section, &header, &end);
   if (!key) {
     if (header < 0) return;
     int stop = header + 1;
@@ -302,21 +312,12 @@ bool WriteProfileStrings(const std::string& fileName, const std::string& section
   // One pass finds the section and its keys; each write then replaces its
   // line or joins the new lines added at the section's end, as one
   // WritePrivateProfileString after the other would.
-  int header = -1, end = -1;
+  int header, end;
   std::unordered_map<std::string, std::pair<bool, size_t>> where;  // key -> (added, index)
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string name, k;
-    if (SectionOf(lines[i], &name)) {
-      if (header >= 0) break;
-      if (Same(name, section)) {
-        header = static_cast<int>(i);
-        end = header + 1;
-      }
-    } else if (header >= 0 && !Trim(lines[i]).empty()) {
-      end = static_cast<int>(i) + 1;
-      if (KeyOf(lines[i], &k, nullptr)) where.emplace(Lower(k), std::make_pair(false, i));
-    }
-  }
+  FindSection(lines, section.c_str(), &header, &end, [&](size_t i) {
+    std::string k;
+    if (KeyOf(lines[i], &k, nullptr)) where.emplace(Lower(k), std::make_pair(false, i));
+  });
   std::vector<std::string> added;
   for (const auto& kv : keys) {
     std::string line = kv.first + "=" + kv.second;
