@@ -6,6 +6,9 @@ set -u
 setup=$1
 work=$2
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb or xwininfo missing: skipped"; exit 77; }
+# The leak checker of sanitized builds knows the libraries that keep their
+# connections for the life of the process.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/scripts/lsan.supp}
 rm -rf "$work" && mkdir -p "$work/media"
 cp "$setup" "$work/media/setup"
 printf '[Orvanta Publication]\r\nPlayer_Name=PUB.EXE\r\nTarget_Dir=%s/pub\r\n' "$work" >"$work/media/setup.ini"
