@@ -219,6 +219,8 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   EXPECT_FALSE(Exists(target + "/SOUNDS"));
   EXPECT_FALSE(Exists(target + "/uninstall.exe"));
   EXPECT_FALSE(Exists(target + "/uninstal.ini"));
+  EXPECT_FALSE(Exists(target + "/pub.ico"));
+  EXPECT_FALSE(Exists(target + "/pub.ico.png"));
   EXPECT_EQ(ReadText(target + "/user.txt"), "the user's own file");
   // Windows and System files were never recorded, so they stay.
   EXPECT_TRUE(Exists(windowsDir + "/orvplay.dll"));
