@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "install/entry_check.h"
+#include "install/setup_signals.h"
+#include "platform/crt/write_all.h"
 #include "platform/shell/known_folders.h"
 
 namespace orv::install {
@@ -85,17 +87,6 @@ std::string TempName() {
   return ".~orv" + std::to_string(getpid()) + "_" + std::to_string(counter++);
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 bool ExtractEntry(zip_t* z, const ORVArchiveEntry& entry, int base, const std::string& relative,
                   const std::function<void(uint64_t)>& progress, std::string* error) {
   std::string why = CheckRelativePath(relative, false);
@@ -131,6 +122,11 @@ bool ExtractEntry(zip_t* z, const ORVArchiveEntry& entry, int base, const std::s
   bool ok = true;
   std::string failure;
   for (;;) {
+    if (StopRequested()) {
+      ok = false;
+      failure = "setup was asked to stop";
+      break;
+    }
     zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
     if (n < 0) {
       ok = false;
@@ -144,7 +140,7 @@ bool ExtractEntry(zip_t* z, const ORVArchiveEntry& entry, int base, const std::s
       failure = "it is longer than its recorded size";
       break;
     }
-    if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+    if (!orv::crt::WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
       ok = false;
       failure = strerror(errno);
       break;

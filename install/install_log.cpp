@@ -11,10 +11,19 @@ const char kUninstallIni[] = "uninstal.ini";
 
 std::string ORVInstallLog::IniPath() const { return orv::platform::JoinPath(folder_, kUninstallIni); }
 
+bool ORVInstallLog::SetFolder(const std::string& installFolder) {
+  if (installFolder == folder_) return true;
+  bool flushed = folder_.empty() || Flush();
+  pending_.clear();
+  folderCounts_[folder_] = loggedFiles_;
+  folder_ = installFolder;
+  auto known = folderCounts_.find(folder_);
+  loggedFiles_ = known == folderCounts_.end() ? 0 : known->second;
+  return flushed;
+}
+
 bool ORVInstallLog::LogInstalledFile(const std::string& path) {
-  std::string name = BareName(path);
-  for (const std::string& kept : doNotUninstall_)
-    if (kept == name) return true;
+  if (IsKept(BareName(path))) return true;
   if (path.empty()) return true;
   if (path.find_first_of("\r\n") != std::string::npos) return false;
   ++loggedFiles_;

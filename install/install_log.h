@@ -2,7 +2,9 @@
 // order logged, and the Program Manager group and items.
 #pragma once
 
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,14 +15,16 @@ extern const char kUninstallIni[];      // "uninstal.ini"
 
 class ORVInstallLog {
  public:
-  // The log lives in `installFolder`/uninstal.ini.
-  void SetFolder(const std::string& installFolder) { folder_ = installFolder; }
+  // The log lives in `installFolder`/uninstal.ini. Entries still pending
+  // go to the folder they were logged for first; each folder keeps its own
+  // numbering, so a log never starts past File1.
+  bool SetFolder(const std::string& installFolder);
   const std::string& folder() const { return folder_; }
   std::string IniPath() const;
 
-  // Names (name and extension) never logged; the newest is compared first.
-  void AddDoNotUninstall(const std::string& name) { doNotUninstall_.insert(doNotUninstall_.begin(), name); }
-  const std::vector<std::string>& doNotUninstall() const { return doNotUninstall_; }
+  // Names (name and extension) never logged, compared exactly.
+  void AddDoNotUninstall(const std::string& name) { doNotUninstall_.insert(name); }
+  bool IsKept(const std::string& name) const { return doNotUninstall_.count(name) != 0; }
 
   // Adds File<n> = path (and Setup = "32bit") unless the path's name is
   // one of the kept names; false for a path that cannot be written to a
@@ -33,8 +37,9 @@ class ORVInstallLog {
 
  private:
   std::string folder_;
-  std::vector<std::string> doNotUninstall_;
   int loggedFiles_ = 0;
+  std::map<std::string, int> folderCounts_;  // numbering of the folders left
+  std::unordered_set<std::string> doNotUninstall_;
   std::vector<std::pair<std::string, std::string>> pending_;
 };
 

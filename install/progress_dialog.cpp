@@ -43,17 +43,10 @@ void ORVProgressDialog::Update(const char* name, int value) {
   DrawBar();
 }
 
-// The program's emblem in the place of its icon: a framed blue square.
 void ORVProgressDialog::DrawEmblem() {
   HDC dc = GetDC(hwnd);
   if (!dc) return;
-  RECT outer{20, 20, 52, 52};
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 0x80));
-  FillRect(dc, &outer, blue);
-  FrameRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  RECT inner{28, 28, 44, 44};
-  FillRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DeleteObject(blue);
+  DrawIcon(dc, 20, 20, LoadIcon(instance, MAKEINTRESOURCE(kSetupIconId)));
   ReleaseDC(hwnd, dc);
 }
 

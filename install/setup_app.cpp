@@ -14,12 +14,14 @@
 #include "install/progress_dialog.h"
 #include "install/prog_man_client.h"
 #include "install/setup_dialogs.h"
+#include "install/setup_signals.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/install_paths.h"
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/shell/shell_link.h"
 #include "platform/shell/known_folders.h"
+#include "platform/user/icon.h"
 #include "platform/user/user.h"
 
 namespace orv::install {
@@ -75,7 +77,9 @@ bool ORVSetupApp::ReadSetupIni() {
   GetModuleFileName(nullptr, module, sizeof module);
   setupFolder = FolderOf(module);
   std::string ini = orv::platform::HostPath(setupFolder + "setup.ini");
-  auto read = [&](const char* key, const char* def) { return orv::platform::ReadProfileString(ini, kSection, key, def); };
+  // The section is read once: a kit may list thousands of DoNotUnInstall keys.
+  orv::platform::ProfileSection values(ini, kSection);
+  auto read = [&](const std::string& key, const char* def) { return values.Get(key, def); };
   playerName = read("Player_Name", "err");
   title = read("Title", "Setup");
   groupName = read("GroupName", "");
@@ -90,7 +94,7 @@ bool ORVSetupApp::ReadSetupIni() {
   if (strcasecmp(targetDir.c_str(), "<Windows>") == 0) targetDir = orv::platform::WindowsFolder();
   else if (strcasecmp(targetDir.c_str(), "<System>") == 0) targetDir = orv::platform::SystemFolder();
   for (int n = 0;; ++n) {
-    std::string name = read(("DoNotUnInstall" + std::to_string(n)).c_str(), "err");
+    std::string name = read("DoNotUnInstall" + std::to_string(n), "err");
     if (name == "err") break;
     log_.AddDoNotUninstall(name);
   }
@@ -211,13 +215,19 @@ bool ORVSetupApp::OnPaint(WPARAM, LPARAM) {
   return true;
 }
 
+// Once a signal asked setup to stop, no further question is shown.
 int ORVSetupApp::ShowMessage(int id, const std::string& text) {
+  if (StopRequested()) return kAnswerCancel;
   return MessageBox(hwnd, text.c_str(), kCaption, SetupStringFlags(id));
 }
 
-void ORVSetupApp::ShowError(const std::string& text) { MessageBox(hwnd, text.c_str(), kCaption, MB_ICONWARNING | MB_OK); }
+void ORVSetupApp::ShowError(const std::string& text) {
+  if (StopRequested()) return;
+  MessageBox(hwnd, text.c_str(), kCaption, MB_ICONWARNING | MB_OK);
+}
 
 bool ORVSetupApp::AskDisk(const std::string& message, std::string* path) {
+  if (StopRequested()) return false;
   ORVDiskDialog dialog(instance, hwnd);
   dialog.path = *path;
   dialog.message = message;
@@ -227,6 +237,7 @@ bool ORVSetupApp::AskDisk(const std::string& message, std::string* path) {
 }
 
 bool ORVSetupApp::AskDirectory(std::string* path) {
+  if (StopRequested()) return false;
   ORVDirectoryDialog dialog(instance, hwnd);
   dialog.path = *path;
   if (dialog.DoModal() != IDOK) return false;
@@ -271,6 +282,18 @@ bool ORVSetupApp::DirectoryQuestion() {
   }
 }
 
+std::string ORVSetupApp::IconPicture() {
+  if (iconFile.empty()) return "";
+  if (!iconPicture_.empty()) return iconPicture_;
+  // The desktop's menus read PNG pictures, not icon files: the copied
+  // icon is converted beside itself and goes with the publication.
+  std::string picture = InstallPath(iconFile) + ".png";
+  if (!orv::platform::WriteIconAsPng(InstallPath(iconFile), picture)) return "";
+  log_.LogInstalledFile(picture);
+  log_.Flush();
+  return iconPicture_ = picture;
+}
+
 void ORVSetupApp::CreateProgramGroup() {
   if (ShowMessage(kStrAskIcons, SetupString(kStrAskIcons)) != kAnswerYes) return;
   ORVProgManClient client;
@@ -278,7 +301,7 @@ void ORVSetupApp::CreateProgramGroup() {
     ShowMessage(kStrNoDde, SetupString(kStrNoDde));
     return;
   }
-  std::string icon = iconFile.empty() ? "" : InstallPath(iconFile);
+  std::string icon = IconPicture();
   std::string uninstaller = InstallPath("uninstall.exe");
   std::string uninstallTitle = "Uninstall " + title;
   for (const std::string* v : {&groupName, &title, &targetDir, &playerName, &icon}) {
@@ -290,7 +313,7 @@ void ORVSetupApp::CreateProgramGroup() {
     return;
   }
   client.AddItem(groupName, InstallPath(playerName), title, icon);
-  client.AddItem(groupName, uninstaller, uninstallTitle, uninstaller);
+  client.AddItem(groupName, uninstaller, uninstallTitle, icon);
   client.Uninit();
   if (!log_.WriteIcons(groupName, title, uninstallTitle))
     ShowError("The file " + log_.IniPath() + " could not be written.");
@@ -310,6 +333,7 @@ void ORVSetupApp::CreateDesktopShortcut() {
   orv::platform::ShellLink link;
   link.SetPath(InstallPath(playerName));
   link.SetDescription(title);
+  link.SetIconLocation(IconPicture());
   std::string file = orv::platform::JoinPath(desktop, orv::platform::SafeShortcutName(title) + ".desktop");
   if (!link.Save(file)) return;
   log_.LogInstalledFile(file);
@@ -323,9 +347,11 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   bool configured = ReadSetupIni();
   WaitCursor(false);
   installer_.SetDiskCount(diskCount);
+  installer_.SetPlayerName(playerName);
 
   SetCreateParams(0x92800000, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SW_SHOW);
   if (!Create(inst, previous)) return 1;
+  StopSignalsMayWakeWindows();
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
@@ -333,24 +359,29 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   }
   if (!configured) return 1;
 
-  if (!DirectoryQuestion()) {
+  // Every ending removes the temporary archives this run wrote; a signal
+  // ends with its own status.
+  auto end = [&](int status) {
     installer_.DeleteTempArchives();
-    return 0;
-  }
-  if (!installer_.CopyIconFile(iconFile)) return 1;
+    log_.Flush();
+    return StopRequested() ? StopStatus() : status;
+  };
+  if (!DirectoryQuestion()) return end(0);
+  if (!installer_.CopyIconFile(iconFile)) return end(1);
   for (;;) {
     int copied = installer_.CopyDisks();
     if (copied == 1) break;
-    if (copied == -1 || !DirectoryQuestion()) {
-      installer_.DeleteTempArchives();
-      return 0;
-    }
+    if (copied == -1 || StopRequested()) return end(0);
+    std::string before = targetDir;
+    if (!DirectoryQuestion()) return end(0);
+    // The icon belongs in the folder the publication goes to.
+    if (targetDir != before && !installer_.CopyIconFile(iconFile)) return end(1);
   }
   WaitCursor(true);
   bool unpacked = installer_.JoinAndUnpack();
   WaitCursor(false);
+  if (!unpacked || StopRequested()) return end(1);
   installer_.DeleteTempArchives();
-  if (!unpacked) return 1;
 
   if (!IsScreenSaver(playerName)) {
     CreateProgramGroup();
@@ -363,7 +394,7 @@ int ORVSetupApp::Run(HINSTANCE inst, HINSTANCE previous, const char*, int) {
   } else {
     ShowMessage(kStrComplete, SetupString(kStrComplete));
   }
-  return 0;
+  return StopRequested() ? StopStatus() : 0;
 }
 
 }  // namespace orv::install

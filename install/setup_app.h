@@ -68,10 +68,14 @@ class ORVSetupApp : public KZWin, public ORVSetupUi {
  private:
   bool DirectoryQuestion();
   std::string InstallPath(const std::string& name) const;
+  // The publication's icon as a PNG picture in the installation folder,
+  // made on first use; "" without an icon file or when it cannot be read.
+  std::string IconPicture();
 
   ORVInstallLog log_;
   ORVSetupInstaller installer_{*this, log_};
   ORVProgressDialog* progress_ = nullptr;
+  std::string iconPicture_;
 };
 
 }  // namespace orv::install

@@ -1,9 +1,13 @@
 #include "install/setup_dialogs.h"
 
 #include "platform/user/dialog_template.h"
+#include "platform/user/icon.h"
 #include "platform/user/user.h"
 
 namespace orv::install {
+
+extern const unsigned char kSetupIcon[];  // setup.ico, built in
+extern const size_t kSetupIconSize;
 
 namespace {
 
@@ -51,6 +55,7 @@ void RegisterSetupDialogs() {
       {ControlKind::Static, kBarPlace, "", 20, 70, 360, 22, WS_CHILD | SS_LEFT},
   };
   orv::platform::RegisterDialogTemplate(progress);
+  orv::platform::RegisterIconResource(kSetupIconId, kSetupIcon, kSetupIconSize);
 }
 
 ORVSetupDialog::ORVSetupDialog(HINSTANCE instance, int id, HWND parent)

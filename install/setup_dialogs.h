@@ -16,8 +16,10 @@ constexpr int kPathEdit = 1000;
 constexpr int kMessageText = 1001;
 constexpr int kBarPlace = 1006;
 constexpr int kTitleText = 1007;
+constexpr int kSetupIconId = 106;
 
-// Registers the templates of dialogs 101, 102 and 105.
+// Registers the templates of dialogs 101, 102 and 105, and the program's
+// icon 106.
 void RegisterSetupDialogs();
 
 class ORVSetupDialog : public KZDialog {

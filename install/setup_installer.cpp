@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "install/entry_check.h"
+#include "install/setup_signals.h"
+#include "platform/crt/write_all.h"
 #include "platform/shell/install_paths.h"
 #include "platform/shell/known_folders.h"
 
@@ -54,27 +56,17 @@ int CreateBeside(const std::string& path, std::string* tmp) {
   return -1;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Appends the whole of `source` to `out`; progress gets the bytes copied.
 bool CopyInto(int in, int out, off_t length, const std::function<void(off_t)>& progress) {
   std::vector<char> buffer(static_cast<size_t>(length) < kChunk ? static_cast<size_t>(length) + 1 : kChunk);
   off_t done = 0;
   while (done < length) {
     size_t want = static_cast<size_t>(length - done) < kChunk ? static_cast<size_t>(length - done) : kChunk;
+    if (StopRequested()) return false;
     ssize_t n = read(in, buffer.data(), want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+    if (!orv::crt::WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
     done += n;
     if (progress) progress(done);
   }
@@ -117,6 +109,12 @@ void ORVSetupInstaller::SetFolders(const std::string& setupFolder, const std::st
   systemDir_ = systemDir;
 }
 
+bool ORVSetupInstaller::IsProgram(const std::string& relative) const {
+  std::string r = Slashes(relative);
+  return (!playerName_.empty() && strcasecmp(r.c_str(), playerName_.c_str()) == 0) ||
+         strcasecmp(r.c_str(), "uninstall.exe") == 0;
+}
+
 std::string ORVSetupInstaller::InstallPath(const std::string& name) const {
   return orv::platform::JoinPath(targetDir_, Slashes(name));
 }
@@ -155,12 +153,27 @@ bool ORVSetupInstaller::CopyFileWithProgress(const std::string& source, const st
   return true;
 }
 
+bool ORVSetupInstaller::SameFile(const std::string& a, const std::string& b) const {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int ORVSetupInstaller::CopyDisks() {
+  // A disk copy is only ever deleted when this run wrote it; a slice that
+  // already is the file in the installation folder (setup started from
+  // there) is used where it lies.
+  auto copy = [&](const std::string& source, const std::string& destination) {
+    if (SameFile(source, destination)) return true;
+    if (!CopyFileWithProgress(source, destination)) return false;
+    written_.push_back(destination);
+    return true;
+  };
   std::string source = orv::platform::HostPath(setupFolder_ + "disk1.dat");
   std::string destination = InstallPath("disk1.dat");
   MakePath(destination);
-  if (!log_.LogInstalledFile(destination)) return 0;
-  if (!CopyFileWithProgress(source, destination)) return 0;
+  // Each slice is in uninstal.ini before the next copy starts.
+  if (!log_.LogInstalledFile(destination) || !log_.Flush()) return 0;
+  if (!copy(source, destination)) return 0;
   for (int i = 2; i <= diskCount_; ++i) {
     std::string path = setupFolder_;
     std::string name = "disk" + std::to_string(i) + ".dat";
@@ -175,13 +188,14 @@ int ORVSetupInstaller::CopyDisks() {
         continue;
       }
       std::string target = InstallPath(name);
-      if (CopyFileWithProgress(host, target)) {
+      if (copy(host, target)) {
         log_.LogInstalledFile(target);
+        log_.Flush();
         break;
       }
+      if (StopRequested()) return -1;
     }
   }
-  log_.Flush();
   return 1;
 }
 
@@ -220,6 +234,7 @@ bool ORVSetupInstaller::JoinFiles(const std::vector<std::string>& list, const st
     ui_.ShowMessage(kStrCopyError, FormatSetupString(kStrCopyError, output));
     return false;
   }
+  written_.push_back(output);
   return true;
 }
 
@@ -294,6 +309,9 @@ bool ORVSetupInstaller::UnpackAll(const std::string& archive, const std::string&
   for (ORVArchiveEntry& e : work) {
     bool keep = e.selected && RoutePass(e.comment) == 1 && ConfirmOverwrite(InstallPath(e.name));
     e.selected = keep ? 1 : 0;
+    // Kits made on DOS and Windows carry no modes: the programs setup
+    // registers and starts get their execute bits here.
+    if (keep && IsProgram(e.name)) e.executable = true;
     if (keep && !log_.LogInstalledFile(InstallPath(e.name))) return logFailed();
   }
   if (!log_.Flush()) return logFailed();
@@ -330,6 +348,7 @@ bool ORVSetupInstaller::UnpackAll(const std::string& archive, const std::string&
       while (!folder.empty() && folder.back() == '/') folder.pop_back();  // "DATA\" names DATA
       e.destination = folder.empty() ? Slashes(e.name) : folder + "/" + Slashes(e.name);
       keep = ConfirmOverwrite(InstallPath(e.destination));
+      if (keep && IsProgram(e.destination)) e.executable = true;
     }
     e.selected = keep ? 1 : 0;
     if (keep && !log_.LogInstalledFile(InstallPath(e.destination))) return logFailed();
@@ -344,13 +363,14 @@ bool ORVSetupInstaller::UnpackAll(const std::string& archive, const std::string&
 }
 
 void ORVSetupInstaller::DeleteTempArchives() {
-  std::vector<std::string> names = {"setup.zip"};
-  for (int i = 1; i <= diskCount_; ++i) names.push_back("disk" + std::to_string(i) + ".dat");
-  for (const std::string& n : names) {
-    std::string path = InstallPath(n);
+  // Only by absolute path, never in the folder setup was started from.
+  std::string started = FolderOf(setupFolder_ + "x");
+  for (const std::string& path : written_) {
     struct stat st;
+    if (path.empty() || path[0] != '/' || SameFile(FolderOf(path), started)) continue;
     if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
   }
+  written_.clear();
 }
 
 bool ORVSetupInstaller::CopyIconFile(const std::string& iconFile) {

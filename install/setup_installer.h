@@ -32,6 +32,9 @@ class ORVSetupInstaller {
   void SetFolders(const std::string& setupFolder, const std::string& targetDir, const std::string& windowsDir,
                   const std::string& systemDir);
   void SetDiskCount(int count) { diskCount_ = count; }
+  // The publication's program in the installation folder; it and the
+  // uninstall program are unpacked as programs (with execute bits).
+  void SetPlayerName(const std::string& name) { playerName_ = name; }
 
   // 1 done, 0 the first disk could not be copied, -1 Exit at a disk prompt.
   int CopyDisks();
@@ -47,17 +50,24 @@ class ORVSetupInstaller {
   bool ConfirmOverwrite(const std::string& path);
   bool CopyFileWithProgress(const std::string& source, const std::string& destination);
   static bool MakePath(const std::string& path);
+  // Deletes the disk copies and setup.zip that this run wrote into the
+  // installation folder; nothing else, whatever folder is current.
   void DeleteTempArchives();
   bool CopyIconFile(const std::string& iconFile);
   void UnpackProgress(const char* name, int entryPercent, int jobPercent);
 
  private:
   std::string InstallPath(const std::string& name) const;
+  bool IsProgram(const std::string& relative) const;
+  // Whether `path` names the file this run's copy would read from.
+  bool SameFile(const std::string& a, const std::string& b) const;
 
   ORVSetupUi& ui_;
   ORVInstallLog& log_;
   std::string setupFolder_, targetDir_, windowsDir_, systemDir_;
+  std::string playerName_;
   int diskCount_ = 1;
+  std::vector<std::string> written_;  // temporary archives this run wrote
   bool replaceAll_ = false;  // a Yes to the overwrite question replaces the rest
   int lastPercent_ = -2;
 };

@@ -11,6 +11,7 @@
 #include "install/entry_check.h"
 #include "install/install_log.h"
 #include "install/prog_man_client.h"
+#include "platform/crt/write_all.h"
 #include "platform/shell/install_paths.h"
 #include "platform/shell/profile.h"
 #include "platform/shell/shell_execute.h"
@@ -131,7 +132,7 @@ bool ORVUninstallApp::CopyProgramFile(const std::string& source, const std::stri
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (write(out, buffer.data(), static_cast<size_t>(n)) != n) {
+    if (!orv::crt::WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       ok = false;
       break;
     }
@@ -155,6 +156,13 @@ bool ORVUninstallApp::RelaunchFromTemp(const std::string& programPath, const std
 }
 
 void ORVUninstallApp::Run() {
+  bool relaunched = !Unquoted(commandLine_).empty();
+  Uninstall();
+  // The copy in the temporary folder leaves nothing behind.
+  if (relaunched) RemoveTempCopy(programPath_);
+}
+
+void ORVUninstallApp::Uninstall() {
   std::string commandLine = Unquoted(commandLine_);
   if (!commandLine.empty() && !ui_.Confirm(kConfirmText)) return;
   std::string iniPath = orv::platform::JoinPath(FolderOf(programPath_), kUninstallIni);
@@ -170,24 +178,21 @@ void ORVUninstallApp::Run() {
   std::string installFolder = FolderOf(iniPath);
   std::string installedUninstaller = orv::platform::JoinPath(installFolder, "uninstall.exe");
 
-  auto read = [&](const char* key) {
-    return orv::platform::ReadProfileString(iniPath, kUninstallSection, key, "err");
-  };
+  // One read of the log, whatever the number of files it lists.
+  orv::platform::ProfileSection values(iniPath, kUninstallSection);
+  auto read = [&](const std::string& key) { return values.Get(key, "err"); };
   std::string setup = read("Setup"), group = read("Group"), icon1 = read("Icon1"), icon2 = read("Icon2");
 
-  // A log without a group (icons declined) leaves Program Manager alone.
-  if (group != "err") {
-    ORVProgManClient client;
-    client.Init();
-    client.ShowGroup(group);
-    if (icon1 != "err") client.DeleteItem(icon1);
-    if (icon2 != "err") client.DeleteItem(icon2);
-    if (client.IsGroupEmpty(group.c_str())) client.DeleteGroup(group);
-    client.Uninit();
-  }
+  ORVProgManClient client;
+  client.Init();
+  client.ShowGroup(group);
+  client.DeleteItem(icon1);
+  client.DeleteItem(icon2);
+  if (client.IsGroupEmpty(group.c_str())) client.DeleteGroup(group);
+  client.Uninit();
 
   for (int n = 1;; ++n) {
-    std::string path = read(("File" + std::to_string(n)).c_str());
+    std::string path = read("File" + std::to_string(n));
     if (path == "err") break;
     if (setup == "16bit") path = ShortenPath16(path);
     path = orv::platform::HostPath(path);
@@ -205,6 +210,21 @@ void ORVUninstallApp::Run() {
   DeleteRegular(installedUninstaller);
   ui_.Finished(kFinishedText);
   rmdir(installFolder.c_str());
+}
+
+bool ORVUninstallApp::IsTempCopy(const std::string& programPath) {
+  std::string folder = FolderOf(programPath);
+  if (BareName(programPath) != "ORV.exe" || BareName(folder).compare(0, 3, "ORV") != 0) return false;
+  const char* temp = getenv("TEMP");
+  std::string parent = Normal(temp && *temp ? orv::platform::HostPath(temp) : orv::platform::TempFolder());
+  return FolderOf(folder) == parent;
+}
+
+void ORVUninstallApp::RemoveTempCopy(const std::string& programPath) {
+  // A running program may delete its own file here.
+  if (!IsTempCopy(programPath)) return;
+  DeleteRegular(programPath);
+  rmdir(FolderOf(programPath).c_str());
 }
 
 }  // namespace orv::install

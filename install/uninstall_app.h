@@ -42,8 +42,15 @@ class ORVUninstallApp {
   // System folder (or a desktop entry of the desktop folder), naming a
   // regular file reached through no symbolic link.
   static bool MayDelete(const std::string& path, const std::string& installFolder);
+  // Whether the program is the copy RelaunchFromTemp made (ORV.exe in a
+  // private ORV... folder of the temporary folder).
+  static bool IsTempCopy(const std::string& programPath);
+  // Deletes that copy and its private folder; other paths stay.
+  static void RemoveTempCopy(const std::string& programPath);
 
  private:
+  void Uninstall();
+
   std::string commandLine_;
   ORVUninstallUi& ui_;
   std::string programPath_;

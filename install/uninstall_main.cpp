@@ -1,5 +1,9 @@
 // The uninstall program's entry. The command line (the arguments joined
-// by blanks) is the path of the uninstal.ini to process.
+// by blanks) is the path of the uninstal.ini to process; arguments that
+// start with "-" are options, never file names.
+#include <cstdio>
+#include <cstring>
+
 #include "install/uninstall_app.h"
 #include "platform/backend/trace.h"
 #include "platform/user/user.h"
@@ -16,11 +20,34 @@ class MessageBoxUi : public orv::install::ORVUninstallUi {
   }
 };
 
+const char kUsage[] =
+    "Usage: uninstall [UNINSTAL.INI]\n"
+    "Removes the publication that setup recorded in UNINSTAL.INI: its files, the folders\n"
+    "they leave empty, and its menu entries. Without an argument it removes the\n"
+    "publication recorded in uninstal.ini beside the program.\n"
+    "  -h, --help   show this text and exit\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (options && strcmp(a, "--") == 0) {
+      options = false;
+      continue;
+    }
+    if (options && a[0] == '-' && a[1] != '\0') {
+      if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+        fputs(kUsage, stdout);
+        return 0;
+      }
+      fprintf(stderr, "uninstall: unknown option %s\n%s", a, kUsage);
+      return 2;
+    }
+    commandLine += (commandLine.empty() ? "" : " ") + std::string(a);
+  }
   char module[4096] = {0};
   GetModuleFileName(nullptr, module, sizeof module);
   MessageBoxUi ui;

@@ -1,10 +1,26 @@
 #!/bin/sh
 # Unpacks one archive of 2,000 files (200 MB) with unzip and with the
 # setup's unpacker on the same run, and checks that the setup takes at most
-# 1.3 times as long. Usage: compare_unzip.sh [BENCH_BINARY] [WORK_FOLDER]
+# 1.3 times as long. Usage:
+#   compare_unzip.sh [BENCH_BINARY [WORK_FOLDER [BENCHMARK_OPTIONS...]]]
+# BENCH_BINARY defaults to the plain build's (build/plain/bin, or the build
+# folder named by ORV_BUILD_DIR); options such as --benchmark_repetitions=5
+# go to the benchmark (3 repetitions unless given).
 set -eu
-BENCH=${1:-build/bench/install/install_unpack_bench}
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILD=${ORV_BUILD_DIR:-$HERE/../../build/plain}
+BENCH=${1:-$BUILD/bin/install_unpack_bench}
 WORK=${2:-$(mktemp -d)}
+[ $# -gt 0 ] && shift
+[ $# -gt 0 ] && shift
+case " $* " in
+  *" --benchmark_repetitions="*) ;;
+  *) set -- "$@" --benchmark_repetitions=3 ;;
+esac
+if [ ! -x "$BENCH" ]; then
+  echo "compare_unzip.sh: no benchmark at $BENCH (build the target install_unpack_bench)" >&2
+  exit 2
+fi
 mkdir -p "$WORK/files"
 ARCHIVE="$WORK/bench.zip"
 
@@ -37,7 +53,7 @@ for run in 1 2 3; do
   if [ -z "$best_unzip" ] || [ "$ms" -lt "$best_unzip" ]; then best_unzip=$ms; fi
 done
 
-ORV_BENCH_ARCHIVE="$ARCHIVE" "$BENCH" --benchmark_format=json --benchmark_out="$WORK/bench.json" >/dev/null
+ORV_BENCH_ARCHIVE="$ARCHIVE" "$BENCH" --benchmark_format=json --benchmark_out="$WORK/bench.json" "$@" >/dev/null
 best_setup=$(python3 -c "
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration']

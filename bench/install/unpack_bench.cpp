@@ -12,21 +12,13 @@
 
 #include "install/install_log.h"
 #include "install/setup_installer.h"
+#include "bench/install/silent_ui.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SilentUi : public orv::install::ORVSetupUi {
- public:
-  int ShowMessage(int, const std::string&) override { return orv::install::kAnswerYes; }
-  void ShowError(const std::string& text) override { fprintf(stderr, "%s\n", text.c_str()); }
-  bool AskDisk(const std::string&, std::string*) override { return false; }
-  bool AskDirectory(std::string*) override { return false; }
-  void OpenProgress(const std::string&) override {}
-  void UpdateProgress(const char*, int) override {}
-  void CloseProgress() override {}
-};
+using orv::install::bench::SilentUi;
 
 std::string MakeDefaultArchive(const std::string& folder) {
   std::string path = folder + "/bench.zip";
@@ -68,7 +60,7 @@ void BM_UnpackArchive(benchmark::State& state) {
   }
   fs::remove_all(work);
 }
-BENCHMARK(BM_UnpackArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_UnpackArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/crt/write_all.h"
 #include "platform/shell/paths.h"
 
 namespace {
@@ -78,19 +79,6 @@ ssize_t TextRead(void* cookie, char* out, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 ssize_t TextWrite(void* cookie, const char* in, size_t size) {
   TextFile* t = static_cast<TextFile*>(cookie);
   // Pending read-ahead belongs to the old position.
@@ -102,10 +90,10 @@ ssize_t TextWrite(void* cookie, const char* in, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
     if (in[i] != '\n') continue;
-    if (!WriteAll(t->fd, in + start, i - start) || !WriteAll(t->fd, "\r\n", 2)) return -1;
+    if (!orv::crt::WriteAll(t->fd, in + start, i - start) || !orv::crt::WriteAll(t->fd, "\r\n", 2)) return -1;
     start = i + 1;
   }
-  if (!WriteAll(t->fd, in + start, size - start)) return -1;
+  if (!orv::crt::WriteAll(t->fd, in + start, size - start)) return -1;
   return static_cast<ssize_t>(size);
 }
 

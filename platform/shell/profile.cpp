@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/shell/install_paths.h"
@@ -76,6 +78,12 @@ bool KeyOf(const std::string& line, std::string* key, std::string* value) {
 }
 
 bool Same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string Lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string data;
@@ -153,6 +161,24 @@ std::string ReadProfileString(const std::string& fileName, const std::string& se
   return defaultValue;
 }
 
+ProfileSection::ProfileSection(const std::string& fileName, const std::string& section) {
+  std::vector<std::string> lines;
+  if (!ReadLines(ProfilePath(fileName.c_str()), &lines)) return;
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    std::string name, k, v;
+    if (SectionOf(line, &name))
+      inSection = Same(name, section);
+    else if (inSection && KeyOf(line, &k, &v))
+      values_.emplace(Lower(k), v);
+  }
+}
+
+std::string ProfileSection::Get(const std::string& key, const std::string& defaultValue) const {
+  auto it = values_.find(Lower(key));
+  return it == values_.end() ? defaultValue : it->second;
+}
+
 }  // namespace orv::platform
 
 using namespace orv::platform;
@@ -216,22 +242,31 @@ bool Acceptable(LPCSTR section, LPCSTR key, LPCSTR value) {
   return true;
 }
 
-// Applies one write to the lines of a profile file.
-void ApplyWrite(std::vector<std::string>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
-  // Locate the section: its header line and the line after its last key.
-  int header = -1, end = -1;
+// Locates the first section of that name: its header line and the line
+// after its last key (-1 both when there is none); `keyLine` is called
+// for each of its lines.
+void FindSection(const std::vector<std::string>& lines, LPCSTR section, int* header, int* end,
+                 const std::function<void(size_t)>& keyLine = nullptr) {
+  *header = *end = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string name;
     if (SectionOf(lines[i], &name)) {
-      if (header >= 0) break;
+      if (*header >= 0) break;
       if (Same(name, section)) {
-        header = static_cast<int>(i);
-        end = header + 1;
+        *header = static_cast<int>(i);
+        *end = *header + 1;
       }
-    } else if (header >= 0 && !Trim(lines[i]).empty()) {
-      end = static_cast<int>(i) + 1;
+    } else if (*header >= 0 && !Trim(lines[i]).empty()) {
+      *end = static_cast<int>(i) + 1;
+      if (keyLine) keyLine(i);
     }
   }
+}
+
+// Applies one write to the lines of a profile file.
+void ApplyWrite(std::vector<std::string>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
+  int header, end;
+  FindSection(lines, section, &header, &end);
   if (!key) {
     if (header < 0) return;
     int stop = header + 1;
@@ -274,7 +309,34 @@ bool WriteProfileStrings(const std::string& fileName, const std::string& section
   std::string path = ProfilePath(fileName.c_str());
   std::vector<std::string> lines;
   ReadLines(path, &lines);
-  for (const auto& kv : keys) ApplyWrite(lines, section.c_str(), kv.first.c_str(), kv.second.c_str());
+  // One pass finds the section and its keys; each write then replaces its
+  // line or joins the new lines added at the section's end, as one
+  // WritePrivateProfileString after the other would.
+  int header, end;
+  std::unordered_map<std::string, std::pair<bool, size_t>> where;  // key -> (added, index)
+  FindSection(lines, section.c_str(), &header, &end, [&](size_t i) {
+    std::string k;
+    if (KeyOf(lines[i], &k, nullptr)) where.emplace(Lower(k), std::make_pair(false, i));
+  });
+  std::vector<std::string> added;
+  for (const auto& kv : keys) {
+    std::string line = kv.first + "=" + kv.second;
+    auto [it, fresh] = where.emplace(Lower(kv.first), std::make_pair(true, added.size()));
+    if (fresh)
+      added.push_back(line);
+    else if (it->second.first)
+      added[it->second.second] = line;
+    else
+      lines[it->second.second] = line;
+  }
+  if (header < 0) {
+    if (added.empty()) return WriteLines(path, lines);
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
+    lines.push_back("[" + section + "]");
+    lines.insert(lines.end(), added.begin(), added.end());
+  } else {
+    lines.insert(lines.begin() + end, added.begin(), added.end());
+  }
   return WriteLines(path, lines);
 }
 

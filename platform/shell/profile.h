@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,20 @@ std::string ReadProfileString(const std::string& fileName, const std::string& se
                               const std::string& key, const std::string& defaultValue,
                               bool* found = nullptr);
 
+// One section read in one pass over the file (all sections of that name),
+// for looking up many keys with ReadProfileString's rules.
+class ProfileSection {
+ public:
+  ProfileSection(const std::string& fileName, const std::string& section);
+  std::string Get(const std::string& key, const std::string& defaultValue) const;
+
+ private:
+  std::unordered_map<std::string, std::string> values_;  // lower-case key -> first value
+};
+
 // Writes several keys of one section in one rewrite of the file, with
 // WritePrivateProfileString's rules; false (and nothing written) when a
-// name or value is refused.
+// name or value is refused. The cost grows with the file plus the keys.
 bool WriteProfileStrings(const std::string& fileName, const std::string& section,
                          const std::vector<std::pair<std::string, std::string>>& keys);
 

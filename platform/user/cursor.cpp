@@ -43,8 +43,6 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
   return h;
 }
 
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return LoadCursor(instance, name); }
-
 HCURSOR SetCursor(HCURSOR cursor) {
   auto& s = orv::platform::State();
   HCURSOR old = s.current;

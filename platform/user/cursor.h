@@ -18,6 +18,8 @@ struct CursorImage {
 };
 
 HCURSOR AddCursor(CursorImage image);
+// The first picture of an icon or cursor file's bytes; false when damaged.
+bool DecodeIconFile(const std::vector<uint8_t>& data, CursorImage* image);
 const CursorImage* FindCursor(HCURSOR cursor);
 int CursorShowCount();
 

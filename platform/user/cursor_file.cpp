@@ -80,6 +80,10 @@ bool Decode(const std::vector<uint8_t>& d, orv::platform::CursorImage* out) {
 
 }  // namespace
 
+namespace orv::platform {
+bool DecodeIconFile(const std::vector<uint8_t>& data, CursorImage* image) { return Decode(data, image); }
+}  // namespace orv::platform
+
 HCURSOR LoadCursorFromFile(LPCSTR path) {
   if (!path) return nullptr;
   std::string mapped = orv::platform::MapPath(path);

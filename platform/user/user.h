@@ -490,6 +490,7 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 BOOL DestroyCursor(HCURSOR cursor);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);  // platform/user/icon.cpp
 
 // ---- Modules, strings, sounds ------------------------------------------------
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);

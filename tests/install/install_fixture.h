@@ -76,6 +76,7 @@ struct ZipSpec {
   bool stored = false;
   bool symlink = false;
   bool folder = false;
+  bool dos = false;  // made on DOS: host 0, attribute 0x20, no Unix mode
 };
 
 inline std::string Json(const std::string& s) {
@@ -104,7 +105,7 @@ inline void MakeZip(const std::string& out, const std::vector<ZipSpec>& entries,
     json += (i ? ", " : "") + std::string("{\"name\": ") + Json(e.name) + ", \"comment\": " + Json(e.comment) +
             ", \"data\": " + Json(e.data) + (e.size >= 0 ? ", \"size\": " + std::to_string(e.size) : "") +
             ", \"stored\": " + (e.stored ? "true" : "false") + ", \"symlink\": " + (e.symlink ? "true" : "false") +
-            ", \"folder\": " + (e.folder ? "true" : "false") + "}";
+            ", \"folder\": " + (e.folder ? "true" : "false") + ", \"dos\": " + (e.dos ? "true" : "false") + "}";
   }
   json += "]}";
   std::string specPath = out + ".json";

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Writes a ZIP archive from a JSON description:
 # {"out": PATH, "entries": [{"name", "comment", "data", "size", "stored",
-#  "symlink", "folder"}], "badcrc": INDEX}
+#  "symlink", "folder", "dos"}], "badcrc": INDEX}
 # "size" fills the entry with that many pseudo-random bytes.
 import json, random, sys, zipfile
 
@@ -10,10 +10,13 @@ rng = random.Random(7)
 with zipfile.ZipFile(plan["out"], "w") as z:
     for e in plan["entries"]:
         info = zipfile.ZipInfo(e["name"], date_time=(2020, 1, 1, 0, 0, 0))
-        info.create_system = 3
+        # A kit made on DOS or Windows: no Unix modes, the archive bit only.
+        info.create_system = 0 if e.get("dos") else 3
         info.compress_type = zipfile.ZIP_STORED if e.get("stored") else zipfile.ZIP_DEFLATED
         info.comment = e.get("comment", "").encode("latin-1")
-        if e.get("symlink"):
+        if e.get("dos"):
+            info.external_attr = 0x10 if e.get("folder") else 0x20
+        elif e.get("symlink"):
             info.external_attr = 0o120777 << 16
         elif e.get("folder"):
             info.external_attr = (0o40755 << 16) | 0x10

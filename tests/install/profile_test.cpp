@@ -113,5 +113,38 @@ TEST_F(ProfileTest, ListsSectionsAndKeys) {
   EXPECT_EQ(std::string(buf, n), std::string("x\0y\0", 4));
 }
 
+
+// One batch write gives the file that one write after the other gives.
+TEST_F(ProfileTest, BatchWritesMatchSingleWrites) {
+  using Keys = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::string before;
+    Keys keys;
+  } cases[] = {
+      {"no file", "", {{"File1", "/a"}, {"Setup", "32bit"}, {"File2", "/b"}, {"Setup", "32bit"}}},
+      {"keys replaced and added", "[S]\r\nfile1=old\r\nOther=x\r\n\r\n[T]\r\nFile1=t\r\n",
+       {{"File1", "/a"}, {"File2", "/b"}, {"FILE2", "/c"}}},
+      {"section missing", "[T]\r\nK=v\r\n", {{"Group", "g"}, {"Icon1", "i"}}},
+      {"duplicate keys", "[S]\r\nK=1\r\nK=2\r\n", {{"k", "3"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string one = root + "/one.ini", batch = root + "/batch.ini";
+    fs::remove(one);
+    fs::remove(batch);
+    if (!c.before.empty()) {
+      WriteText(one, c.before);
+      WriteText(batch, c.before);
+    }
+    for (const auto& [k, v] : c.keys) ASSERT_TRUE(WritePrivateProfileString("S", k.c_str(), v.c_str(), one.c_str()));
+    ASSERT_TRUE(orv::platform::WriteProfileStrings(batch, "S", c.keys));
+    EXPECT_EQ(ReadText(batch), ReadText(one));
+    orv::platform::ProfileSection section(batch, "s");
+    EXPECT_EQ(section.Get(c.keys.back().first, "err"), Get(batch, "S", c.keys.back().first.c_str(), "err"));
+    EXPECT_EQ(section.Get("Absent", "err"), "err");
+  }
+}
+
 }  // namespace
 }  // namespace orv::install::test

@@ -281,5 +281,106 @@ TEST_F(SetupInstallerTest, IconFileIsCopiedAndLoggedFirst) {
   EXPECT_TRUE(ui.Shown("progress:Copying file " + media + "pub.ico"));
 }
 
+
+// Setup deletes only the temporary archives it wrote itself, by their
+// full paths: never the distribution disks it was started beside.
+TEST_F(SetupInstallerTest, TemporaryArchivesOfOthersAreNeverDeleted) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"a.txt", "<Publication dir>", "a"}});
+  Slice(zip, media, 1);
+  WriteText(media + "setup.zip", "the kit's own archive");
+  std::string disk = ReadText(media + "disk1.dat");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(media.c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string folder;  // the installation folder known, "" for none yet
+  } cases[] = {{"no folder yet", ""}, {"a relative folder", "pub"}, {"the distribution folder", media}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUi caseUi;
+    ORVInstallLog caseLog;
+    ORVSetupInstaller inst(caseUi, caseLog);
+    inst.SetDiskCount(1);
+    if (!c.folder.empty()) {
+      caseLog.SetFolder(c.folder);
+      inst.SetFolders(media, c.folder, windowsDir, systemDir);
+    }
+    if (c.folder == media) {
+      ASSERT_EQ(inst.CopyDisks(), 1);
+      inst.JoinAndUnpack();
+    }
+    inst.DeleteTempArchives();
+    EXPECT_EQ(ReadText(media + "disk1.dat"), disk);
+    EXPECT_TRUE(Exists(media + "setup.zip"));
+  }
+  ASSERT_EQ(chdir(cwd), 0);
+  // A folder that held disk copies of its own before keeps them too.
+  WriteText(target + "/disk2.dat", "someone's file");
+  installer.SetDiskCount(2);
+  installer.DeleteTempArchives();
+  EXPECT_EQ(ReadText(target + "/disk2.dat"), "someone's file");
+}
+
+TEST_F(SetupInstallerTest, EachCopiedDiskIsLoggedBeforeTheNextQuestion) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"a.bin", "<Publication dir>", "", 9000}});
+  Slice(zip, media, 3);
+  installer.SetDiskCount(3);
+  ui.diskAnswers = {{true, media}, {false, ""}};  // disk 2, then Exit at disk 3
+  EXPECT_EQ(installer.CopyDisks(), -1);
+  EXPECT_EQ(LoggedFiles(), (std::vector<std::string>{target + "/disk1.dat", target + "/disk2.dat"}));
+  installer.DeleteTempArchives();
+  EXPECT_FALSE(Exists(target + "/disk1.dat"));
+  EXPECT_FALSE(Exists(target + "/disk2.dat"));
+}
+
+TEST_F(SetupInstallerTest, AFailedFirstDiskStaysOutOfTheNewFolderLog) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"a.txt", "<Publication dir>", "a"}});
+  installer.SetDiskCount(1);
+  EXPECT_EQ(installer.CopyDisks(), 0);  // no disk1.dat yet
+  std::string other = root + "/other";
+  log.SetFolder(other);
+  installer.SetFolders(media, other, windowsDir, systemDir);
+  Slice(zip, media, 1);
+  ASSERT_EQ(installer.CopyDisks(), 1);
+  ASSERT_TRUE(installer.JoinAndUnpack());
+  std::string ini = ReadText(other + "/uninstal.ini");
+  EXPECT_EQ(ini.find(target), std::string::npos) << ini;
+  auto value = [&](const std::string& key) {
+    return orv::platform::ReadProfileString(other + "/uninstal.ini", kUninstallSection, key, "err");
+  };
+  EXPECT_EQ(value("File1"), other + "/disk1.dat");  // numbered from 1 in the new log
+  EXPECT_EQ(value("File3"), other + "/a.txt");
+  // The old folder's log still names the slice it was to receive.
+  EXPECT_EQ(Ini("File1"), target + "/disk1.dat");
+}
+
+// Kits made on DOS carry no Unix modes: the player and the uninstall
+// program become programs, other files stay plain.
+TEST_F(SetupInstallerTest, ThePlayerAndTheUninstallProgramAreUnpackedAsPrograms) {
+  std::string zip = root + "/pub.zip";
+  MakeZip(zip, {{"PUB.EXE", "<Publication dir>", "p", -1, false, false, false, true},
+                {"uninstall.exe", "<Publication dir>", "u", -1, false, false, false, true},
+                {"data.txt", "<Publication dir>", "d", -1, false, false, false, true},
+                {"tools/uninstall.exe", "<Publication dir>", "t", -1, false, false, false, true},
+                {"sub.exe", "", "s", -1, false, false, false, true}});
+  installer.SetPlayerName("pub.exe");  // any letter case
+  mode_t mask = umask(022);
+  ASSERT_TRUE(Install(zip, 1));
+  umask(mask);
+  auto mode = [&](const std::string& name) {
+    struct stat st;
+    return stat((target + "/" + name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  EXPECT_EQ(mode("PUB.EXE"), 0755u);
+  EXPECT_EQ(mode("uninstall.exe"), 0755u);
+  EXPECT_EQ(mode("data.txt"), 0644u);
+  EXPECT_EQ(mode("tools/uninstall.exe"), 0644u);
+  EXPECT_EQ(mode("sub.exe"), 0644u);
+}
+
 }  // namespace
 }  // namespace orv::install::test

@@ -179,5 +179,27 @@ TEST_F(UninstallTest, CopyProgramFileReplacesTheDestination) {
   EXPECT_FALSE(ORVUninstallApp::CopyProgramFile(root + "/none.bin", root + "/dst2.bin"));
 }
 
+
+// Only the copy in its own private folder of TEMP removes itself.
+TEST_F(UninstallTest, OnlyTheTemporaryCopyRemovesItself) {
+  std::string temp = root + "/temp";
+  struct Case {
+    std::string program;
+    bool copy;
+  } cases[] = {{temp + "/ORVa1b2c3/ORV.exe", true},
+               {temp + "/other/ORV.exe", false},
+               {temp + "/ORVa1b2c3/uninstall.exe", false},
+               {temp + "/ORVa1b2c3/sub/ORV.exe", false},
+               {target + "/uninstall.exe", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    WriteText(c.program, "program");
+    EXPECT_EQ(ORVUninstallApp::IsTempCopy(c.program), c.copy);
+    ORVUninstallApp::RemoveTempCopy(c.program);
+    EXPECT_EQ(Exists(c.program), !c.copy);
+    EXPECT_EQ(Exists(fs::path(c.program).parent_path().string()), !c.copy);
+  }
+}
+
 }  // namespace
 }  // namespace orv::install::test
