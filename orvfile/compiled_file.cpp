@@ -319,12 +319,12 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
     }
     Skip(*scanStream, p);
     scanPos += static_cast<uint32_t>(p);
-    if (learning) {
-      if (named)
-        known->byId.emplace(std::string(reinterpret_cast<const char*>(idBuf.data()), idLength),
-                            KZFolderPlaces::Child{entryStart, contentStart, static_cast<uint32_t>(p)});
+    // Known up to here only when this entry is known too.
+    if (learning && (!named || places->Remember(*known,
+                                                std::string(reinterpret_cast<const char*>(idBuf.data()), idLength),
+                                                KZFolderPlaces::Child{entryStart, contentStart,
+                                                                      static_cast<uint32_t>(p)})))
       known->scannedTo = scanPos;
-    }
   }
   if (!matched) throw ORVFileFolderNotFoundException();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(made.Release(), madeLength));

@@ -38,6 +38,19 @@ class KZFolderPlaces {
   }
   Data& DataOf(uint64_t folderStart) { return data[folderStart]; }
 
+  // Records a sub-folder a scan passed; a later one of the same id keeps
+  // the first. False once the record is full (a file of countless tiny
+  // folders): the scan then learns nothing more.
+  bool Remember(Children& of, std::string id, const Child& place) {
+    if (of.byId.count(id)) return true;
+    if (remembered >= kMaxChildren) return false;
+    of.byId.emplace(std::move(id), place);
+    ++remembered;
+    return true;
+  }
+
+  static constexpr size_t kMaxChildren = 200000;
+
  private:
   struct Key {
     uint64_t start;
@@ -49,4 +62,5 @@ class KZFolderPlaces {
   };
   std::unordered_map<Key, Children, KeyHash> children;
   std::unordered_map<uint64_t, Data> data;
+  size_t remembered = 0;
 };

@@ -125,6 +125,27 @@ TEST(FolderPlaces, ADamagedEntryEndsEveryScanWhereItLies) {
   }
 }
 
+TEST(FolderPlaces, PastWhatItCanRecordAFolderIsScannedAsBefore) {
+  // More children than the record keeps: the ones past its end are found
+  // by scanning, on every open.
+  const uint32_t n = uint32_t(KZFolderPlaces::kMaxChildren) + 50;
+  auto id = [](uint32_t k) { return Bytes{uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), 0, 0, 0, 0, 0}; };
+  Container c(1);
+  Folder& outer = c.Slot(0).Sub(Id(100));
+  for (uint32_t k = 1; k <= n; ++k) outer.Sub(id(k)).Data(Bytes{uint8_t(k)});
+  Opened o(c.Serialise());
+  ASSERT_TRUE(o.opened);
+  for (uint32_t k : {n, n - 10, 7u, n, uint32_t(KZFolderPlaces::kMaxChildren)}) {
+    OpenTop(o.file, 0);
+    OpenId(o.file, Id(100));
+    OpenId(o.file, id(k));
+    EXPECT_EQ(ReadRest(o.file), (Bytes{uint8_t(k)})) << k;
+    o.file.CloseFolder();
+    o.file.CloseFolder();
+    o.file.CloseFolder();
+  }
+}
+
 TEST(FolderPlaces, TopLevelFoldersInMemoryReadTheSameAfterOthers) {
   Container c(1);
   c.Slot(0).Sub(Id(1)).Filler(700000, 3);
