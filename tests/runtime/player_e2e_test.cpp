@@ -3,7 +3,6 @@
 // clean close, after the clocks were made and taken down.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,7 +159,12 @@ TEST(PlayerEndToEnd, AnUnplayablePublicationIsNamedOnStderr) {
     EXPECT_TRUE(r.Has("msgbox \"Cannot find publication file!!\" \"ORV\" 0x30")) << c.name << "\n" << r.Joined();
     std::string line = "\"" + publication.string() + "\": " + c.why + "\n";
     EXPECT_NE(r.stderrText.find(line), std::string::npos) << c.name << "\n" << r.stderrText;
-    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << c.name << "\n" << r.stderrText;
+    // One line of the player's (sanitizer builds add reports of their own).
+    size_t lines = 0;
+    for (size_t at = r.stderrText.find("ORVPLAY: "); at != std::string::npos;
+         at = r.stderrText.find("ORVPLAY: ", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << c.name << "\n" << r.stderrText;
   }
 }
 
