@@ -196,8 +196,12 @@ void ORVRunView::Scroll(const ORVRect& rect, int32_t dx, int32_t dy, ORVRect& ex
                       std::max(h.bottom, v.bottom));
   } else if (horizontal) {
     exposed = h;
-  } else {
+  } else if (vertical) {
     exposed = v;
+  } else {
+    // Nothing moved: nothing is uncovered.
+    exposed = ORVRect(rect.left, rect.top, rect.left, rect.top);
+    return;
   }
   ORVRect w = rect;
   PageToWindowRect(w);
@@ -531,7 +535,8 @@ int32_t NewScrollPosition(WPARAM wParam, int32_t pos, const SCROLLINFO& info) {
       return static_cast<int32_t>(next > end ? end : next);
     }
     case SB_THUMBTRACK:
-      return static_cast<int16_t>(HIWORD(wParam));
+      // The thumb's 16-bit position is unsigned: ranges reach 65535.
+      return static_cast<int32_t>(HIWORD(wParam));
     case SB_TOP:
       return 0;
     case SB_BOTTOM:

@@ -118,6 +118,11 @@ KZFileFolderRead* KZFileFolderRead::Innermost() {
   return f;
 }
 
+void KZFileFolderRead::SetPlaces(KZFolderPlaces* p, uint64_t at) {
+  places = p;
+  start = at;
+}
+
 int32_t KZFileFolderRead::Depth() const {
   int32_t n = 0;
   for (const KZFileFolderRead* f = this; f; f = f->child) ++n;
@@ -133,6 +138,16 @@ void KZFileFolderRead::Write(const void*, uint32_t) {}
 
 void KZFileFolderRead::IndexData(int32_t) {
   ReleaseDataStream();
+  KZFolderPlaces::Data* known = places ? &places->DataOf(start) : nullptr;
+  if (known && known->known) {
+    if (known->present) {
+      dataStream = CloneOf(*stream);
+      Skip(*dataStream, known->contentStart);
+      dataSize = known->size;
+    }
+    dataPos = 0;
+    return;
+  }
   dataStream = CloneOf(*stream);
   uint64_t pos = 0;
   bool found = false;
@@ -158,6 +173,7 @@ void KZFileFolderRead::IndexData(int32_t) {
     ReleaseDataStream();
   }
   dataPos = 0;
+  if (known) *known = KZFolderPlaces::Data{true, found, static_cast<uint32_t>(found ? pos : 0), size};
 }
 
 void KZFileFolderRead::Read(void* buffer, uint32_t n, uint32_t& got) {
@@ -231,9 +247,32 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
   if (child) return child->OpenFolder(id, idLength, create, inMemory, indexData);
   KZAutoPtr<KZFileStream> made;
   uint32_t madeLength = 0;
+  uint32_t madeStart = 0;
   bool matched = false;
   std::vector<uint8_t> idBuf;
-  while (scanPos < length) {
+  // A look-up by id goes straight to a sub-folder an earlier scan passed,
+  // or past all it passed; what this scan passes is learnt in turn.
+  KZFolderPlaces::Children* known = places && idLength > 0 ? &places->ChildrenOf(start, idLength) : nullptr;
+  if (known && scanPos <= known->scannedTo) {
+    auto it = known->byId.find(std::string(static_cast<const char*>(id), idLength));
+    if (it != known->byId.end() && it->second.entryStart >= scanPos) {
+      const KZFolderPlaces::Child place = it->second;
+      Skip(*scanStream, place.contentStart - scanPos);
+      scanPos = place.contentStart;
+      made.Reset(StreamFor(*scanStream, place.length, inMemory));
+      Skip(*scanStream, place.length);
+      scanPos += place.length;
+      madeLength = place.length;
+      madeStart = place.contentStart;
+      matched = true;
+    } else if (it == known->byId.end()) {
+      Skip(*scanStream, known->scannedTo - scanPos);
+      scanPos = known->scannedTo;
+    }
+  }
+  while (!matched && scanPos < length) {
+    const uint32_t entryStart = scanPos;
+    const bool learning = known && entryStart == known->scannedTo;
     uint32_t h;
     if (uint64_t(scanPos) + 4 > length || !ReadWord(*scanStream, h)) {
       scanPos = length;
@@ -242,6 +281,7 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
     scanPos += 4;
     uint64_t p = h & kLengthMask;
     bool match = false;
+    bool named = false;
     if (h & kDataBit) {
     } else if (idLength == 0) {
       match = true;
@@ -261,12 +301,15 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
       scanPos += idLength;
       p -= idLength;
       match = std::memcmp(idBuf.data(), id, idLength) == 0;
+      named = true;
     }
     // A child never reaches past its parent.
     uint64_t room = length - scanPos;
     bool overruns = p > room;
+    const uint32_t contentStart = scanPos;
     if (match) {
       madeLength = static_cast<uint32_t>(overruns ? room : p);
+      madeStart = contentStart;
       made.Reset(StreamFor(*scanStream, madeLength, inMemory));
       matched = true;
     }
@@ -276,10 +319,16 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
     }
     Skip(*scanStream, p);
     scanPos += static_cast<uint32_t>(p);
-    if (matched) break;
+    // Known up to here only when this entry is known too.
+    if (learning && (!named || places->Remember(*known,
+                                                std::string(reinterpret_cast<const char*>(idBuf.data()), idLength),
+                                                KZFolderPlaces::Child{entryStart, contentStart,
+                                                                      static_cast<uint32_t>(p)})))
+      known->scannedTo = scanPos;
   }
   if (!matched) throw ORVFileFolderNotFoundException();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(made.Release(), madeLength));
+  folder->SetPlaces(places, start + madeStart);
   if (indexData) folder->IndexData(0);
   child = folder.Release();
 }
@@ -348,6 +397,8 @@ void ORVCompiledFile::Close() {
   if (!isOpen) return;
   delete top;
   top = nullptr;
+  FreeWindows();
+  places = KZFolderPlaces();
   delete stream;
   stream = nullptr;
   if (file) file->Close();
@@ -405,10 +456,34 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
   // A folder that does not lie wholly in the file (one cut short) is absent.
   uint64_t contentStart = start + 4 + idLength;
   if (uint64_t(l) > fileSize - contentStart) throw ORVFileFolderNotFoundException();
-  KZFileStream* folderStream = inMemory ? new KZMemoryFileStream(*clone, l) : clone.Release();
+  KZFileStream* folderStream = inMemory ? WindowOver(*clone, contentStart, l) : clone.Release();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(folderStream, l));
+  folder->SetPlaces(&places, contentStart);
   if (indexData) folder->IndexData(0);
   top = folder.Release();
+}
+
+KZFileStream* ORVCompiledFile::WindowOver(KZFileStream& at, uint64_t contentStart, uint32_t length) {
+  // Only called while no folder is open, so no reader of a dropped window
+  // is left.
+  KZFileStream* owner = nullptr;
+  for (const KeptWindow& w : windows)
+    if (w.start == contentStart && w.length == length) owner = w.owner;
+  if (!owner) {
+    if (windows.size() >= kKeptWindows) {
+      delete windows.front().owner;
+      windows.erase(windows.begin());
+    }
+    KZAutoPtr<KZFileStream> made(new KZMemoryFileStream(at, length));
+    windows.push_back(KeptWindow{contentStart, length, made.Get()});
+    owner = made.Release();
+  }
+  return CloneOf(*owner);
+}
+
+void ORVCompiledFile::FreeWindows() {
+  for (const KeptWindow& w : windows) delete w.owner;
+  windows.clear();
 }
 
 int32_t ORVCompiledFile::CloseFolder() {

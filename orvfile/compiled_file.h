@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "orvfile/file_exception.h"
+#include "orvfile/folder_places.h"
 
 class KZFile;
 class KZFileStream;
@@ -93,10 +95,15 @@ class KZFileFolderRead : public KZFileFolder {
   uint32_t GetLength() const { return length; }
   // Open folders at and below this one.
   int32_t Depth() const;
+  // Where scans record what they learn (kept by the file), and where this
+  // folder's content begins in the file; sub-folders inherit both.
+  void SetPlaces(KZFolderPlaces* places, uint64_t start);
 
  private:
   KZFileFolderRead* Innermost();
 
+  KZFolderPlaces* places = nullptr;
+  uint64_t start = 0;
   KZFileFolderRead* child;
   KZFileStream* stream;
   KZFileStream* scanStream;
@@ -140,6 +147,21 @@ class ORVCompiledFile : public ORVFile {
 
  private:
   void OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData);
+  // A reader over the window of the top-level folder whose content is
+  // `length` bytes from `contentStart` (where `at` stands); the window is
+  // kept for the next open of that folder.
+  KZFileStream* WindowOver(KZFileStream& at, uint64_t contentStart, uint32_t length);
+  void FreeWindows();
+
+  struct KeptWindow {
+    uint64_t start;
+    uint32_t length;
+    KZFileStream* owner;
+  };
+  // Enough for the folders opened in turn between record reads.
+  static constexpr size_t kKeptWindows = 4;
+  std::vector<KeptWindow> windows;
+  KZFolderPlaces places;
 
   KZFileFolderRead* top;
   int32_t writeMode;

@@ -33,6 +33,7 @@ ORVFile* ORVPublicationFile::Acquire() {
   }
   file = compiled;
   users = 1;
+  ++opens;
   return file;
 }
 

@@ -26,11 +26,14 @@ class ORVPublicationFile {
   void Release(ORVFile* file);
 
   int32_t GetUsers() const { return users; }
+  // How often the file was opened from disk in this holder's life.
+  int32_t GetOpenCount() const { return opens; }
   const ORVExternalResourceIdentifier& GetIdentifier() const { return identifier; }
 
  private:
   ORVExternalResourceIdentifier identifier;
   int32_t users;
+  int32_t opens = 0;
   ORVCompiledFile* file;
   ORVFileManager* fileManager;
 };

@@ -199,10 +199,17 @@ void ORVRecursiveObjectContainer::Unlink(Position at) {
     }
   }
   children.erase(at);
+  ChildrenChanged();
 }
 
 void ORVRecursiveObjectContainer::Link(Position before, ORVRecursiveObjectContainer* child) {
   children.insert(before, child);
+  ChildrenChanged();
+}
+
+void ORVRecursiveObjectContainer::ChildrenChanged() {
+  ++childrenVersion;
+  if (parent) ++parent->grandchildrenVersion;
 }
 
 void ORVRecursiveObjectContainer::InsertBefore(ORVRecursiveObjectContainer* child,

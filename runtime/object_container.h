@@ -57,6 +57,11 @@ class ORVRecursiveObjectContainer {
   int32_t GetChildCount() const { return static_cast<int32_t>(children.size()); }
   int32_t GetUseCount() const { return useCount; }
   int32_t GetCursorsInUse() const;
+  // Counters that change whenever a child is linked or unlinked here, and
+  // whenever one of the children's own children is: what an index over two
+  // levels of the tree checks to know it still holds.
+  uint32_t GetChildrenVersion() const { return childrenVersion; }
+  uint32_t GetGrandchildrenVersion() const { return grandchildrenVersion; }
   // Removes every child (from the first) and deletes it.
   void DeleteChildren();
 
@@ -85,11 +90,14 @@ class ORVRecursiveObjectContainer {
   void ForgetChild(ORVRecursiveObjectContainer* child);
   void Unlink(Position at);
   void Link(Position before, ORVRecursiveObjectContainer* child);
+  void ChildrenChanged();
 
   std::list<ORVRecursiveObjectContainer*> children;
   std::vector<Cursor> cursors;
   int32_t useCount = 0;
   ORVRecursiveObjectContainer* parent = nullptr;
+  uint32_t childrenVersion = 0;
+  uint32_t grandchildrenVersion = 0;
 };
 
 // Borrows one cursor of a container for a scope.

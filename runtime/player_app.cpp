@@ -1,6 +1,11 @@
 #include "runtime/player_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +23,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/mm/mm.h"
 #include "platform/shell/com.h"
+#include "platform/shell/paths.h"
 #include "platform/shell/library.h"
 #include "platform/vfw/avifile.h"
 #include "platform/user/user.h"
@@ -63,6 +69,17 @@ bool EndsWithNoCase(const std::string& name, const char* suffix) {
 
 void SetCursorTo(LPCSTR id) { SetCursor(LoadCursor(nullptr, id)); }
 
+// Why a publication path that could not be opened failed, as the user can
+// act on it.
+std::string OpenFailure(const std::string& hostPath) {
+  if (hostPath.empty()) return "missing";
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) != 0) return errno == EACCES ? "not readable" : "missing";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (access(hostPath.c_str(), R_OK) != 0) return "not readable";
+  return "not a publication";
+}
+
 bool ScreenIsPaletteBased() {
   HDC screen = GetDC(nullptr);
   int caps = screen ? GetDeviceCaps(screen, RASTERCAPS) : 0;
@@ -94,6 +111,7 @@ ORVPlayerApp::~ORVPlayerApp() {
     oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
     DeletePublication();
+    ReleasePublicationFile();
     delete publicationFile;
     publicationFile = nullptr;
     ClosePrintProgress();
@@ -137,6 +155,7 @@ void ORVPlayerApp::LocatePublication(ORVExternalResourceIdentifier& identifier) 
 }
 
 bool ORVPlayerApp::ReadPublication() {
+  readFailure.clear();
   if (!publicationFile) return false;
   ORVPublicationFileLock lock(publicationFile);
   if (!lock.Acquire() || !lock.GetFile()) return false;
@@ -144,6 +163,7 @@ bool ORVPlayerApp::ReadPublication() {
   std::unique_ptr<ORVCodedObject> object;
   bool folderOpen = false;
   bool ok = false;
+  readFailure = "not a publication";
   try {
     const uint8_t topId[4] = {0, 0, 0, 0};
     file->OpenFolder(topId, 4, 0, 1, 1);
@@ -153,17 +173,25 @@ bool ORVPlayerApp::ReadPublication() {
       object.reset(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
       auto* fileObject = dynamic_cast<ORVFileObject*>(object.get());
       if (fileObject) {
+        readFailure = "damaged";
         fileObject->Read(*file);
         auto* link = dynamic_cast<ORVPublicationLink*>(object.get());
-        if (fileObject->IsValid() && link) {
+        if (!link) {
+          readFailure = "not a publication";
+        } else if (fileObject->IsValid()) {
           AdoptPublication(object.release(), link);
           ok = true;
         }
       }
     }
+  } catch (ORVFileFolderNotFoundException&) {
+    // A folder missing where the stage reached expects one: the reason
+    // already names the stage.
+    ok = false;
   } catch (ORVFileException&) {
     // A damaged publication is one that cannot be read.
     ok = false;
+    readFailure = "damaged";
   }
   if (folderOpen) {
     try {
@@ -171,7 +199,37 @@ bool ORVPlayerApp::ReadPublication() {
     } catch (...) {
     }
   }
+  if (ok) readFailure.clear();
   return ok;
+}
+
+bool ORVPlayerApp::HoldPublicationFile() {
+  ReleasePublicationFile();
+  if (!publicationFile) return false;
+  runLock = new ORVPublicationFileLock(publicationFile);
+  return runLock->Acquire() && runLock->GetFile();
+}
+
+void ORVPlayerApp::ReleasePublicationFile() {
+  ORVPublicationFileLock* gone = runLock;
+  runLock = nullptr;
+  delete gone;
+}
+
+void ORVPlayerApp::ReportUnusablePublication(const std::string& why) {
+  std::string path;
+  if (publicationFile) {
+    KZString windowsPath;
+    const ORVExternalResourceIdentifier& id = publicationFile->GetIdentifier();
+    if (fileManager && id.fileName.Length() > 0) fileManager->ResolvePath(id, windowsPath);
+    path = windowsPath.CStrOrEmpty();
+  }
+  std::string host = path.empty() ? std::string() : orv::platform::MapPath(path.c_str());
+  std::string reason = why.empty() ? OpenFailure(host) : why;
+  std::fprintf(stderr, "ORVPLAY: publication file \"%s\": %s\n", (host.empty() ? path : host).c_str(),
+               reason.c_str());
+  std::fflush(stderr);
+  MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
 }
 
 void ORVPlayerApp::RegisterOleContainer() {
@@ -378,13 +436,11 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     }
 
     MakePublicationFile(identifier);
-    {
-      ORVPublicationFileLock lock(publicationFile);
-      if (!lock.Acquire() || !lock.GetFile()) {
-        MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
-        SetCursorTo(IDC_ARROW);
-        return;
-      }
+    // One use is held for the whole show: every reader shares this open.
+    if (!HoldPublicationFile()) {
+      ReportUnusablePublication("");
+      SetCursorTo(IDC_ARROW);
+      return;
     }
 
     AVIFileInit();
@@ -397,7 +453,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     lastTickTime = 0;
 
     if (!ReadPublication()) {
-      MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
+      ReportUnusablePublication(readFailure);
     } else {
       publication->SetFileName(identifier.fileName.CStrOrEmpty());
       RegisterOleContainer();
@@ -452,6 +508,7 @@ void ORVPlayerApp::Teardown() {
     if (publication && publication->GetSettings().switchDisplayMode) SwitchDisplayMode(-1);
     RemoveFonts();
     DeletePublication();
+    ReleasePublicationFile();
     delete publicationFile;
     publicationFile = nullptr;
     ClosePrintProgress();
@@ -478,6 +535,7 @@ void ORVPlayerApp::PreparePreview() {
 }
 
 void ORVPlayerApp::MakePublicationFile(const ORVExternalResourceIdentifier& identifier) {
+  ReleasePublicationFile();
   delete publicationFile;
   publicationFile = new ORVPublicationFile(identifier, fileManager);
 }

@@ -15,6 +15,7 @@ class ORVCodedObject;
 class ORVExternalResourceIdentifier;
 class ORVPlayerFileManager;
 class ORVPublicationFile;
+class ORVPublicationFileLock;
 class KZDialog;
 
 class ORVPlayerApp : public ORVPlayer {
@@ -44,8 +45,15 @@ class ORVPlayerApp : public ORVPlayer {
   void PaintPreview();
   void LocatePublication(ORVExternalResourceIdentifier& identifier);
   bool ReadPublication();
+  // Why the last ReadPublication failed ("not a publication", "damaged");
+  // empty after a success or when the file could not be opened.
+  const std::string& GetReadFailure() const { return readFailure; }
   // Makes the shared holder of the publication file (not yet opened).
   void MakePublicationFile(const ORVExternalResourceIdentifier& identifier);
+  // Opens the publication file and keeps one use of it until the show's
+  // teardown, so readers and page loads share that one open.
+  bool HoldPublicationFile();
+  void ReleasePublicationFile();
   void RegisterOleContainer();
   void AddPublicationFonts();
   void RemoveFonts();
@@ -91,6 +99,9 @@ class ORVPlayerApp : public ORVPlayer {
   virtual bool ChangeDisplayMode(const SIZE* mode, bool testOnly);
   void Teardown();
   void DeletePublication();
+  // The box for a publication that cannot be played, with a line on stderr
+  // naming the file and why.
+  void ReportUnusablePublication(const std::string& why);
 
   HWND saverWindow = nullptr;
   ORVCodedObject* publicationObject = nullptr;
@@ -98,6 +109,8 @@ class ORVPlayerApp : public ORVPlayer {
   HINSTANCE instanceHandle;
   ORVPlayerFileManager* fileManager = nullptr;
   ORVPublicationFile* publicationFile = nullptr;
+  ORVPublicationFileLock* runLock = nullptr;
+  std::string readFailure;
   int32_t directColour = 1;
   int32_t printing = 0;
   bool oleInitialised = false;

@@ -127,66 +127,96 @@ BOOL ORVPublication::ReceiveAction(ORVObjectAction* action, ORVActionContext& co
   return ORVActionReceiver::ReceiveAction(action, context);
 }
 
-std::vector<ORVChapter*> ORVPublication::GetChapters() {
-  std::vector<ORVChapter*> chapters;
-  for (int32_t i = 0; ORVRecursiveObjectContainer* c = ChildAt(i); ++i)
-    if (auto* chapter = dynamic_cast<ORVChapter*>(c)) chapters.push_back(chapter);
-  return chapters;
+namespace {
+
+uint64_t CodeKey(const ORVObjectCode& code) {
+  return uint64_t(uint16_t(code.category)) << 48 | uint64_t(uint16_t(code.type)) << 32 | uint32_t(code.number);
 }
+
+}  // namespace
+
+const ORVPublication::PageIndex& ORVPublication::Index() {
+  PageIndex& index = pageIndex;
+  if (index.built && index.childrenVersion == GetChildrenVersion() &&
+      index.grandchildrenVersion == GetGrandchildrenVersion())
+    return index;
+  index = PageIndex{};
+  index.built = true;
+  index.childrenVersion = GetChildrenVersion();
+  index.grandchildrenVersion = GetGrandchildrenVersion();
+  // One walk with a cursor: reaching a child by its position would walk
+  // the list from its start every time.
+  ORVContainerIterator chapters(this);
+  if (!chapters.Acquire()) {
+    index.built = false;  // no cursor free: try again at the next lookup
+    return index;
+  }
+  for (auto* c = First(chapters.Index(), FALSE, nullptr); c; c = Next(chapters.Index(), FALSE, nullptr)) {
+    auto* chapter = dynamic_cast<ORVChapter*>(c);
+    if (!chapter) continue;
+    const int32_t k = static_cast<int32_t>(index.chapters.size());
+    index.chapters.push_back(chapter);
+    std::vector<ORVPage*>& pages = index.pages.emplace_back();
+    pages.reserve(static_cast<size_t>(chapter->GetChildCount()));
+    ORVContainerIterator children(chapter);
+    if (!children.Acquire()) {
+      index.built = false;
+      continue;
+    }
+    for (auto* child = chapter->First(children.Index(), FALSE, nullptr); child;
+         child = chapter->Next(children.Index(), FALSE, nullptr)) {
+      auto* page = dynamic_cast<ORVPage*>(child);
+      if (page) {
+        const PagePlace place{k, static_cast<int32_t>(pages.size())};
+        index.first.emplace(CodeKey(page->code), place);
+        index.last[CodeKey(page->code)] = place;
+      }
+      pages.push_back(page);
+    }
+  }
+  return index;
+}
+
+std::vector<ORVChapter*> ORVPublication::GetChapters() { return Index().chapters; }
 
 BOOL ORVPublication::FindPage(const ORVObjectCode& wanted, ORVPage** out) {
   if (out) *out = nullptr;
-  for (ORVChapter* chapter : GetChapters()) {
-    for (int32_t i = 0; ORVRecursiveObjectContainer* c = chapter->ChildAt(i); ++i) {
-      auto* page = dynamic_cast<ORVPage*>(c);
-      if (page && page->code.Equals(wanted)) {
-        if (out) *out = page;
-        return TRUE;
-      }
-    }
-  }
-  return FALSE;
+  const PageIndex& index = Index();
+  auto found = index.first.find(CodeKey(wanted));
+  if (found == index.first.end()) return FALSE;
+  if (out) *out = index.pages[size_t(found->second.chapter)][size_t(found->second.child)];
+  return TRUE;
 }
 
 BOOL ORVPublication::NextPage(const ORVObjectCode& wanted, ORVPage** out) {
   if (out) *out = nullptr;
-  std::vector<ORVChapter*> chapters = GetChapters();
-  for (size_t k = 0; k < chapters.size(); ++k) {
-    ORVChapter* chapter = chapters[k];
-    const int32_t n = chapter->GetChildCount();
-    for (int32_t i = 0; i < n; ++i) {
-      auto* page = dynamic_cast<ORVPage*>(chapter->ChildAt(i));
-      if (!page || !page->code.Equals(wanted)) continue;
-      ORVPage* next = nullptr;
-      if (i + 1 < n)
-        next = dynamic_cast<ORVPage*>(chapter->ChildAt(i + 1));
-      else if (k + 1 < chapters.size())
-        next = dynamic_cast<ORVPage*>(chapters[k + 1]->ChildAt(0));
-      if (out) *out = next;
-      return next ? TRUE : FALSE;
-    }
-  }
-  return FALSE;
+  const PageIndex& index = Index();
+  auto found = index.first.find(CodeKey(wanted));
+  if (found == index.first.end()) return FALSE;
+  const size_t k = size_t(found->second.chapter), i = size_t(found->second.child);
+  ORVPage* next = nullptr;
+  if (i + 1 < index.pages[k].size())
+    next = index.pages[k][i + 1];
+  else if (k + 1 < index.pages.size() && !index.pages[k + 1].empty())
+    next = index.pages[k + 1].front();
+  if (out) *out = next;
+  return next ? TRUE : FALSE;
 }
 
 BOOL ORVPublication::PreviousPage(const ORVObjectCode& wanted, ORVPage** out) {
   if (out) *out = nullptr;
-  std::vector<ORVChapter*> chapters = GetChapters();
-  for (size_t k = chapters.size(); k-- > 0;) {
-    ORVChapter* chapter = chapters[k];
-    for (int32_t i = chapter->GetChildCount() - 1; i >= 0; --i) {
-      auto* page = dynamic_cast<ORVPage*>(chapter->ChildAt(i));
-      if (!page || !page->code.Equals(wanted)) continue;
-      ORVPage* previous = nullptr;
-      if (i > 0)
-        previous = dynamic_cast<ORVPage*>(chapter->ChildAt(i - 1));
-      else if (k > 0)
-        previous = dynamic_cast<ORVPage*>(chapters[k - 1]->ChildAt(chapters[k - 1]->GetChildCount() - 1));
-      if (out) *out = previous;
-      return previous ? TRUE : FALSE;
-    }
-  }
-  return FALSE;
+  // Walked from the last chapter back: the last page of that code.
+  const PageIndex& index = Index();
+  auto found = index.last.find(CodeKey(wanted));
+  if (found == index.last.end()) return FALSE;
+  const size_t k = size_t(found->second.chapter), i = size_t(found->second.child);
+  ORVPage* previous = nullptr;
+  if (i > 0)
+    previous = index.pages[k][i - 1];
+  else if (k > 0 && !index.pages[k - 1].empty())
+    previous = index.pages[k - 1].back();
+  if (out) *out = previous;
+  return previous ? TRUE : FALSE;
 }
 
 ORVObjectCode ORVPublication::GetFirstPageCode() {

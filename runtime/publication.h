@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "orvfile/resource_identifier.h"
@@ -100,6 +101,29 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
 
   ORVString fileName;
   ORVPublicationSettings settings;
+
+ private:
+  // Where every page sits among the chapters' children, so that lookups
+  // by code and steps to a neighbour cost the same however long the
+  // chapters are. Rebuilt after the chapters or their children change.
+  struct PagePlace {
+    int32_t chapter;
+    int32_t child;
+  };
+  struct PageIndex {
+    bool built = false;
+    uint32_t childrenVersion = 0;
+    uint32_t grandchildrenVersion = 0;
+    std::vector<ORVChapter*> chapters;
+    // Per chapter, its children in order; null where a child is no page.
+    std::vector<std::vector<ORVPage*>> pages;
+    // By page code: the first place in chapter order, and the last.
+    std::unordered_map<uint64_t, PagePlace> first;
+    std::unordered_map<uint64_t, PagePlace> last;
+  };
+  const PageIndex& Index();
+
+  PageIndex pageIndex;
 };
 
 class ORVPlayerPublication : public ORVPublication {

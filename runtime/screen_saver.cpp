@@ -33,11 +33,9 @@ char ModeFromCommandLine() {
 }
 
 bool IsFullScreen() { return orv::saver_entry::ModeLetter() == 'S'; }
-bool IsPreview() {
-  char m = orv::saver_entry::ModeLetter();
-  // The library takes /l for a preview too.
-  return m == 'P' || m == 'L';
-}
+// Only /p paints the preview picture and lets the library close the
+// window; /l is neither full screen nor preview here.
+bool IsPreview() { return orv::saver_entry::ModeLetter() == 'P'; }
 
 LRESULT CommonEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (gEntry.application) return gEntry.application->SaverMessage(window, message, wParam, lParam);

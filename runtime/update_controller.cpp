@@ -29,8 +29,9 @@ ORVUpdateController::Entry* ORVUpdateController::FindEntry(ORVUpdateTarget* targ
 
 void ORVUpdateController::Schedule(ORVUpdateTarget* target, uint32_t due, int16_t priority) {
   if (!target) return;
-  // Out-of-range priorities would index past the level table.
-  priority = std::clamp(priority, kMinPriority, kMaxPriority);
+  // Priority 0 means "never run"; below it there is nothing, and above 10
+  // the level table ends.
+  priority = std::clamp(priority, int16_t(0), kMaxPriority);
   if (Entry* e = FindEntry(target)) {
     e->due = due;
     e->priority = priority;

@@ -20,17 +20,29 @@ Container Sample() {
   return c;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: orvwrite KIND OUT\n"
-               "KIND: sample, empty, header, cut, slots, length, badid, random\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: orvwrite KIND OUT\n"
+    "Writes a small publication container of one kind to the file OUT.\n"
+    "KIND: sample, empty, header, cut, slots, length, badid, random\n"
+    "A file name that begins with '-' is written as ./-NAME.\n";
+
+int Usage(std::FILE* out, int status) {
+  std::fputs(kUsage, out);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Usage();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Usage(stdout, 0);
+    // An option is never taken for a kind or a file name.
+    if (argv[i][0] == '-') {
+      std::fprintf(stderr, "orvwrite: unknown option %s\n", argv[i]);
+      return Usage(stderr, 2);
+    }
+  }
+  if (argc != 3) return Usage(stderr, 2);
   std::string kind = argv[1];
   const char* out = argv[2];
   Container c = Sample();
@@ -57,7 +69,8 @@ int main(int argc, char** argv) {
     bool ok = std::fwrite(b.data(), 1, b.size(), fp) == b.size();
     return (std::fclose(fp) == 0 && ok) ? 0 : 1;
   } else {
-    return Usage();
+    std::fprintf(stderr, "orvwrite: unknown kind %s\n", kind.c_str());
+    return Usage(stderr, 2);
   }
   if (!c.WriteFile(out, f)) {
     std::fprintf(stderr, "orvwrite: cannot write %s\n", out);

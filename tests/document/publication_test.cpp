@@ -193,6 +193,63 @@ TEST_F(PublicationTest, PageLookupsWalkChaptersInOrderWithoutWrapping) {
   EXPECT_TRUE(publication->GetFirstPageCode().Equals(ORVObjectCode(0, 4, 1)));
 }
 
+// Lookups answer from what the chapters hold now: pages added, removed or
+// loaded after earlier lookups, and codes that appear twice.
+TEST_F(PublicationTest, PageLookupsFollowTheChaptersAsTheyChange) {
+  Container c(kVersion);
+  Folder& pub = AddPublication(c, PublicationRecord{});
+  Folder& one = AddChapter(pub, 1);
+  AddPage(one, 1);
+  AddPage(one, 2);
+  AddPage(AddChapter(pub, 2), 3);
+  publication = Read(c);
+  ASSERT_NE(publication, nullptr);
+  auto next = [&](int32_t from) {
+    ORVPage* page = nullptr;
+    return publication->NextPage(ORVObjectCode(0, 4, from), &page) ? page->code.number : 0;
+  };
+  auto previous = [&](int32_t from) {
+    ORVPage* page = nullptr;
+    return publication->PreviousPage(ORVObjectCode(0, 4, from), &page) ? page->code.number : 0;
+  };
+  EXPECT_EQ(next(2), 3);
+  std::vector<ORVChapter*> chapters = publication->GetChapters();
+  ASSERT_EQ(chapters.size(), 2u);
+  // A page appended to the first chapter comes between 2 and 3.
+  chapters[0]->InsertAfter(new ORVPlayerPage(orv::classid::kPage, 7), nullptr);
+  EXPECT_EQ(next(2), 7);
+  EXPECT_EQ(next(7), 3);
+  EXPECT_EQ(previous(3), 7);
+  ORVPage* found = nullptr;
+  EXPECT_TRUE(publication->FindPage(ORVObjectCode(0, 4, 7), &found));
+  // Removed again, it is gone from every lookup.
+  ORVRecursiveObjectContainer* removed = chapters[0]->Remove(found, FALSE);
+  ASSERT_EQ(removed, found);
+  delete found;
+  EXPECT_FALSE(publication->FindPage(ORVObjectCode(0, 4, 7), &found));
+  EXPECT_EQ(next(2), 3);
+  // Loading a page's objects changes no lookup.
+  ASSERT_TRUE(publication->FindPage(ORVObjectCode(0, 4, 1), &found));
+  found->InsertAfter(new ORVPlayerPage(orv::classid::kPage, 50), nullptr);
+  EXPECT_EQ(next(1), 2);
+  EXPECT_FALSE(publication->FindPage(ORVObjectCode(0, 4, 50), &found));
+  // A code held twice: the first is found and stepped from forwards, the
+  // last backwards, as the walks in each direction meet them.
+  chapters[1]->InsertAfter(new ORVPlayerPage(orv::classid::kPage, 1), nullptr);
+  ASSERT_TRUE(publication->FindPage(ORVObjectCode(0, 4, 1), &found));
+  EXPECT_EQ(found->GetParent(), chapters[0]);
+  EXPECT_EQ(next(1), 2);
+  EXPECT_EQ(previous(1), 3);
+  // A chapter added at the end continues the walk.
+  auto* added = new ORVPlayerChapter(orv::classid::kChapter, 9);
+  added->InsertAfter(new ORVPlayerPage(orv::classid::kPage, 90), nullptr);
+  publication->InsertAfter(added, nullptr);
+  EXPECT_EQ(next(1), 2);
+  ORVPage* last = nullptr;
+  ASSERT_TRUE(publication->FindPage(ORVObjectCode(0, 4, 90), &last));
+  EXPECT_EQ(previous(90), 1);
+}
+
 TEST_F(PublicationTest, TheFirstPageMayComeFromALaterChapter) {
   Container c(kVersion);
   Folder& pub = AddPublication(c, PublicationRecord{});

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "tests/support/run_program.h"
 #include "tools/action_records.h"
@@ -111,6 +113,58 @@ TEST(PlayerEndToEnd, IdleTimeoutEndsTheShowAlsoAcrossTheClockWrap) {
     long t = long(uint32_t(ExitTime(r)) - uint32_t(std::stoul(start)));
     EXPECT_GE(t, 5000) << start << "\n" << r.Joined();
     EXPECT_LE(t, 6200) << start << "\n" << r.Joined();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every publication the player cannot play gets the same box and status,
+// and one line on stderr that names the file and says why.
+TEST(PlayerEndToEnd, AnUnplayablePublicationIsNamedOnStderr) {
+  struct Case {
+    const char* name;
+    const char* why;
+    std::function<void(const fs::path& publication)> make;
+  } cases[] = {
+      {"missing", "missing", [](const fs::path&) {}},
+      {"folder", "not a regular file", [](const fs::path& p) { fs::create_directory(p); }},
+      {"empty", "not a publication",
+       [](const fs::path& p) { std::ofstream(p, std::ios::binary).flush(); }},
+      {"no-publication", "not a publication",
+       [](const fs::path& p) {
+         w::Container c(0x4000003);
+         c.Slot(1).Data(w::Record().U32(1));
+         ASSERT_TRUE(c.WriteFile(p.string()));
+       }},
+      {"damaged", "damaged",
+       [](const fs::path& p) {
+         w::Container c(0x4000003);
+         w::PublicationRecord r;
+         r.properties.withCursors = false;  // two required sub-folders missing
+         w::AddPage(w::AddChapter(w::AddPublication(c, r), 1), 1);
+         ASSERT_TRUE(c.WriteFile(p.string()));
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = orv::test::ScratchDir(std::string("runtime-unplayable-") + c.name);
+    fs::path player = dir / "SHOW.scr";
+    fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+    fs::path publication = dir / "SHOW.orv";
+    fs::remove_all(publication);
+    c.make(publication);
+    auto r = orv::test::RunProgram(player, {"/s"}, dir, "500 key RETURN\n");
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.Joined() << r.stderrText;
+    EXPECT_TRUE(r.Has("msgbox \"Cannot find publication file!!\" \"ORV\" 0x30")) << c.name << "\n" << r.Joined();
+    std::string line = "\"" + publication.string() + "\": " + c.why + "\n";
+    EXPECT_NE(r.stderrText.find(line), std::string::npos) << c.name << "\n" << r.stderrText;
+    // One line of the player's (sanitizer builds add reports of their own).
+    size_t lines = 0;
+    for (size_t at = r.stderrText.find("ORVPLAY: "); at != std::string::npos;
+         at = r.stderrText.find("ORVPLAY: ", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << c.name << "\n" << r.stderrText;
   }
 }
 

@@ -88,6 +88,27 @@ TEST_F(ScreenSaverTest, CloseIsLeftToTheShowsLoopInFullScreen) {
   EXPECT_TRUE(IsWindow(window));
 }
 
+// Only the preview lets the library close the window; full screen leaves it
+// to the show's loop, and /l counts as neither mode.
+TEST_F(ScreenSaverTest, CloseByModeLetter) {
+  struct Case {
+    char mode;
+    bool stays;
+  } cases[] = {{'S', true}, {'L', true}, {'P', false}};
+  for (const Case& c : cases) {
+    orv::saver_entry::SetModeLetterForTest(c.mode);
+    HWND w = CreateWindowEx(0, "RuntimeSaverTestClass", "Preview", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    Drain();
+    LRESULT r = ScreenSaverProc(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(IsWindow(w) != FALSE, c.stays) << c.mode;
+    if (c.stays) EXPECT_EQ(r, 0) << c.mode;
+    DestroyWindow(w);
+    Drain();
+  }
+}
+
 TEST_F(ScreenSaverTest, PasswordRequestPassesWhenTheLibraryCheckPasses) {
   EXPECT_EQ(ScreenSaverProc(window, kPasswordRequestMessage, 0, 0), 1);
   bool bootstrap = false;

@@ -57,11 +57,20 @@ TEST_F(UpdateControllerTest, HigherPriorityRunsFirstThenRegistrationOrder) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"high", "high2", "mid", "low"}));
 }
 
-TEST_F(UpdateControllerTest, OutOfRangePrioritiesAreClamped) {
-  Target zero(&c, "zero"), big(&c, "big"), mid(&c, "mid");
-  c.Schedule(&zero, 0, 0);     // clamped to 1: still runs, last
-  c.Schedule(&big, 0, 500);    // clamped to 10
+TEST_F(UpdateControllerTest, PriorityZeroNeverRunsAndHighPrioritiesAreClamped) {
+  Target zero(&c, "zero"), negative(&c, "negative"), big(&c, "big"), mid(&c, "mid");
+  c.Schedule(&zero, 0, 0);        // never runs
+  c.Schedule(&negative, 0, -3);   // below the table: never as well
+  c.Schedule(&big, 0, 500);       // clamped to 10
   c.Schedule(&mid, 0, 5);
+  c.Run();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"big", "mid"}));
+  // A never-running entry does not count in the earliest due time.
+  EXPECT_EQ(c.GetEarliestDue(), 0xFFFFFFFFu);
+  c.Run();
+  EXPECT_EQ(gLog.size(), 2u);
+  // Raised to a real priority it runs.
+  c.Schedule(&zero, 0, 1);
   c.Run();
   EXPECT_EQ(gLog, (std::vector<std::string>{"big", "mid", "zero"}));
 }

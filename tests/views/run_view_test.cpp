@@ -153,6 +153,46 @@ TEST_F(RunViewTest, ScrollBarsAndTheWheelMoveALargerPage) {
   EXPECT_EQ(view->GetBounds().top, -(bottom + 21));
 }
 
+TEST_F(RunViewTest, TheThumbPositionIsUnsigned) {
+  ORVRunView* view = Show(kLayouts[2]);
+  ASSERT_NE(view, nullptr);
+  // 40000 has the top bit of its 16-bit word set; taken signed it would be
+  // -25536 and scroll the page the wrong way.
+  SendMessage(view->GetWindow(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40000), 0);
+  EXPECT_EQ(view->GetXOffset(), -40000);
+  EXPECT_EQ(view->GetBounds().left, 40000);
+}
+
+// The strip a scroll of the view's surface uncovers, in page coordinates,
+// and what it leaves to be painted again.
+TEST_F(RunViewTest, SurfaceScrollsUncoverTheStripTheyLeave) {
+  ORVRunView* view = Show(kLayouts[0]);
+  ASSERT_NE(view, nullptr);
+  App().RunFor(50);
+  HWND window = view->GetWindow();
+  const ORVRect area(100, 100, 200, 150);
+  struct Case {
+    int32_t dx, dy;
+    ORVRect exposed;
+  } cases[] = {
+      {-10, 0, ORVRect(190, 100, 200, 150)},
+      {10, 0, ORVRect(100, 100, 110, 150)},
+      {0, -5, ORVRect(100, 145, 200, 150)},
+      {0, 5, ORVRect(100, 100, 200, 105)},
+      {0, 0, ORVRect(100, 100, 100, 100)},
+  };
+  for (const Case& c : cases) {
+    ValidateRect(window, nullptr);
+    ORVRect exposed;
+    view->Scroll(area, c.dx, c.dy, exposed);
+    EXPECT_EQ(exposed, c.exposed) << c.dx << "," << c.dy;
+    RECT update{};
+    BOOL invalid = GetUpdateRect(window, &update, FALSE);
+    // A scroll by nothing leaves nothing to paint.
+    EXPECT_EQ(invalid != FALSE, c.dx != 0 || c.dy != 0) << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(RunViewTest, TheWheelDoesNothingWhenThePageFits) {
   ORVRunView* view = Show(kLayouts[0]);
   ASSERT_NE(view, nullptr);

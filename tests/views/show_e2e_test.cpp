@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/types.h"
 #include "tests/support/run_program.h"
 #include "tools/demo_publication.h"
 #include "tools/document_records.h"
@@ -259,6 +261,45 @@ TEST(ViewsShow, AChapterWindowShowsItsTitleInItsCaptionAndItsCloseBoxClosesIt) {
   ASSERT_TRUE(closed.Ok());
   for (auto [x, y] : {std::pair{0, 0}, {200, 5}, {10, 30}, {394, 14}})
     EXPECT_EQ(closed.At(x, y), Rgb(0x0000FF)) << x << "," << y;
+}
+
+// Colours an 8-bit desktop can show only through the publication's own
+// palette: one stored with the publication (depth 8), and the default
+// palette's entries beyond the static twenty (other depths).
+TEST(ViewsShow, AnEightBitDesktopShowsColoursOfThePublicationsPalette) {
+  // Stored entries are blue, green, red, reserved, low byte first.
+  auto entry = [](uint32_t red, uint32_t green, uint32_t blue) { return blue | green << 8 | red << 16; };
+  std::vector<uint32_t> stored(256, entry(0, 0, 0));
+  stored[255] = entry(255, 255, 255);
+  stored[100] = entry(10, 200, 90);
+  struct Case {
+    const char* name;
+    uint32_t depth;
+    uint32_t colour;  // the page's window colour, COLORREF
+  } cases[] = {
+      {"stored", 8, RGB(10, 200, 90)},
+      {"default", 24, RGB(240, 48, 48)},   // entry 42 of the default palette
+      {"default-grey", 24, RGB(104, 104, 104)},  // entry 19
+  };
+  for (const Case& c : cases) {
+    w::Container container(kFileVersion);
+    w::PublicationRecord pub;
+    pub.colourDepth = c.depth;
+    if (c.depth == 8) pub.palette = stored;
+    w::Folder& chapter = w::AddChapter(w::AddPublication(container, pub), 1);
+    w::PageRecord page;
+    page.windowColour = static_cast<int32_t>(c.colour);
+    w::AddPage(chapter, 1, page);
+    fs::path player = PlayerFor(std::string("palette-") + c.name, container);
+    auto r = orv::test::RunProgram(player, {"/s"}, player.parent_path(), "500 snap eight.png\n600 quit\n",
+                                   {{"ORV_DESKTOP", "800x600x8"}});
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.Joined();
+    Snapshot snap(player.parent_path() / "eight.png");
+    ASSERT_TRUE(snap.Ok()) << c.name;
+    EXPECT_EQ(snap.At(5, 5), Rgb(c.colour)) << c.name;
+    EXPECT_EQ(snap.At(795, 595), Rgb(c.colour)) << c.name;
+    EXPECT_EQ(snap.At(400, 300), 0xFFFFFFu) << c.name;
+  }
 }
 
 }  // namespace
