@@ -103,7 +103,9 @@ TEST_F(ScreenSaverTest, CloseByModeLetter) {
     Drain();
     LRESULT r = ScreenSaverProc(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(IsWindow(w) != FALSE, c.stays) << c.mode;
-    if (c.stays) EXPECT_EQ(r, 0) << c.mode;
+    if (c.stays) {
+      EXPECT_EQ(r, 0) << c.mode;
+    }
     DestroyWindow(w);
     Drain();
   }
