@@ -29,12 +29,6 @@ void ORVObjectCode::Load(const uint8_t in[8]) {
                                 uint32_t(in[7]) << 24);
 }
 
-void ORVObjectCode::Read(ORVFile& file) {
-  uint8_t bytes[8];
-  file.ReadExact(bytes, 8);
-  Load(bytes);
-}
-
 ORVFolderScope::~ORVFolderScope() {
   try {
     Close();

@@ -29,8 +29,6 @@ class ORVObjectCode {
   // The 8 stored bytes.
   void Store(uint8_t out[8]) const;
   void Load(const uint8_t in[8]);
-  // Reads the 8 stored bytes as a record field (ORVFile::ReadExact).
-  void Read(ORVFile& file);
 
   int16_t category;
   int16_t type;
