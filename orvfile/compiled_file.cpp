@@ -142,13 +142,17 @@ void KZFileFolderRead::IndexData(int32_t) {
     if (pos + 4 > length || !ReadWord(*dataStream, h)) break;
     pos += 4;
     uint64_t p = h & kLengthMask;
-    // An entry, data or not, must lie inside its folder.
-    if (pos + p > length) throw ORVFileCorruptFileException();
+    // A damaged length must not cost more than this one record: data that
+    // runs past its folder is cut at the folder's end, and an entry before
+    // it that does so leaves the folder without a record. Either way the
+    // record's reader decides (a short record is dropped) and reading goes on.
+    const uint64_t room = length - pos;
     if (h & kDataBit) {
       found = true;
-      size = static_cast<uint32_t>(p);
+      size = static_cast<uint32_t>(p < room ? p : room);
       break;
     }
+    if (p > room) break;
     Skip(*dataStream, p);
     pos += p;
   }

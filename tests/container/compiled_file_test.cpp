@@ -227,11 +227,15 @@ TEST(CompiledFileWalk, EmptyIdKeepsTheChildsIdInItsContent) {
   EXPECT_EQ(ReadRest(o.file), (Bytes{'q'}));
   o.file.CloseFolder();
 
-  // An 8-byte code as content reads as a header running past the folder.
+  // An 8-byte code as content reads as a header running past the folder:
+  // the folder opens without a record.
   Opened n(NestedSample().Serialise());
   OpenTop(n.file, 0);
-  EXPECT_THROW(OpenId(n.file, {}), ORVFileCorruptFileException);
-  EXPECT_EQ(n.file.Depth(), 1);
+  OpenId(n.file, {});
+  EXPECT_EQ(n.file.Depth(), 2);
+  uint32_t size = 99;
+  n.file.GetDataSize(size);
+  EXPECT_EQ(size, 0u);
 }
 
 TEST(CompiledFileWalk, FindWhileOpeningEachChild) {
