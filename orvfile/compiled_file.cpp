@@ -16,6 +16,8 @@ constexpr uint32_t kDataBit = 0x80000000u;
 constexpr uint32_t kNoIdBit = 0x40000000u;
 constexpr uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+// Bytes a 32-bit stream position can reach.
+constexpr uint64_t kAddressable = uint64_t(1) << 32;
 
 // Reads until n bytes arrived or the stream delivers nothing more.
 bool ReadFull(KZFileStream& s, void* buffer, uint32_t n) {
@@ -328,8 +330,9 @@ int32_t ORVCompiledFile::Open(int32_t create, int32_t write) {
   isOpen = 1;
   writeMode = write;
   stream = new KZFileStream(file);
-  int32_t size = -1, modified = -1;
-  fileSize = (file->GetSizeAndTime(size, modified) && size >= 0) ? uint64_t(size) : 0;
+  // The real size, not one capped at 2 GiB: slot offsets reach 4 GiB.
+  const int64_t size = file->GetFullSize();
+  fileSize = size > 0 ? uint64_t(size) : 0;
   if (!ReadWord(*stream, version)) version = 0;
   uint32_t n;
   if (!ReadWord(*stream, n)) n = 0;
@@ -394,6 +397,8 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
   if (index >= slotCount || slots[index] == kEmptySlot) throw ORVFileFolderNotFoundException();
   uint64_t start = 8 + 4 * uint64_t(slotCount) + slots[index];
   if (start + 4 > fileSize) throw ORVFileFolderNotFoundException();
+  // Stream positions are 32-bit: a folder must end within the first 4 GiB.
+  if (start + 4 + idLength > kAddressable) throw ORVFileFolderNotFoundException();
   KZAutoPtr<KZFileStream> clone(CloneOf(*stream));
   if (!clone->Seek(static_cast<int32_t>(static_cast<uint32_t>(start)), 0)) throw ORVFileErrorException();
   uint32_t l;
@@ -408,7 +413,7 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
   }
   // A folder that does not lie wholly in the file (one cut short) is absent.
   uint64_t contentStart = start + 4 + idLength;
-  if (uint64_t(l) > fileSize - contentStart) throw ORVFileFolderNotFoundException();
+  if (uint64_t(l) > fileSize - contentStart || contentStart + l > kAddressable) throw ORVFileFolderNotFoundException();
   KZFileStream* folderStream = inMemory ? new KZMemoryFileStream(*clone, l) : clone.Release();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(folderStream, l));
   if (indexData) folder->IndexData(0);
