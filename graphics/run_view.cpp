@@ -29,10 +29,6 @@ ORVViewEffectOps gEffectOps;
 constexpr UINT_PTR kEdgeScrollTimer = 5;
 constexpr int32_t kWheelStep = 20;
 
-std::string CodeText(const ORVObjectCode& c) {
-  return std::to_string(c.category) + "," + std::to_string(c.type) + "," + std::to_string(c.number);
-}
-
 RECT ToRECT(const ORVRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
@@ -241,7 +237,7 @@ void ORVRunView::SetPage(ORVPageInstance* instance) {
   DeleteWindowContext();
   Resize(client.right - client.left, client.bottom - client.top, FALSE, TRUE);
   pageStarted = 0;
-  orv::platform::Trace("page", CodeText(code) + " " + (page ? CodeText(page->code) : std::string("0,0,0")));
+  orv::platform::Trace("page", code.Text() + " " + (page ? page->code.Text() : std::string("0,0,0")));
 }
 
 int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL force) {

@@ -22,6 +22,10 @@ void ORVObjectCode::Store(uint8_t out[8]) const {
   for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(n >> (8 * i));
 }
 
+std::string ORVObjectCode::Text() const {
+  return std::to_string(category) + "," + std::to_string(type) + "," + std::to_string(number);
+}
+
 void ORVObjectCode::Load(const uint8_t in[8]) {
   category = static_cast<int16_t>(uint16_t(in[0] | in[1] << 8));
   type = static_cast<int16_t>(uint16_t(in[2] | in[3] << 8));

@@ -120,15 +120,8 @@ void ORVIdleTimer::Fire() {
   ORVPublicationLink* publication = gORVApp->GetPublication();
   if (!publication) return;
   const ORVPublicationSettings& settings = publication->GetSettings();
-  ORVPlayerGotoPageAction action;
-  action.target = ORVObjectCode(0, 0, 1);
-  action.targetViewCode = ORVObjectCode(0, 0, 5);
-  if (settings.flags & orv::pubflag::kIdleExit) {
-    action.actionCode = orv::action::kRequestExit;
-    action.targetPageCode = ORVObjectCode(0, 0, 0);
-  } else {
-    action.actionCode = orv::action::kGoToPage;
-    action.targetPageCode = settings.idlePage;
-  }
+  const bool exits = (settings.flags & orv::pubflag::kIdleExit) != 0;
+  ORVPlayerGotoPageAction action(exits ? orv::action::kRequestExit : orv::action::kGoToPage,
+                                 exits ? orv::code::kNone : settings.idlePage);
   gORVApp->ExecuteAction(&action);
 }

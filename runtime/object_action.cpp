@@ -48,6 +48,13 @@ ORVPlayerGotoPageAction::ORVPlayerGotoPageAction() : ORVObjectAction(orv::classi
 ORVPlayerGotoPageAction::ORVPlayerGotoPageAction(uint32_t classId, int32_t number)
     : ORVObjectAction(classId, number) {}
 
+ORVPlayerGotoPageAction::ORVPlayerGotoPageAction(uint32_t verb, const ORVObjectCode& targetPage,
+                                                 const ORVObjectCode& targetView)
+    : ORVObjectAction(orv::classid::kGotoPageAction, 0), targetViewCode(targetView), targetPageCode(targetPage) {
+  target = orv::code::kPlayer;
+  actionCode = verb;
+}
+
 void ORVPlayerGotoPageAction::ReadOwn(ORVRecordReader& reader) {
   targetViewCode = reader.Code();
   targetPageCode = reader.Code();

@@ -87,10 +87,28 @@ class ORVObjectAction : public ORVFileDataObject {
   virtual void ReadOwn(ORVRecordReader&) {}
 };
 
+// Relative page requests: a go-to-page target (0,0,n) with these n.
+namespace orv::relative {
+enum : int32_t {
+  kNextPage = 8, kPreviousPage = 9, kHistoryBack = 10, kHistoryForward = 11, kRandomPage = 15,
+  kNextRandomPage = 16,
+};
+constexpr ORVObjectCode Request(int32_t n) { return ORVObjectCode(0, 0, n); }
+// n when code is a relative request (0,0,n), else 0.
+constexpr int32_t RequestOf(const ORVObjectCode& code) {
+  return code.category == 0 && code.type == 0 ? code.number : 0;
+}
+}  // namespace orv::relative
+
 class ORVPlayerGotoPageAction : public ORVObjectAction {
  public:
   ORVPlayerGotoPageAction();
   ORVPlayerGotoPageAction(uint32_t classId, int32_t number);
+  // A request as the system builds it: `verb` (go-to-page, or an exit verb)
+  // addressed to the player, concerning no view or page of its own (set
+  // viewCode and pageCode to tie it to a shown page).
+  ORVPlayerGotoPageAction(uint32_t verb, const ORVObjectCode& targetPage,
+                          const ORVObjectCode& targetView = orv::code::kAnyView);
   ORVObjectAction* Clone() const override { return new ORVPlayerGotoPageAction(*this); }
 
   ORVObjectCode targetViewCode{-1, -1, -1};

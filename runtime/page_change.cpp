@@ -34,13 +34,10 @@ uint32_t RetryDelay(uint32_t now) { return kQueueGridMs - now % kQueueGridMs; }
 // transition is not pushed a second time.
 class ORVPageChangeRetryAction : public ORVPlayerGotoPageAction {
  public:
+  using ORVPlayerGotoPageAction::ORVPlayerGotoPageAction;
   ORVObjectAction* Clone() const override { return new ORVPageChangeRetryAction(*this); }
   bool pushHistory = true;
 };
-
-std::string CodeText(const ORVObjectCode& c) {
-  return std::to_string(c.category) + "," + std::to_string(c.type) + "," + std::to_string(c.number);
-}
 
 ORVObjectCode ViewCodeOf(ORVViewLink* view) {
   ORVActionReceiver* r = view ? view->GetReceiver() : nullptr;
@@ -170,15 +167,10 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
       if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
     }
     if (face && !face->IsTransitionDone()) {
-      auto* again = new ORVPageChangeRetryAction;
+      auto* again = new ORVPageChangeRetryAction(orv::action::kGoToPage, page->code, ViewCodeOf(view));
       again->code = kZero;
-      again->target = ORVObjectCode(0, 0, 1);
-      again->actionCode = orv::action::kGoToPage;
-      again->viewCode = again->pageCode = kZero;
-      again->targetViewCode = ViewCodeOf(view);
-      again->targetPageCode = page->code;
       again->pushHistory = push;
-      orv::platform::Trace("pagedefer", CodeText(ViewCodeOf(view)) + " " + CodeText(page->code));
+      orv::platform::Trace("pagedefer", ViewCodeOf(view).Text() + " " + page->code.Text());
       PostAction(RetryDelay(timeGetTime()), again, nullptr);
       return TRUE;
     }

@@ -306,12 +306,7 @@ HWND ORVPlayerApp::ShowPrintProgress(int32_t) {
 
 bool ORVPlayerApp::HandleEscape() {
   if (!publication || !(publication->GetSettings().flags & orv::pubflag::kEscExits)) return false;
-  ORVPlayerGotoPageAction action;
-  action.target = ORVObjectCode(0, 0, 1);
-  action.actionCode = orv::action::kRequestExit;
-  action.viewCode = action.pageCode = kZero;
-  action.targetViewCode = ORVObjectCode(0, 0, 5);
-  action.targetPageCode = kZero;
+  ORVPlayerGotoPageAction action(orv::action::kRequestExit, orv::code::kNone);
   ExecuteAction(&action);
   return true;
 }
@@ -404,16 +399,11 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
       if (settings.flags & orv::pubflag::kIdleTimeout) idleTimer.Enable(settings.idleSeconds);
       if (window) AttachSaverWindow();
 
-      const ORVObjectCode targetView = window ? ORVObjectCode(0, 3, 1) : ORVObjectCode(0, 0, 6);
+      const ORVObjectCode targetView = window ? orv::code::kMainView : orv::code::kNoSaverView;
       bool shown = false;
       ORVObjectCode first = publication->GetFirstPageCode();
       auto goTo = [&](const ORVObjectCode& page) {
-        ORVPlayerGotoPageAction action;
-        action.target = ORVObjectCode(0, 0, 1);
-        action.actionCode = orv::action::kGoToPage;
-        action.viewCode = action.pageCode = kZero;
-        action.targetViewCode = targetView;
-        action.targetPageCode = page;
+        ORVPlayerGotoPageAction action(orv::action::kGoToPage, page, targetView);
         return GoToPage(&action) != FALSE;
       };
       if (!first.Equals(kZero)) {
