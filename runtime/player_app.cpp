@@ -26,6 +26,7 @@
 #include "runtime/page_manager.h"
 #include "runtime/object_action.h"
 #include "runtime/player_dialogs.h"
+#include "runtime/player_resources.h"
 #include "runtime/time.h"
 
 namespace {
@@ -267,7 +268,7 @@ bool ORVPlayerApp::ConfirmInternetConnection() {
   if (internetAsked) return internetAnswer;
   internetAsked = true;
   char text[1024] = {};
-  if (LoadString(instanceHandle, 61559, text, sizeof(text)) <= 0)
+  if (LoadString(instanceHandle, orv::strid::kConnectToInternet, text, sizeof(text)) <= 0)
     std::strncpy(text, "This Orvanta publication would like to connect to the internet\nConnect?", sizeof(text) - 1);
   internetAnswer = MessageBox(nullptr, text, "", MB_ICONQUESTION | MB_YESNO) == IDYES;
   return internetAnswer;
@@ -280,7 +281,7 @@ ORVString ORVPlayerApp::AskExitPassword() {
 
 void ORVPlayerApp::ShowWrongPassword() {
   char text[1024] = {};
-  if (LoadString(instanceHandle, 1800, text, sizeof(text)) <= 0)
+  if (LoadString(instanceHandle, orv::strid::kWrongPassword, text, sizeof(text)) <= 0)
     std::strncpy(text, "The password is not correct.", sizeof(text) - 1);
   MessageBox(nullptr, text, "", MB_ICONWARNING);
 }
