@@ -267,7 +267,7 @@ int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL 
     if (!pageInstance->IsHeightStretchable()) h = ownRect.bottom;
   }
   // A page with no width of its own has no proportions to keep.
-  if (keepAspect && ownRect.right > 0) h = static_cast<int32_t>(int64_t(w) * ownRect.bottom / ownRect.right);
+  if (keepAspect && ownRect.right > 0) h = ClampToInt32(int64_t(w) * ownRect.bottom / ownRect.right);
   w = std::max(w, 0);
   h = std::max(h, 0);
   xOffset = std::max(xOffset, clientRect.right - w);
@@ -278,11 +278,11 @@ int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL 
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = w;
-    info.nPage = static_cast<UINT>(clientRect.right + 1);
+    info.nPage = static_cast<UINT>(int64_t(clientRect.right) + 1);
     info.nPos = std::max(-xOffset, 0);
     SetScrollInfo(window, SB_HORZ, &info, TRUE);
     info.nMax = h;
-    info.nPage = static_cast<UINT>(clientRect.bottom + 1);
+    info.nPage = static_cast<UINT>(int64_t(clientRect.bottom) + 1);
     info.nPos = std::max(-yOffset, 0);
     SetScrollInfo(window, SB_VERT, &info, TRUE);
   }
