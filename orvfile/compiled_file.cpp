@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "library/auto_ptr.h"
+#include "library/byte_reader.h"
 #include "orvfile/file.h"
 #include "orvfile/file_exception.h"
 #include "orvfile/file_stream.h"
@@ -34,7 +35,7 @@ bool ReadFull(KZFileStream& s, void* buffer, uint32_t n) {
 bool ReadWord(KZFileStream& s, uint32_t& v) {
   uint8_t b[4];
   if (!ReadFull(s, b, 4)) return false;
-  v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  v = KZByteReader(b, 4).U32();
   return true;
 }
 
@@ -392,8 +393,7 @@ void ORVCompiledFile::OpenFolder(const void* id, uint32_t idLength, int32_t crea
 void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData) {
   if (!isOpen || idLength < 4 || !id) throw ORVFileFolderNotFoundException();
   const uint8_t* idBytes = static_cast<const uint8_t*>(id);
-  uint32_t index = uint32_t(idBytes[0]) | uint32_t(idBytes[1]) << 8 | uint32_t(idBytes[2]) << 16 |
-                   uint32_t(idBytes[3]) << 24;
+  uint32_t index = KZByteReader(idBytes, 4).U32();
   if (index >= slotCount || slots[index] == kEmptySlot) throw ORVFileFolderNotFoundException();
   uint64_t start = 8 + 4 * uint64_t(slotCount) + slots[index];
   if (start + 4 > fileSize) throw ORVFileFolderNotFoundException();

@@ -1,5 +1,6 @@
 #include "orvfile/object_code.h"
 
+#include "library/byte_reader.h"
 #include "orvfile/compiled_file.h"
 
 namespace {
@@ -27,10 +28,10 @@ std::string ORVObjectCode::Text() const {
 }
 
 void ORVObjectCode::Load(const uint8_t in[8]) {
-  category = static_cast<int16_t>(uint16_t(in[0] | in[1] << 8));
-  type = static_cast<int16_t>(uint16_t(in[2] | in[3] << 8));
-  number = static_cast<int32_t>(uint32_t(in[4]) | uint32_t(in[5]) << 8 | uint32_t(in[6]) << 16 |
-                                uint32_t(in[7]) << 24);
+  KZByteReader reader(in, 8);
+  category = reader.I16();
+  type = reader.I16();
+  number = reader.I32();
 }
 
 ORVFolderScope::~ORVFolderScope() {
