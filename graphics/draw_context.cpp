@@ -25,9 +25,9 @@ bool IsNoClip(const ORVRect& r) { return r == kNoClip; }
 // BitBlt for equal sizes, StretchBlt otherwise; failures reported.
 void Blit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
   if (w == sw && h == sh) {
-    if (!BitBlt(dest, x, y, w, h, src, sx, sy, rop)) ReportSystemError(11);
+    if (!BitBlt(dest, x, y, w, h, src, sx, sy, rop)) ReportSystemError(orv::syserr::kBitBlt);
   } else if (!StretchBlt(dest, x, y, w, h, src, sx, sy, sw, sh, rop)) {
-    ReportSystemError(12);
+    ReportSystemError(orv::syserr::kStretchBlt);
   }
 }
 
@@ -37,12 +37,12 @@ class ScratchBitmap {
   ScratchBitmap(HDC like, int w, int h) {
     bitmap = CreateCompatibleBitmap(like, w, h);
     if (!bitmap) {
-      ReportSystemError(9);
+      ReportSystemError(orv::syserr::kBitmap);
       return;
     }
     dc = CreateCompatibleDC(like);
     if (!dc) {
-      ReportSystemError(10);
+      ReportSystemError(orv::syserr::kMemoryDC);
       return;
     }
     old = SelectObject(dc, bitmap);
@@ -181,7 +181,7 @@ void ORVDrawContext::SetClipRect(const ORVRect& rect) {
   }
   clipRegion = CreateRectRgn(r.left, r.top, r.right, r.bottom);
   if (!clipRegion) {
-    ReportSystemError(5);
+    ReportSystemError(orv::syserr::kRegion);
     return;
   }
   if (mainDC) SelectClipRgn(mainDC, clipRegion);
@@ -206,7 +206,7 @@ void ORVDrawContext::RemoveClip() {
 
 void ORVDrawContext::SelectPalette(HPALETTE p) {
   if (!p) {
-    ReportSystemError(6);
+    ReportSystemError(orv::syserr::kPaletteSelection);
     return;
   }
   if (!mainDC) return;
@@ -231,12 +231,12 @@ void ORVDrawContext::RealizePalette() {
 
 void ORVDrawContext::SelectMainPen(HGDIOBJ p) {
   if (!p) {
-    ReportSystemError(3);
+    ReportSystemError(orv::syserr::kPen);
     return;
   }
   HGDIOBJ old = SelectObject(mainDC, p);
   if (!old) {
-    ReportSystemError(14);
+    ReportSystemError(orv::syserr::kSelectObject);
     DeleteObject(p);
     return;
   }
@@ -246,12 +246,12 @@ void ORVDrawContext::SelectMainPen(HGDIOBJ p) {
 
 void ORVDrawContext::SelectMaskPenObject(HGDIOBJ p) {
   if (!p) {
-    ReportSystemError(3);
+    ReportSystemError(orv::syserr::kPen);
     return;
   }
   HGDIOBJ old = SelectObject(maskDC, p);
   if (!old) {
-    ReportSystemError(14);
+    ReportSystemError(orv::syserr::kSelectObject);
     DeleteObject(p);
     return;
   }
@@ -261,12 +261,12 @@ void ORVDrawContext::SelectMaskPenObject(HGDIOBJ p) {
 
 void ORVDrawContext::SelectMainBrush(HGDIOBJ b) {
   if (!b) {
-    ReportSystemError(4);
+    ReportSystemError(orv::syserr::kBrush);
     return;
   }
   HGDIOBJ old = SelectObject(mainDC, b);
   if (!old) {
-    ReportSystemError(14);
+    ReportSystemError(orv::syserr::kSelectObject);
     DeleteObject(b);
     return;
   }
@@ -277,12 +277,12 @@ void ORVDrawContext::SelectMainBrush(HGDIOBJ b) {
 
 void ORVDrawContext::SelectMaskBrushObject(HGDIOBJ b) {
   if (!b) {
-    ReportSystemError(4);
+    ReportSystemError(orv::syserr::kBrush);
     return;
   }
   HGDIOBJ old = SelectObject(maskDC, b);
   if (!old) {
-    ReportSystemError(14);
+    ReportSystemError(orv::syserr::kSelectObject);
     DeleteObject(b);
     return;
   }
@@ -369,7 +369,7 @@ void ORVDrawContext::CreateOwnedFont(const LOGFONT& log) {
   ReleaseFont();
   HFONT f = CreateFontIndirect(&log);
   if (!f) {
-    ReportSystemError(16);
+    ReportSystemError(orv::syserr::kFont);
     return;
   }
   font = f;
@@ -546,7 +546,7 @@ void ORVDrawContext::StretchDIBits(const ORVRect& target, const ORVRect& source,
   if (!mainDC) return;
   if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), W(target), H(target), source.left,
                        source.top, W(source), H(source), bits, header, usage, rop))
-    ReportSystemError(15);
+    ReportSystemError(orv::syserr::kStretchDIBits);
 }
 
 void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& source, const BITMAPINFO* header,
@@ -556,19 +556,19 @@ void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& s
   if (mainDC) {
     ScratchBitmap scratch(mainDC, w, h);
     if (scratch.dc) {
-      if (!BitBlt(scratch.dc, 0, 0, w, h, mainDC, x, y, SRCCOPY)) ReportSystemError(11);
+      if (!BitBlt(scratch.dc, 0, 0, w, h, mainDC, x, y, SRCCOPY)) ReportSystemError(orv::syserr::kBitBlt);
       if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source), bits,
                            header, DIB_RGB_COLORS, SRCINVERT))
-        ReportSystemError(12);
+        ReportSystemError(orv::syserr::kStretchBlt);
       if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source),
                            maskBits, maskHeader, DIB_RGB_COLORS, SRCAND))
-        ReportSystemError(12);
-      if (!BitBlt(mainDC, x, y, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(11);
+        ReportSystemError(orv::syserr::kStretchBlt);
+      if (!BitBlt(mainDC, x, y, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(orv::syserr::kBitBlt);
     }
   }
   if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, W(source), H(source),
                                  maskBits, maskHeader, DIB_RGB_COLORS, SRCPAINT))
-    ReportSystemError(12);
+    ReportSystemError(orv::syserr::kStretchBlt);
 }
 
 void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
@@ -592,7 +592,7 @@ void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, c
     if (maskDC && target->maskDC &&
         !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect),
                 H(targetRect), maskDC, DX(source.left), DY(source.top), SRCCOPY))
-      ReportSystemError(11);
+      ReportSystemError(orv::syserr::kBitBlt);
     return;
   }
   if (maskDC || extraMask) {
@@ -619,11 +619,11 @@ void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMas
   if (mainDC && target->mainDC) {
     ScratchBitmap scratch(target->mainDC, w, h);
     if (scratch.dc) {
-      if (!BitBlt(scratch.dc, 0, 0, w, h, target->mainDC, tx, ty, SRCCOPY)) ReportSystemError(11);
+      if (!BitBlt(scratch.dc, 0, 0, w, h, target->mainDC, tx, ty, SRCCOPY)) ReportSystemError(orv::syserr::kBitBlt);
       Blit(scratch.dc, 0, 0, w, h, mainDC, sx, sy, sw, sh, SRCINVERT);
       if (maskDC) Blit(scratch.dc, 0, 0, w, h, maskDC, sx, sy, sw, sh, SRCAND);
       if (extraDC) Blit(scratch.dc, 0, 0, w, h, extraDC, ex, ey, sw, sh, SRCAND);
-      if (!BitBlt(target->mainDC, tx, ty, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(11);
+      if (!BitBlt(target->mainDC, tx, ty, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(orv::syserr::kBitBlt);
     }
   }
   if (target->maskDC) {
@@ -760,7 +760,7 @@ void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& o
   SetBkColor(target->maskDC, RGB(255, 255, 255));
   if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), W(shadow), H(shadow), maskDC,
               DX(objectRect.left), DY(objectRect.top), SRCPAINT))
-    ReportSystemError(11);
+    ReportSystemError(orv::syserr::kBitBlt);
 }
 
 void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& clip,
@@ -790,11 +790,11 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
       int32_t sx = DX(objectRect.left), sy = DY(objectRect.top);
       SetTextColor(target->mainDC, RGB(255, 255, 255));
       SetBkColor(target->mainDC, RGB(0, 0, 0));
-      if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCAND)) ReportSystemError(11);
+      if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCAND)) ReportSystemError(orv::syserr::kBitBlt);
       if ((colour & 0xFFFFFF) != 0) {
         SetTextColor(target->mainDC, RGB(0, 0, 0));
         SetBkColor(target->mainDC, colour);
-        if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCPAINT)) ReportSystemError(11);
+        if (!BitBlt(target->mainDC, x, y, w, h, maskDC, sx, sy, SRCPAINT)) ReportSystemError(orv::syserr::kBitBlt);
       }
     }
   } else if (target != this && extraMask != target) {

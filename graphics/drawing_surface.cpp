@@ -177,14 +177,14 @@ void ORVBitmapObjectSurface::CreateDeviceBitmaps() {
   {
     ORVWindowDC screen(nullptr);
     mainBitmap = CreateCompatibleBitmap(screen, w, h);
-    if (!mainBitmap) ReportSystemError(9);
+    if (!mainBitmap) ReportSystemError(orv::syserr::kBitmap);
     if (masked) {
       maskBitmap = CreateBitmap(w, h, 1, 1, nullptr);
-      if (!maskBitmap) ReportSystemError(9);
+      if (!maskBitmap) ReportSystemError(orv::syserr::kBitmap);
     }
     HDC fill = CreateCompatibleDC(screen);
     if (!fill) {
-      ReportSystemError(10);
+      ReportSystemError(orv::syserr::kMemoryDC);
     } else {
       for (HBITMAP bm : {mainBitmap, maskBitmap}) {
         if (!bm) continue;
@@ -206,7 +206,7 @@ void ORVBitmapObjectSurface::CreateDibSections() {
     dibHeader = orv::graphics::NewDibHeader(w, h, bitsPerPixel);
     mainBitmap = CreateDIBSection(screen, dibHeader, DIB_RGB_COLORS, &dibBits, nullptr, 0);
     if (!mainBitmap) {
-      ReportSystemError(9);
+      ReportSystemError(orv::syserr::kBitmap);
       dibBits = nullptr;
     } else {
       std::memset(dibBits, 0, size_t(orv::graphics::DibStride(bitsPerPixel, w)) * size_t(h));
@@ -215,7 +215,7 @@ void ORVBitmapObjectSurface::CreateDibSections() {
       maskDibHeader = orv::graphics::NewMaskHeader(w, h);
       maskBitmap = CreateDIBSection(screen, maskDibHeader, DIB_RGB_COLORS, &maskDibBits, nullptr, 0);
       if (!maskBitmap) {
-        ReportSystemError(9);
+        ReportSystemError(orv::syserr::kBitmap);
         maskDibBits = nullptr;
       } else {
         std::memset(maskDibBits, 0, size_t(orv::graphics::DibStride(1, w)) * size_t(h));
@@ -229,13 +229,13 @@ ORVDrawContext* ORVBitmapObjectSurface::GetDrawContext() {
   if (!drawContext) {
     ORVWindowDC screen(nullptr);
     mainDC = CreateCompatibleDC(screen);
-    if (!mainDC) ReportSystemError(10);
+    if (!mainDC) ReportSystemError(orv::syserr::kMemoryDC);
     if (mainDC && mainBitmap) mainOld = SelectObject(mainDC, mainBitmap);
     drawContext = new ORVDrawContext(mainDC, this);
     drawContext->SetOrigin(bounds.left, bounds.top);
     if (masked) {
       maskDC = CreateCompatibleDC(screen);
-      if (!maskDC) ReportSystemError(10);
+      if (!maskDC) ReportSystemError(orv::syserr::kMemoryDC);
       if (maskDC && maskBitmap) maskOld = SelectObject(maskDC, maskBitmap);
       drawContext->SetMaskDC(maskDC);
     }

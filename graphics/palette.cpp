@@ -6,6 +6,7 @@
 
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ const Rgb kDefaultColours[256] = {
 };
 
 int CellOf(int r, int g, int b) { return (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10; }
-
-int32_t ReadInt32(ORVFile& file) {
-  uint8_t b[4];
-  file.ReadExact(b, 4);
-  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
 
 // Closes the folder it opened on every way out.
 class NestedFolder {
@@ -126,12 +121,8 @@ void ORVPalette::SetDefault() {
 void ORVPalette::Read(ORVFile& file) {
   NestedFolder folder(file);
   FreeForms();
-  int32_t n = 0;
-  try {
-    n = ReadInt32(file);
-  } catch (ORVFileNonFatalException&) {
-    n = 0;
-  }
+  ORVRecordReader reader(file);
+  int32_t n = reader.I32Or(0);
   // A negative count reads as none; more than 256 keeps the first 256.
   if (n < 0) n = 0;
   if (n > 256) n = 256;
@@ -139,7 +130,8 @@ void ORVPalette::Read(ORVFile& file) {
   colourTable = new RGBQUAD[256]();
   for (int32_t i = 0; i < n; ++i) {
     uint8_t e[4];
-    file.ReadExact(e, 4);
+    reader.Bytes(e, 4);
+    reader.Require();
     colourTable[i] = RGBQUAD{e[0], e[1], e[2], e[3]};
     count = i + 1;
   }

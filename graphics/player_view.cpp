@@ -238,12 +238,7 @@ int32_t ORVPlayerView::OnCloseBox() {
   }
   ORVPublicationLink* publication = gORVApp ? gORVApp->GetPublication() : nullptr;
   if (publication && (publication->GetSettings().flags & orv::pubflag::kCloseBox)) {
-    ORVPlayerGotoPageAction exit;
-    exit.target = ORVObjectCode(0, 0, 1);
-    exit.actionCode = orv::action::kRequestExit;
-    exit.viewCode = exit.pageCode = ORVObjectCode(0, 0, 0);
-    exit.targetViewCode = ORVObjectCode(0, 0, 5);
-    exit.targetPageCode = ORVObjectCode(0, 0, 0);
+    ORVPlayerGotoPageAction exit(orv::action::kRequestExit, orv::code::kNone);
     gORVApp->ExecuteAction(&exit);
     return 0;
   }

@@ -29,10 +29,6 @@ ORVViewEffectOps gEffectOps;
 constexpr UINT_PTR kEdgeScrollTimer = 5;
 constexpr int32_t kWheelStep = 20;
 
-std::string CodeText(const ORVObjectCode& c) {
-  return std::to_string(c.category) + "," + std::to_string(c.type) + "," + std::to_string(c.number);
-}
-
 RECT ToRECT(const ORVRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
@@ -245,7 +241,7 @@ void ORVRunView::SetPage(ORVPageInstance* instance) {
   DeleteWindowContext();
   Resize(client.right - client.left, client.bottom - client.top, FALSE, TRUE);
   pageStarted = 0;
-  orv::platform::Trace("page", CodeText(code) + " " + (page ? CodeText(page->code) : std::string("0,0,0")));
+  orv::platform::Trace("page", code.Text() + " " + (page ? page->code.Text() : std::string("0,0,0")));
 }
 
 int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL force) {
@@ -275,7 +271,7 @@ int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL 
     if (!pageInstance->IsHeightStretchable()) h = ownRect.bottom;
   }
   // A page with no width of its own has no proportions to keep.
-  if (keepAspect && ownRect.right > 0) h = static_cast<int32_t>(int64_t(w) * ownRect.bottom / ownRect.right);
+  if (keepAspect && ownRect.right > 0) h = ClampToInt32(int64_t(w) * ownRect.bottom / ownRect.right);
   w = std::max(w, 0);
   h = std::max(h, 0);
   xOffset = std::max(xOffset, clientRect.right - w);
@@ -286,11 +282,11 @@ int32_t ORVRunView::Resize(int32_t width, int32_t height, BOOL invalidate, BOOL 
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = w;
-    info.nPage = static_cast<UINT>(clientRect.right + 1);
+    info.nPage = static_cast<UINT>(int64_t(clientRect.right) + 1);
     info.nPos = std::max(-xOffset, 0);
     SetScrollInfo(window, SB_HORZ, &info, TRUE);
     info.nMax = h;
-    info.nPage = static_cast<UINT>(clientRect.bottom + 1);
+    info.nPage = static_cast<UINT>(int64_t(clientRect.bottom) + 1);
     info.nPos = std::max(-yOffset, 0);
     SetScrollInfo(window, SB_VERT, &info, TRUE);
   }

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "library/byte_reader.h"
+
 namespace orv::install {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -24,27 +24,31 @@ constexpr int kMaxSide = 16384;
 
 bool ParseBackgroundPicture(const std::vector<uint8_t>& f, ORVBackgroundPicture* pic) {
   if (f.size() < 14 + 12 || f[0] != 'B' || f[1] != 'M') return false;
-  uint32_t offBits = U32(&f[10]);
-  uint32_t headerSize = U32(&f[14]);
+  KZByteReader reader(f.data(), f.size());
+  reader.Seek(10);
+  uint32_t offBits = reader.U32();
+  uint32_t headerSize = reader.U32();
   if (headerSize != 12 && headerSize < 40) return false;
   if (headerSize > f.size() - 14) return false;
-  const uint8_t* h = &f[14];
   int64_t width, height;
   int bits, planes;
   uint32_t compression = 0, clrUsed = 0;
   if (headerSize == 12) {
-    width = U16(h + 4);
-    height = static_cast<int16_t>(U16(h + 6));
-    planes = U16(h + 8);
-    bits = U16(h + 10);
+    width = reader.U16();
+    height = reader.I16();
+    planes = reader.U16();
+    bits = reader.U16();
   } else {
-    width = static_cast<int32_t>(U32(h + 4));
-    height = static_cast<int32_t>(U32(h + 8));
-    planes = U16(h + 12);
-    bits = U16(h + 14);
-    compression = U32(h + 16);
-    clrUsed = U32(h + 32);
+    width = reader.I32();
+    height = reader.I32();
+    planes = reader.U16();
+    bits = reader.U16();
+    compression = reader.U32();
+    reader.Skip(12);
+    clrUsed = reader.U32();
   }
+  // The header lies inside the file (checked above), so nothing ran short.
+  if (reader.Overrun()) return false;
   if (planes != 1 || compression != 0) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   int64_t absHeight = height < 0 ? -height : height;

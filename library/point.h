@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class ORVFile;
+class KZByteReader;
 
 class ORVPoint {
  public:
@@ -13,8 +13,7 @@ class ORVPoint {
   constexpr bool operator==(const ORVPoint& other) const { return x == other.x && y == other.y; }
 
   // Two u32, x then y; a value the record no longer holds reads as 0.
-  // Defined with the file layer (runtime/rect_read.cpp).
-  void Read(ORVFile& file);
+  void Read(KZByteReader& reader);
 
   int32_t x = 0;
   int32_t y = 0;

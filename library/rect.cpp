@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library/byte_reader.h"
+
 bool ORVRect::Intersect(const ORVRect& a, const ORVRect& b) {
   left = std::max(a.left, b.left);
   top = std::max(a.top, b.top);
@@ -70,4 +72,16 @@ void ORVRect::FitAspect(const ORVRect& shape, bool centre) {
     if (centre) top += static_cast<int32_t>((H - fitH) / 2);
     bottom = static_cast<int32_t>(top + fitH);
   }
+}
+
+void ORVRect::Read(KZByteReader& reader) {
+  left = reader.I32Or(0);
+  top = reader.I32Or(0);
+  right = reader.I32Or(0);
+  bottom = reader.I32Or(0);
+}
+
+void ORVPoint::Read(KZByteReader& reader) {
+  x = reader.I32Or(0);
+  y = reader.I32Or(0);
 }

@@ -7,7 +7,13 @@
 #include "library/point.h"
 #include "platform/types.h"
 
-class ORVFile;
+class KZByteReader;
+
+// Narrows a 64-bit coordinate or extent to the int32 that GDI calls take,
+// sticking at the ends of the range instead of wrapping.
+constexpr int32_t ClampToInt32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
 
 class ORVRect {
  public:
@@ -33,14 +39,17 @@ class ORVRect {
   // Shrinks the box to shape's width-to-height ratio, inside the box.
   void FitAspect(const ORVRect& shape, bool centre);
 
-  constexpr int32_t Width() const { return right - left; }
-  constexpr int32_t Height() const { return bottom - top; }
+  // Extents of a damaged rectangle overflow 32 bits (left INT32_MIN, right
+  // INT32_MAX): computed in 64 bits, kept to what GDI calls take.
+  constexpr int64_t ExactWidth() const { return int64_t(right) - left; }
+  constexpr int64_t ExactHeight() const { return int64_t(bottom) - top; }
+  constexpr int32_t Width() const { return ClampToInt32(ExactWidth()); }
+  constexpr int32_t Height() const { return ClampToInt32(ExactHeight()); }
 
   operator RECT() const { return RECT{left, top, right, bottom}; }
 
-  // Each edge the record no longer holds reads as 0. Defined with the file
-  // layer (runtime/rect_read.cpp).
-  void Read(ORVFile& file);
+  // Four u32 edges; each edge the record no longer holds reads as 0.
+  void Read(KZByteReader& reader);
 
   int32_t left = 0;
   int32_t top = 0;

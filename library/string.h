@@ -33,6 +33,8 @@ class KZString {
   int32_t Length() const { return length; }
 
  protected:
+  // The record reader installs the characters it read, NULs and all.
+  friend class KZByteReader;
   // Installs an owned buffer of length + 1 bytes, freeing the old one.
   void Adopt(char* newBuffer, int32_t newLength);
 

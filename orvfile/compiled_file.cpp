@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "library/auto_ptr.h"
+#include "library/byte_reader.h"
 #include "orvfile/file.h"
 #include "orvfile/file_exception.h"
 #include "orvfile/file_stream.h"
@@ -16,6 +17,8 @@ constexpr uint32_t kDataBit = 0x80000000u;
 constexpr uint32_t kNoIdBit = 0x40000000u;
 constexpr uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+// Bytes a 32-bit stream position can reach.
+constexpr uint64_t kAddressable = uint64_t(1) << 32;
 
 // Reads until n bytes arrived or the stream delivers nothing more.
 bool ReadFull(KZFileStream& s, void* buffer, uint32_t n) {
@@ -32,7 +35,7 @@ bool ReadFull(KZFileStream& s, void* buffer, uint32_t n) {
 bool ReadWord(KZFileStream& s, uint32_t& v) {
   uint8_t b[4];
   if (!ReadFull(s, b, 4)) return false;
-  v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  v = KZByteReader(b, 4).U32();
   return true;
 }
 
@@ -157,13 +160,17 @@ void KZFileFolderRead::IndexData(int32_t) {
     if (pos + 4 > length || !ReadWord(*dataStream, h)) break;
     pos += 4;
     uint64_t p = h & kLengthMask;
-    // An entry, data or not, must lie inside its folder.
-    if (pos + p > length) throw ORVFileCorruptFileException();
+    // A damaged length must not cost more than this one record: data that
+    // runs past its folder is cut at the folder's end, and an entry before
+    // it that does so leaves the folder without a record. Either way the
+    // record's reader decides (a short record is dropped) and reading goes on.
+    const uint64_t room = length - pos;
     if (h & kDataBit) {
       found = true;
-      size = static_cast<uint32_t>(p);
+      size = static_cast<uint32_t>(p < room ? p : room);
       break;
     }
+    if (p > room) break;
     Skip(*dataStream, p);
     pos += p;
   }
@@ -373,8 +380,9 @@ int32_t ORVCompiledFile::Open(int32_t create, int32_t write) {
   isOpen = 1;
   writeMode = write;
   stream = new KZFileStream(file);
-  int32_t size = -1, modified = -1;
-  fileSize = (file->GetSizeAndTime(size, modified) && size >= 0) ? uint64_t(size) : 0;
+  // The real size, not one capped at 2 GiB: slot offsets reach 4 GiB.
+  const int64_t size = file->GetFullSize();
+  fileSize = size > 0 ? uint64_t(size) : 0;
   if (!ReadWord(*stream, version)) version = 0;
   uint32_t n;
   if (!ReadWord(*stream, n)) n = 0;
@@ -436,11 +444,12 @@ void ORVCompiledFile::OpenFolder(const void* id, uint32_t idLength, int32_t crea
 void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData) {
   if (!isOpen || idLength < 4 || !id) throw ORVFileFolderNotFoundException();
   const uint8_t* idBytes = static_cast<const uint8_t*>(id);
-  uint32_t index = uint32_t(idBytes[0]) | uint32_t(idBytes[1]) << 8 | uint32_t(idBytes[2]) << 16 |
-                   uint32_t(idBytes[3]) << 24;
+  uint32_t index = KZByteReader(idBytes, 4).U32();
   if (index >= slotCount || slots[index] == kEmptySlot) throw ORVFileFolderNotFoundException();
   uint64_t start = 8 + 4 * uint64_t(slotCount) + slots[index];
   if (start + 4 > fileSize) throw ORVFileFolderNotFoundException();
+  // Stream positions are 32-bit: a folder must end within the first 4 GiB.
+  if (start + 4 + idLength > kAddressable) throw ORVFileFolderNotFoundException();
   KZAutoPtr<KZFileStream> clone(CloneOf(*stream));
   if (!clone->Seek(static_cast<int32_t>(static_cast<uint32_t>(start)), 0)) throw ORVFileErrorException();
   uint32_t l;
@@ -455,7 +464,7 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
   }
   // A folder that does not lie wholly in the file (one cut short) is absent.
   uint64_t contentStart = start + 4 + idLength;
-  if (uint64_t(l) > fileSize - contentStart) throw ORVFileFolderNotFoundException();
+  if (uint64_t(l) > fileSize - contentStart || contentStart + l > kAddressable) throw ORVFileFolderNotFoundException();
   KZFileStream* folderStream = inMemory ? WindowOver(*clone, contentStart, l) : clone.Release();
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(folderStream, l));
   folder->SetPlaces(&places, contentStart);

@@ -36,6 +36,9 @@ class KZFile {
   virtual int32_t Seek(int32_t offset, int32_t mode) = 0;
   // The size and time first seen win over what the directory says now.
   virtual int32_t GetSizeAndTime(int32_t& size, int32_t& modified) = 0;
+  // The size in 64 bits, where GetSizeAndTime sticks at 2 GiB; -1 when it
+  // cannot be learnt.
+  virtual int64_t GetFullSize();
   virtual int32_t Exists() = 0;
   virtual int32_t Tell() = 0;
   // Same path (letter case counts), and both report the same size and time.

@@ -1,5 +1,6 @@
 #include "orvfile/object_code.h"
 
+#include "library/byte_reader.h"
 #include "orvfile/compiled_file.h"
 
 namespace {
@@ -22,17 +23,15 @@ void ORVObjectCode::Store(uint8_t out[8]) const {
   for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(n >> (8 * i));
 }
 
-void ORVObjectCode::Load(const uint8_t in[8]) {
-  category = static_cast<int16_t>(uint16_t(in[0] | in[1] << 8));
-  type = static_cast<int16_t>(uint16_t(in[2] | in[3] << 8));
-  number = static_cast<int32_t>(uint32_t(in[4]) | uint32_t(in[5]) << 8 | uint32_t(in[6]) << 16 |
-                                uint32_t(in[7]) << 24);
+std::string ORVObjectCode::Text() const {
+  return std::to_string(category) + "," + std::to_string(type) + "," + std::to_string(number);
 }
 
-void ORVObjectCode::Read(ORVFile& file) {
-  uint8_t bytes[8];
-  file.ReadExact(bytes, 8);
-  Load(bytes);
+void ORVObjectCode::Load(const uint8_t in[8]) {
+  KZByteReader reader(in, 8);
+  category = reader.I16();
+  type = reader.I16();
+  number = reader.I32();
 }
 
 ORVFolderScope::~ORVFolderScope() {

@@ -2,6 +2,7 @@
 
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 
 namespace {
 
@@ -26,17 +27,12 @@ class NextFolderScope {
 
 void ORVExternalResourceIdentifier::Read(ORVFile& file) {
   NextFolderScope scope(file);
-  fileName.Read(file);
-  uint8_t kind[2];
-  file.ReadExact(kind, 2);
-  locationKind = static_cast<int16_t>(uint16_t(kind[0] | kind[1] << 8));
-  try {
-    uint8_t type = 0;
-    file.ReadExact(&type, 1);
-    resourceType = type;
-  } catch (ORVFileNonFatalException&) {
-    resourceType = 0;
-  }
+  ORVRecordReader reader(file);
+  reader.String(fileName);
+  int16_t kind = reader.I16();
+  reader.Require();
+  locationKind = kind;
+  resourceType = reader.U8Or(0);
 }
 
 bool ORVExternalResourceIdentifier::IsEqual(const ORVExternalResourceIdentifier& other) const {
@@ -49,12 +45,11 @@ void ORVExternalResourceIdentifier::CopyFrom(const ORVExternalResourceIdentifier
   resourceType = other.resourceType;
 }
 
-void ORVInternalResourceIdentifier::Read(ORVFile& file) {
-  uint8_t id[4];
-  file.ReadExact(id, 4);
-  resourceId = static_cast<int32_t>(uint32_t(id[0]) | uint32_t(id[1]) << 8 | uint32_t(id[2]) << 16 |
-                                    uint32_t(id[3]) << 24);
-  uint8_t t = 0;
-  file.ReadExact(&t, 1);
+void ORVInternalResourceIdentifier::Read(KZByteReader& reader) {
+  int32_t id = reader.I32();
+  uint8_t t = reader.U8();
+  // A cut identifier changes nothing; the owner's record is faulty.
+  if (reader.Overrun()) return;
+  resourceId = id;
   type = (type & ~0xFF) | t;
 }

@@ -7,6 +7,7 @@
 #include "orvfile/coded_object.h"
 #include "orvfile/string.h"
 
+class KZByteReader;
 class ORVFile;
 
 class ORVExternalResourceIdentifier : public ORVFileDataObject {
@@ -41,7 +42,8 @@ class ORVInternalResourceIdentifier {
   ORVInternalResourceIdentifier(const ORVInternalResourceIdentifier&) = default;
   ORVInternalResourceIdentifier& operator=(const ORVInternalResourceIdentifier&) = default;
 
-  void Read(ORVFile& file);
+  // From the owner's record reader; a cut identifier is an overrun there.
+  void Read(KZByteReader& reader);
   bool IsEqual(const ORVInternalResourceIdentifier& other) const {
     return resourceId == other.resourceId && type == other.type;
   }

@@ -124,6 +124,12 @@ int32_t KZWin32File::GetSizeAndTime(int32_t& s, int32_t& m) {
   return 1;
 }
 
+int64_t KZWin32File::GetFullSize() {
+  struct _stat st;
+  if (_stat(path.CStrOrEmpty(), &st) != 0) return -1;
+  return st.st_size;
+}
+
 int32_t KZWin32File::Exists() {
   int32_t s, m;
   return GetSizeAndTime(s, m);

@@ -26,6 +26,7 @@ class KZWin32File : public KZFile {
   int32_t Write(const void* buffer, uint32_t n, uint32_t& written) override;
   int32_t Seek(int32_t offset, int32_t mode) override;
   int32_t GetSizeAndTime(int32_t& size, int32_t& modified) override;
+  int64_t GetFullSize() override;
   int32_t Exists() override;
   int32_t Tell() override;
 

@@ -9,6 +9,20 @@
 #include "library/list.h"
 #include "platform/types.h"
 
+// What ORVApp::ReportSystemError is told failed.
+namespace orv::syserr {
+enum : int32_t {
+  kRegisterClass = 1, kCreateWindow = 2, kPen = 3, kBrush = 4, kRegion = 5, kPaletteSelection = 6,
+  kRestoreDC = 7, kSetTimer = 8, kBitmap = 9, kMemoryDC = 10, kBitBlt = 11, kStretchBlt = 12,
+  kSelectObject = 14, kStretchDIBits = 15, kFont = 16,
+};
+}  // namespace orv::syserr
+
+// What ORVApp::ThrowWaveError is told failed.
+namespace orv::waveerr {
+enum : int32_t { kWrite = 1, kPrepare = 2, kUnprepare = 3, kReset = 4 };
+}  // namespace orv::waveerr
+
 class ORVResourceManager;
 class ORVSoundManager;
 class ORVReceiverDirectory;

@@ -1,32 +1,11 @@
 #include "runtime/chapter.h"
 
 #include "orvfile/compiled_file.h"
-#include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "platform/user/user.h"
 #include "runtime/page.h"
 
 namespace {
-
-uint32_t ReadU32(ORVFile& file) {
-  uint8_t b[4];
-  file.ReadExact(b, 4);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-uint8_t ReadU8(ORVFile& file) {
-  uint8_t b;
-  file.ReadExact(&b, 1);
-  return b;
-}
-
-template <typename T, typename R>
-void Tolerant(T& field, T fallback, R read) {
-  try {
-    field = read();
-  } catch (ORVFileNonFatalException&) {
-    field = fallback;
-  }
-}
 
 // Bounds on chained random draws when a damaged file gives every page the
 // shown page's code.
@@ -35,20 +14,30 @@ constexpr int32_t kDrawsPerPage = 2;
 }  // namespace
 
 int32_t orv::placement::Position(int32_t screen, int32_t size, int32_t percent) {
-  float v = float(screen - size) * 0.01f * float(percent);
+  // The free space of an extreme size overflows 32 bits, and so can the
+  // product; a float out of the int32 range has no defined conversion.
+  float v = float(int64_t(screen) - size) * 0.01f * float(percent);
+  if (!(v > -2147483648.0f)) return INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
   return static_cast<int32_t>(v);
 }
 
+int32_t orv::placement::FramedExtent(int32_t client, int32_t frame, int32_t extra) {
+  return ClampToInt32(int64_t(client) + 2 * int64_t(frame) + extra);
+}
+
 void ORVChapter::ORVChapterProperties::Read(ORVFile& file) {
-  maximumClientSize.Read(file);
-  ownWindow = ReadU8(file);
-  caption = ReadU8(file);
-  title.Read(file);
-  border = ReadU32(file);
-  position.Read(file);
-  windowClientSize.Read(file);
-  Tolerant(windowStyle, uint32_t(0), [&] { return ReadU32(file); });
-  Tolerant(keepAspect, uint8_t(0), [&] { return ReadU8(file); });
+  ORVRecordReader reader(file);
+  maximumClientSize.Read(reader);
+  ownWindow = reader.U8();
+  caption = reader.U8();
+  reader.String(title);
+  border = reader.U32();
+  position.Read(reader);
+  windowClientSize.Read(reader);
+  windowStyle = reader.U32Or(0);
+  keepAspect = reader.U8Or(0);
+  reader.Require();
 }
 
 ORVObjectProperties* ORVChapter::ORVChapterProperties::Clone() const {
@@ -109,18 +98,19 @@ void ORVChapter::GetTitle(ORVString& title, bool& captioned) {
 BOOL ORVChapter::GetWindowRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
   ORVChapterProperties* p = GetChapterProperties();
   if (!p || !p->ownWindow) return FALSE;
-  height = p->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  const int32_t caption = p->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  int32_t frameX, frameY;
   if (p->border == 1 && !p->caption) {
-    width = p->windowClientSize.x + 2 * GetSystemMetrics(SM_CXBORDER);
-    height += p->windowClientSize.y + 2 * GetSystemMetrics(SM_CXBORDER);
+    frameX = frameY = GetSystemMetrics(SM_CXBORDER);
   } else if (p->border == 1) {
-    width = p->windowClientSize.x + 2 * GetSystemMetrics(SM_CXFRAME);
-    height += p->windowClientSize.y + 2 * GetSystemMetrics(SM_CYFRAME);
+    frameX = GetSystemMetrics(SM_CXFRAME);
+    frameY = GetSystemMetrics(SM_CYFRAME);
   } else {
     // Border 0, and values the format does not define, get the sizing frame.
-    width = p->windowClientSize.x + 2 * GetSystemMetrics(SM_CXFRAME);
-    height += p->windowClientSize.y + 2 * GetSystemMetrics(SM_CXFRAME);
+    frameX = frameY = GetSystemMetrics(SM_CXFRAME);
   }
+  width = orv::placement::FramedExtent(p->windowClientSize.x, frameX, 0);
+  height = orv::placement::FramedExtent(p->windowClientSize.y, frameY, caption);
   x = orv::placement::Position(GetSystemMetrics(SM_CXSCREEN), width, p->position.x);
   y = orv::placement::Position(GetSystemMetrics(SM_CYSCREEN), height, p->position.y);
   return TRUE;

@@ -82,4 +82,7 @@ class ORVPlayerChapter : public ORVChapter {
 namespace orv::placement {
 // x or y of a window of `size` in `screen` at `percent` of the free space.
 int32_t Position(int32_t screen, int32_t size, int32_t percent);
+// A window's width or height: its client extent, a frame on both sides and
+// `extra` (the caption), kept to the int32 range.
+int32_t FramedExtent(int32_t client, int32_t frame, int32_t extra);
 }  // namespace orv::placement

@@ -21,6 +21,14 @@ ORVCodedObject* FromFile(uint32_t classId, int32_t number) {
 // The publication keeps its factory's code (0,1,0) whatever the file says.
 ORVCodedObject* MakePublication(uint32_t, int32_t) { return new ORVPlayerPublication(); }
 
+// Data records carry no number in the file: they get their own class id and
+// number 0, whatever they were asked for.
+template <typename T, uint32_t kClassId>
+void RegisterFixed(ORVClassRegistry* r) {
+  r->Register(static_cast<int16_t>(kClassId & 0xFFFF), static_cast<int16_t>(kClassId >> 16),
+              [](uint32_t, int32_t) -> ORVCodedObject* { return new T(kClassId, 0); });
+}
+
 }  // namespace
 
 void RegisterDocumentClasses() {
@@ -28,21 +36,21 @@ void RegisterDocumentClasses() {
   r->Register(0, 1, MakePublication);
   r->Register(0, 2, FromFile<ORVPlayerChapter>);
   r->Register(0, 4, FromFile<ORVPlayerPage>);
-  r->Register(3, 22, FromFile<ORVAutoStartTrigger>);
-  r->Register(3, 16, FromFile<ORVDropTrigger>);
-  r->Register(3, 15, FromFile<ORVKeyboardTrigger>);
-  r->Register(3, 14, FromFile<ORVMouseTrigger>);
-  r->Register(3, 17, FromFile<ORVSynchronizationTrigger>);
-  r->Register(3, 0, FromFile<ORVEvent>);
-  r->Register(3, 23, FromFile<ORVEventCondition>);
-  r->Register(3, 8, FromFile<ORVBlindFX::BlindFXProperties>);
-  r->Register(3, 7, FromFile<ORVBlockFX::BlockFXProperties>);
-  r->Register(3, 10, FromFile<ORVFadeFX::FadeFXProperties>);
-  r->Register(3, 11, FromFile<ORVPixelFX::PixelFXProperties>);
-  r->Register(3, 9, FromFile<ORVScrollFX::ScrollFXProperties>);
-  r->Register(3, 27, FromFile<ORVSlideFX::SlideFXProperties>);
-  r->Register(3, 29, FromFile<ORVShapeFX::ShapeFXProperties>);
-  r->Register(3, 28, FromFile<ORVZoomFX::ZoomFXProperties>);
+  RegisterFixed<ORVAutoStartTrigger, orv::classid::kAutoStartTrigger>(r);
+  RegisterFixed<ORVDropTrigger, orv::classid::kDropTrigger>(r);
+  RegisterFixed<ORVKeyboardTrigger, orv::classid::kKeyboardTrigger>(r);
+  RegisterFixed<ORVMouseTrigger, orv::classid::kMouseTrigger>(r);
+  RegisterFixed<ORVSynchronizationTrigger, orv::classid::kSynchronizationTrigger>(r);
+  RegisterFixed<ORVEvent, orv::classid::kEvent>(r);
+  RegisterFixed<ORVEventCondition, orv::classid::kEventCondition>(r);
+  RegisterFixed<ORVBlindFX::BlindFXProperties, orv::fx::kBlindKey>(r);
+  RegisterFixed<ORVBlockFX::BlockFXProperties, orv::fx::kBlockKey>(r);
+  RegisterFixed<ORVFadeFX::FadeFXProperties, orv::fx::kFadeKey>(r);
+  RegisterFixed<ORVPixelFX::PixelFXProperties, orv::fx::kPixelKey>(r);
+  RegisterFixed<ORVScrollFX::ScrollFXProperties, orv::fx::kScrollKey>(r);
+  RegisterFixed<ORVSlideFX::SlideFXProperties, orv::fx::kSlideKey>(r);
+  RegisterFixed<ORVShapeFX::ShapeFXProperties, orv::fx::kShapeKey>(r);
+  RegisterFixed<ORVZoomFX::ZoomFXProperties, orv::fx::kZoomKey>(r);
 }
 
 }  // namespace orv

@@ -1,34 +1,7 @@
 #include "runtime/effect_records.h"
 
 #include "orvfile/compiled_file.h"
-#include "orvfile/file_exception.h"
-
-namespace {
-
-int32_t Bytes(ORVFile& file, uint32_t n) {
-  uint8_t b[4] = {0, 0, 0, 0};
-  file.ReadExact(b, n);
-  uint32_t v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  return static_cast<int32_t>(v);
-}
-int32_t I32(ORVFile& file) { return Bytes(file, 4); }
-int16_t I16(ORVFile& file) { return static_cast<int16_t>(Bytes(file, 2)); }
-uint8_t U8(ORVFile& file) { return static_cast<uint8_t>(Bytes(file, 1)); }
-
-// A field the record may lack: `fallback` when it has ended. Answers
-// whether the field was there.
-template <typename T, typename R>
-bool Tolerant(T& field, T fallback, R read) {
-  try {
-    field = read();
-    return true;
-  } catch (ORVFileNonFatalException&) {
-    field = fallback;
-    return false;
-  }
-}
-
-}  // namespace
+#include "orvfile/record_reader.h"
 
 bool orv::fx::IsEffectRecordClass(uint32_t classId) {
   switch (classId) {
@@ -44,7 +17,9 @@ template <typename Self, uint32_t kKey>
 void ORVFXRecord<Self, kKey>::Read(ORVFile& file) {
   ORVFolderScope scope(&file);
   scope.Open(code, 4, 0, 0, 1);
-  ReadOwn(file);
+  ORVRecordReader reader(file);
+  ReadOwn(reader);
+  reader.Require();
   scope.Close();
 }
 
@@ -57,58 +32,58 @@ template class ORVFXRecord<ORVSlideFX::SlideFXProperties, orv::fx::kSlideKey>;
 template class ORVFXRecord<ORVShapeFX::ShapeFXProperties, orv::fx::kShapeKey>;
 template class ORVFXRecord<ORVZoomFX::ZoomFXProperties, orv::fx::kZoomKey>;
 
-void ORVFadeFX::FadeFXProperties::ReadOwn(ORVFile& file) {
-  duration = I16(file);
-  steps = I16(file);
-  Tolerant(colour, -1, [&] { return I32(file); });
+void ORVFadeFX::FadeFXProperties::ReadOwn(ORVRecordReader& reader) {
+  duration = reader.I16();
+  steps = reader.I16();
+  colour = reader.I32Or(-1);
 }
 
-void ORVPixelFX::PixelFXProperties::ReadOwn(ORVFile& file) {
-  duration = I32(file);
-  mode = U8(file);
+void ORVPixelFX::PixelFXProperties::ReadOwn(ORVRecordReader& reader) {
+  duration = reader.I32();
+  mode = reader.U8();
 }
 
-void ORVBlindFX::BlindFXProperties::ReadOwn(ORVFile& file) {
-  slatCount = I16(file);
-  kind = U8(file);
-  duration = I16(file);
-  fixedContent = U8(file);
-  acrossWidth = U8(file);
+void ORVBlindFX::BlindFXProperties::ReadOwn(ORVRecordReader& reader) {
+  slatCount = reader.I16();
+  kind = reader.U8();
+  duration = reader.I16();
+  fixedContent = reader.U8();
+  acrossWidth = reader.U8();
 }
 
-void ORVBlockFX::BlockFXProperties::ReadOwn(ORVFile& file) {
-  columns = I32(file);
-  rows = I32(file);
-  duration = I32(file);
-  pattern = U8(file);
+void ORVBlockFX::BlockFXProperties::ReadOwn(ORVRecordReader& reader) {
+  columns = reader.I32();
+  rows = reader.I32();
+  duration = reader.I32();
+  pattern = reader.U8();
 }
 
-void ORVScrollFX::ScrollFXProperties::ReadOwn(ORVFile& file) {
-  xDirection = I32(file);
-  yDirection = I32(file);
-  duration = I32(file);
-  wipe = I16(file);
+void ORVScrollFX::ScrollFXProperties::ReadOwn(ORVRecordReader& reader) {
+  xDirection = reader.I32();
+  yDirection = reader.I32();
+  duration = reader.I32();
+  wipe = reader.I16();
 }
 
-void ORVSlideFX::SlideFXProperties::ReadOwn(ORVFile& file) {
-  xDirection = I32(file);
-  yDirection = I32(file);
-  duration = I32(file);
+void ORVSlideFX::SlideFXProperties::ReadOwn(ORVRecordReader& reader) {
+  xDirection = reader.I32();
+  yDirection = reader.I32();
+  duration = reader.I32();
 }
 
-void ORVShapeFX::ShapeFXProperties::ReadOwn(ORVFile& file) {
+void ORVShapeFX::ShapeFXProperties::ReadOwn(ORVRecordReader& reader) {
   // Each field on its own: once the record has ended, every later one takes
   // its fallback too.
-  Tolerant(shape, int32_t(0), [&] { return int32_t(U8(file)); });
-  Tolerant(spike, int16_t(0), [&] { return I16(file); });
-  Tolerant(corners, int16_t(5), [&] { return I16(file); });
-  Tolerant(columns, int32_t(1), [&] { return I32(file); });
-  Tolerant(rows, int32_t(1), [&] { return I32(file); });
-  Tolerant(rotation, int32_t(0), [&] { return I32(file); });
-  Tolerant(duration, int32_t(1000), [&] { return I32(file); });
+  shape = reader.U8Or(0);
+  spike = reader.I16Or(0);
+  corners = reader.I16Or(5);
+  columns = reader.I32Or(1);
+  rows = reader.I32Or(1);
+  rotation = reader.I32Or(0);
+  duration = reader.I32Or(1000);
 }
 
-void ORVZoomFX::ZoomFXProperties::ReadOwn(ORVFile& file) {
-  Tolerant(duration, int32_t(1000), [&] { return I32(file); });
-  Tolerant(anchorFlags, int32_t(5), [&] { return int32_t(U8(file)); });
+void ORVZoomFX::ZoomFXProperties::ReadOwn(ORVRecordReader& reader) {
+  duration = reader.I32Or(1000);
+  anchorFlags = reader.U8Or(5);
 }

@@ -8,6 +8,8 @@
 
 #include "runtime/fx_manager.h"
 
+class ORVRecordReader;
+
 namespace orv::fx {
 constexpr uint32_t Key(uint16_t type) { return 3u | uint32_t(type) << 16; }
 constexpr uint32_t kBlockKey = Key(7), kBlindKey = Key(8), kScrollKey = Key(9), kFadeKey = Key(10),
@@ -29,7 +31,7 @@ class ORVFXRecord : public ORVFXManager::FXProperties {
   }
 
  protected:
-  virtual void ReadOwn(ORVFile& file) = 0;
+  virtual void ReadOwn(ORVRecordReader& reader) = 0;
 };
 
 class ORVFadeFX {
@@ -43,7 +45,7 @@ class ORVFadeFX {
     int32_t colour = -1;  // cross-fade
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -57,7 +59,7 @@ class ORVPixelFX {
     int32_t mode = 0;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -74,7 +76,7 @@ class ORVBlindFX {
     uint8_t acrossWidth = 1;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -90,7 +92,7 @@ class ORVBlockFX {
     int32_t pattern = 10;  // random order
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -106,7 +108,7 @@ class ORVScrollFX {
     int16_t wipe = 1;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -121,7 +123,7 @@ class ORVSlideFX {
     int32_t duration = 500;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -140,7 +142,7 @@ class ORVShapeFX {
     int32_t duration = 500;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };
 
@@ -154,6 +156,6 @@ class ORVZoomFX {
     int32_t duration = 500;
 
    protected:
-    void ReadOwn(ORVFile& file) override;
+    void ReadOwn(ORVRecordReader& reader) override;
   };
 };

@@ -5,6 +5,7 @@
 #include "orvfile/class_registry.h"
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "runtime/action_list.h"
 #include "runtime/event_condition.h"
 #include "runtime/object_action.h"
@@ -77,15 +78,8 @@ void ORVEvent::Read(ORVFile& file) {
   }
   // One delay per counted action, in order; the rest keep 0.
   if (actions) {
-    try {
-      for (int32_t i = 0; i < counted; ++i) {
-        uint8_t b[4];
-        file.ReadExact(b, 4);
-        actions->SetDelay(i, static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                                  uint32_t(b[3]) << 24));
-      }
-    } catch (ORVFileNonFatalException&) {
-    }
+    ORVRecordReader reader(file);
+    for (int32_t i = 0; i < counted; ++i) actions->SetDelay(i, reader.I32Or(0));
   }
   scope.Close();
 }
@@ -159,14 +153,8 @@ void ORVEventMap::Read(ORVFile& file) {
     entries.push_back({trigger, -1});
   }
   // One index per counted entry, in order; the rest keep -1.
-  try {
-    for (Entry& e : entries) {
-      uint8_t b[2];
-      file.ReadExact(b, 2);
-      e.eventIndex = static_cast<int16_t>(uint16_t(b[0] | b[1] << 8));
-    }
-  } catch (ORVFileNonFatalException&) {
-  }
+  ORVRecordReader reader(file);
+  for (Entry& e : entries) e.eventIndex = reader.I16Or(-1);
   scope.Close();
 }
 

@@ -4,23 +4,19 @@
 #include <string>
 
 #include "orvfile/compiled_file.h"
-#include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "runtime/app.h"
 #include "runtime/variable.h"
 
 void ORVEventCondition::Read(ORVFile& file) {
   ORVFolderScope scope(&file);
   scope.Open(code, 4, 0, 0, 1);
-  operatorWord = 0;
-  try {
-    uint8_t b[2] = {0, 0};
-    file.ReadExact(b, file.GetVersion() > kLastOneByteVersion ? 2 : 1);
-    operatorWord = uint32_t(b[0]) | uint32_t(b[1]) << 8;
-  } catch (ORVFileNonFatalException&) {
-    operatorWord = 0;
-  }
-  variable.Read(file);
-  operand.Read(file);
+  ORVRecordReader reader(file);
+  // Older files store the operator in one byte, so they cannot negate.
+  operatorWord = file.GetVersion() > kLastOneByteVersion ? reader.U16Or(0) : reader.U8Or(0);
+  reader.String(variable);
+  reader.String(operand);
+  reader.Require();
   scope.Close();
 }
 

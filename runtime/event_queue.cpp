@@ -60,16 +60,16 @@ ORVTimerWindow::ORVTimerWindow(ORVTimerTickReceiver* receiver, HINSTANCE instanc
   wc.hInstance = instance;
   wc.lpszClassName = kClassName;
   // A second show in one process finds the class registered already.
-  if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(1);
+  if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(orv::syserr::kRegisterClass);
   window = CreateWindowEx(0, kClassName, nullptr, 0, 0, 0, 0, 0, parent, nullptr, instance, nullptr);
   if (!window) {
-    if (gORVApp) gORVApp->ReportSystemError(2);
+    if (gORVApp) gORVApp->ReportSystemError(orv::syserr::kCreateWindow);
   } else {
     SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   startTime = timeGetTime();
   if (window) timer = SetTimer(window, 1, kPeriodMs, nullptr);
-  if (!timer && gORVApp) gORVApp->ReportSystemError(8);
+  if (!timer && gORVApp) gORVApp->ReportSystemError(orv::syserr::kSetTimer);
 }
 
 ORVTimerWindow::~ORVTimerWindow() {
@@ -120,15 +120,8 @@ void ORVIdleTimer::Fire() {
   ORVPublicationLink* publication = gORVApp->GetPublication();
   if (!publication) return;
   const ORVPublicationSettings& settings = publication->GetSettings();
-  ORVPlayerGotoPageAction action;
-  action.target = ORVObjectCode(0, 0, 1);
-  action.targetViewCode = ORVObjectCode(0, 0, 5);
-  if (settings.flags & orv::pubflag::kIdleExit) {
-    action.actionCode = orv::action::kRequestExit;
-    action.targetPageCode = ORVObjectCode(0, 0, 0);
-  } else {
-    action.actionCode = orv::action::kGoToPage;
-    action.targetPageCode = settings.idlePage;
-  }
+  const bool exits = (settings.flags & orv::pubflag::kIdleExit) != 0;
+  ORVPlayerGotoPageAction action(exits ? orv::action::kRequestExit : orv::action::kGoToPage,
+                                 exits ? orv::code::kNone : settings.idlePage);
   gORVApp->ExecuteAction(&action);
 }

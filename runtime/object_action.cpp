@@ -1,46 +1,14 @@
 #include "runtime/object_action.h"
 
 #include "orvfile/compiled_file.h"
-#include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "runtime/links.h"
 
 namespace {
 
 constexpr uint32_t kVersionWithExtraValue = 0x4000000;
 
-uint32_t ReadU32(ORVFile& file) {
-  uint8_t b[4];
-  file.ReadExact(b, 4);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-uint8_t ReadU8(ORVFile& file) {
-  uint8_t b;
-  file.ReadExact(&b, 1);
-  return b;
-}
-
-// A field the record may lack: it keeps its default when the record ended.
-template <typename F>
-bool Tolerant(F read) {
-  try {
-    read();
-    return true;
-  } catch (ORVFileNonFatalException&) {
-    return false;
-  }
-}
-
 }  // namespace
-
-ORVObjectCode ReadObjectCode(ORVFile& file) {
-  uint8_t b[8];
-  file.ReadExact(b, 8);
-  return ORVObjectCode(static_cast<int16_t>(uint16_t(b[0]) | uint16_t(b[1]) << 8),
-                       static_cast<int16_t>(uint16_t(b[2]) | uint16_t(b[3]) << 8),
-                       static_cast<int32_t>(uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 |
-                                            uint32_t(b[7]) << 24));
-}
 
 ORVObjectAction::ORVObjectAction() : ORVFileDataObject(orv::classid::kObjectAction, 0) {}
 
@@ -55,22 +23,21 @@ BOOL ORVObjectAction::BindToPageInstance(ORVPageInstanceLink* instance) {
   return TRUE;
 }
 
-void ORVObjectAction::ReadFields(ORVFile& file) {
-  target = ReadObjectCode(file);
-  actionCode = ReadU32(file);
-  viewCode = ReadObjectCode(file);
-  pageCode = ReadObjectCode(file);
-  extraValue = 0;
-  if (file.GetVersion() > kVersionWithExtraValue) {
-    Tolerant([&] { extraValue = static_cast<int32_t>(ReadU32(file)); });
-  }
+void ORVObjectAction::ReadFields(ORVRecordReader& reader) {
+  target = reader.Code();
+  actionCode = reader.U32();
+  viewCode = reader.Code();
+  pageCode = reader.Code();
+  extraValue = reader.GetFile().GetVersion() > kVersionWithExtraValue ? reader.I32Or(0) : 0;
 }
 
 void ORVObjectAction::ReadRecord(ORVFile& file) {
   ORVFolderScope scope(&file);
   scope.Open(code, 4, 0, 0, 1);
-  ReadFields(file);
-  ReadOwn(file);
+  ORVRecordReader reader(file);
+  ReadFields(reader);
+  ReadOwn(reader);
+  reader.Require();
   scope.Close();
 }
 
@@ -81,69 +48,74 @@ ORVPlayerGotoPageAction::ORVPlayerGotoPageAction() : ORVObjectAction(orv::classi
 ORVPlayerGotoPageAction::ORVPlayerGotoPageAction(uint32_t classId, int32_t number)
     : ORVObjectAction(classId, number) {}
 
-void ORVPlayerGotoPageAction::ReadOwn(ORVFile& file) {
-  targetViewCode = ReadObjectCode(file);
-  targetPageCode = ReadObjectCode(file);
+ORVPlayerGotoPageAction::ORVPlayerGotoPageAction(uint32_t verb, const ORVObjectCode& targetPage,
+                                                 const ORVObjectCode& targetView)
+    : ORVObjectAction(orv::classid::kGotoPageAction, 0), targetViewCode(targetView), targetPageCode(targetPage) {
+  target = orv::code::kPlayer;
+  actionCode = verb;
+}
+
+void ORVPlayerGotoPageAction::ReadOwn(ORVRecordReader& reader) {
+  targetViewCode = reader.Code();
+  targetPageCode = reader.Code();
 }
 
 ORVPrinterAction::ORVPrinterAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
 
-void ORVPrinterAction::ReadOwn(ORVFile& file) {
-  printPageCode = ReadObjectCode(file);
-  printFlags = ReadU32(file);
-  textFileName.Read(file);
-  if (Tolerant([&] { option1 = ReadU8(file); })) Tolerant([&] { option2 = ReadU8(file); });
+void ORVPrinterAction::ReadOwn(ORVRecordReader& reader) {
+  printPageCode = reader.Code();
+  printFlags = reader.U32();
+  reader.String(textFileName);
+  option1 = reader.U8Or(0);
+  option2 = reader.U8Or(0);
 }
 
 ORVBrowserAction::ORVBrowserAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
 
-void ORVBrowserAction::ReadOwn(ORVFile& file) {
-  subOperation = 0;
-  subOperation = ReadU8(file);
-  text.Read(file);
-  Tolerant([&] { addressKind = ReadU8(file); });
+void ORVBrowserAction::ReadOwn(ORVRecordReader& reader) {
+  subOperation = reader.U8();
+  reader.String(text);
+  addressKind = reader.U8Or(0);
 }
 
 ORVFrameStreamObjectAction::ORVFrameStreamObjectAction(uint32_t classId, int32_t n)
     : ORVObjectAction(classId, n) {}
 
-void ORVFrameStreamObjectAction::ReadOwn(ORVFile& file) {
-  Tolerant([&] { number = static_cast<int32_t>(ReadU32(file)); });
-}
+void ORVFrameStreamObjectAction::ReadOwn(ORVRecordReader& reader) { number = reader.I32Or(0); }
 
 ORVLaunchAction::ORVLaunchAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
 
-void ORVLaunchAction::ReadOwn(ORVFile& f) {
-  file.Read(f);
-  secondName.Read(f);
-  folder.Read(f);
-  parameters.Read(f);
-  thirdName.Read(f);
-  locationWord.Read(f);
-  reservedByte = ReadU8(f);
-  quitAfterLaunch = ReadU8(f);
+void ORVLaunchAction::ReadOwn(ORVRecordReader& reader) {
+  reader.String(file);
+  reader.String(secondName);
+  reader.String(folder);
+  reader.String(parameters);
+  reader.String(thirdName);
+  reader.String(locationWord);
+  reservedByte = reader.U8();
+  quitAfterLaunch = reader.U8();
 }
 
 ORVBookmarkAction::ORVBookmarkAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
 
-void ORVBookmarkAction::ReadOwn(ORVFile& file) { bookmarkPageCode = ReadObjectCode(file); }
+void ORVBookmarkAction::ReadOwn(ORVRecordReader& reader) { bookmarkPageCode = reader.Code(); }
 
 ORVScoreObjectAction::ORVScoreObjectAction() : ORVObjectAction(orv::classid::kScoreAction, 0) {}
 
-void ORVScoreObjectAction::ReadOwn(ORVFile& file) {
-  correct = ReadU8(file);
-  value = static_cast<int32_t>(ReadU32(file));
+void ORVScoreObjectAction::ReadOwn(ORVRecordReader& reader) {
+  correct = reader.U8();
+  value = reader.I32();
 }
 
 ORVStoreInfoObjectAction::ORVStoreInfoObjectAction() : ORVObjectAction(orv::classid::kStoreInfoAction, 0) {}
 
-void ORVStoreInfoObjectAction::ReadOwn(ORVFile& file) {
-  sourceKind = 0;
-  sourceKind = ReadU8(file);
-  sourceText.Read(file);
-  fileName.Read(file);
-  askForFile = ReadU8(file);
-  variableName.Read(file);
-  replace = ReadU8(file);
-  if (Tolerant([&] { sourceInTemp = ReadU8(file); })) Tolerant([&] { fileInTemp = ReadU8(file); });
+void ORVStoreInfoObjectAction::ReadOwn(ORVRecordReader& reader) {
+  sourceKind = reader.U8();
+  reader.String(sourceText);
+  reader.String(fileName);
+  askForFile = reader.U8();
+  reader.String(variableName);
+  replace = reader.U8();
+  sourceInTemp = reader.U8Or(0);
+  fileInTemp = reader.U8Or(0);
 }

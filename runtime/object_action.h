@@ -11,6 +11,7 @@
 
 class ORVFile;
 class ORVPageInstanceLink;
+class ORVRecordReader;
 
 // Every verb the system uses.
 namespace orv::action {
@@ -54,9 +55,6 @@ constexpr uint32_t kBrowserAction = Make(3, 25);
 constexpr uint32_t kFrameStreamAction = Make(3, 26);
 }  // namespace orv::classid
 
-// Reads an 8-byte object code field (required).
-ORVObjectCode ReadObjectCode(ORVFile& file);
-
 class ORVObjectAction : public ORVFileDataObject {
  public:
   ORVObjectAction();  // a plain action, (3,1)
@@ -74,7 +72,7 @@ class ORVObjectAction : public ORVFileDataObject {
   virtual BOOL BindToPageInstance(ORVPageInstanceLink* instance);
 
   // The part every action record starts with.
-  void ReadFields(ORVFile& file);
+  void ReadFields(ORVRecordReader& reader);
 
   ORVObjectCode target{0, 0, 0};
   uint32_t actionCode = 0;
@@ -83,15 +81,34 @@ class ORVObjectAction : public ORVFileDataObject {
   int32_t extraValue = 0;
 
  protected:
-  // Opens the record's folder, reads the common part and then ReadOwn.
+  // Opens the record's folder, reads the common part and then ReadOwn with
+  // the same reader; a required field that ran short drops the record.
   void ReadRecord(ORVFile& file);
-  virtual void ReadOwn(ORVFile&) {}
+  virtual void ReadOwn(ORVRecordReader&) {}
 };
+
+// Relative page requests: a go-to-page target (0,0,n) with these n.
+namespace orv::relative {
+enum : int32_t {
+  kNextPage = 8, kPreviousPage = 9, kHistoryBack = 10, kHistoryForward = 11, kRandomPage = 15,
+  kNextRandomPage = 16,
+};
+constexpr ORVObjectCode Request(int32_t n) { return ORVObjectCode(0, 0, n); }
+// n when code is a relative request (0,0,n), else 0.
+constexpr int32_t RequestOf(const ORVObjectCode& code) {
+  return code.category == 0 && code.type == 0 ? code.number : 0;
+}
+}  // namespace orv::relative
 
 class ORVPlayerGotoPageAction : public ORVObjectAction {
  public:
   ORVPlayerGotoPageAction();
   ORVPlayerGotoPageAction(uint32_t classId, int32_t number);
+  // A request as the system builds it: `verb` (go-to-page, or an exit verb)
+  // addressed to the player, concerning no view or page of its own (set
+  // viewCode and pageCode to tie it to a shown page).
+  ORVPlayerGotoPageAction(uint32_t verb, const ORVObjectCode& targetPage,
+                          const ORVObjectCode& targetView = orv::code::kAnyView);
   ORVObjectAction* Clone() const override { return new ORVPlayerGotoPageAction(*this); }
 
   ORVObjectCode targetViewCode{-1, -1, -1};
@@ -99,7 +116,7 @@ class ORVPlayerGotoPageAction : public ORVObjectAction {
   ORVObjectCode targetPageCode{-1, -1, -1};
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVPrinterAction : public ORVObjectAction {
@@ -114,7 +131,7 @@ class ORVPrinterAction : public ORVObjectAction {
   uint8_t option2 = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVBrowserAction : public ORVObjectAction {
@@ -128,7 +145,7 @@ class ORVBrowserAction : public ORVObjectAction {
   int32_t addressKind = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVFrameStreamObjectAction : public ORVObjectAction {
@@ -139,7 +156,7 @@ class ORVFrameStreamObjectAction : public ORVObjectAction {
   int32_t number = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVLaunchAction : public ORVObjectAction {
@@ -157,7 +174,7 @@ class ORVLaunchAction : public ORVObjectAction {
   uint8_t quitAfterLaunch = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVBookmarkAction : public ORVObjectAction {
@@ -168,7 +185,7 @@ class ORVBookmarkAction : public ORVObjectAction {
   ORVObjectCode bookmarkPageCode{-1, -1, -1};
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVScoreObjectAction : public ORVObjectAction {
@@ -180,7 +197,7 @@ class ORVScoreObjectAction : public ORVObjectAction {
   int32_t value = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVStoreInfoObjectAction : public ORVObjectAction {
@@ -199,7 +216,7 @@ class ORVStoreInfoObjectAction : public ORVObjectAction {
   uint8_t fileInTemp = 0;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 // Built by the run view from window messages; never read from a file.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "orvfile/compiled_file.h"
-#include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "runtime/app.h"
 #include "runtime/chapter.h"
 #include "runtime/object_action.h"
@@ -12,42 +12,20 @@
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 
-namespace {
-
-int32_t ReadI32(ORVFile& file) {
-  uint8_t b[4];
-  file.ReadExact(b, 4);
-  return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-template <typename T, typename R>
-void Tolerant(T& field, T fallback, R read) {
-  try {
-    field = read();
-  } catch (ORVFileNonFatalException&) {
-    field = fallback;
-  }
-}
-
-}  // namespace
-
 void ORVPageProperties::Read(ORVFile& file) {
-  Tolerant(windowColour, int32_t(-1), [&] { return ReadI32(file); });
-  pageRect.left = ReadI32(file);
-  pageRect.top = ReadI32(file);
-  pageRect.right = ReadI32(file);
-  pageRect.bottom = ReadI32(file);
-  name.Read(file);
-  Tolerant(jumpDelay, int32_t(-1), [&] { return ReadI32(file); });
-  jumpTarget = ORVObjectCode(0, 0, 0);
-  if (jumpDelay != -1) Tolerant(jumpTarget, ORVObjectCode(0, 0, 0), [&] { return ReadObjectCode(file); });
+  ORVRecordReader reader(file);
+  windowColour = reader.I32Or(-1);
+  pageRect.left = reader.I32();
+  pageRect.top = reader.I32();
+  pageRect.right = reader.I32();
+  pageRect.bottom = reader.I32();
+  reader.String(name);
+  reader.Require();
+  jumpDelay = reader.I32Or(-1);
+  jumpTarget = jumpDelay != -1 ? reader.CodeOr(ORVObjectCode(0, 0, 0)) : ORVObjectCode(0, 0, 0);
   inTransition.Read(file);
   outTransition.Read(file);
-  Tolerant(soundStops, uint8_t(0), [&] {
-    uint8_t b;
-    file.ReadExact(&b, 1);
-    return b;
-  });
+  soundStops = reader.U8Or(0);
   events.Read(file);
   eventMap.Read(file);
 }
@@ -255,7 +233,7 @@ BOOL ORVPlayerPage::IsWidthStretchable() {
   if (auto* chapter = dynamic_cast<ORVChapter*>(GetParent())) {
     ORVRect limit;
     chapter->GetClientRect(limit);
-    if (limit.Width() == properties.pageRect.Width()) return FALSE;
+    if (limit.ExactWidth() == properties.pageRect.ExactWidth()) return FALSE;
   }
   return ORVPage::IsWidthStretchable();
 }
@@ -264,7 +242,7 @@ BOOL ORVPlayerPage::IsHeightStretchable() {
   if (auto* chapter = dynamic_cast<ORVChapter*>(GetParent())) {
     ORVRect limit;
     chapter->GetClientRect(limit);
-    if (limit.Height() == properties.pageRect.Height()) return FALSE;
+    if (limit.ExactHeight() == properties.pageRect.ExactHeight()) return FALSE;
   }
   return ORVPage::IsHeightStretchable();
 }

@@ -34,13 +34,10 @@ uint32_t RetryDelay(uint32_t now) { return kQueueGridMs - now % kQueueGridMs; }
 // transition is not pushed a second time.
 class ORVPageChangeRetryAction : public ORVPlayerGotoPageAction {
  public:
+  using ORVPlayerGotoPageAction::ORVPlayerGotoPageAction;
   ORVObjectAction* Clone() const override { return new ORVPageChangeRetryAction(*this); }
   bool pushHistory = true;
 };
-
-std::string CodeText(const ORVObjectCode& c) {
-  return std::to_string(c.category) + "," + std::to_string(c.type) + "," + std::to_string(c.number);
-}
 
 ORVObjectCode ViewCodeOf(ORVViewLink* view) {
   ORVActionReceiver* r = view ? view->GetReceiver() : nullptr;
@@ -102,29 +99,30 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
   ORVObjectCode target = action->targetPageCode;
   bool push = retry ? retry->pushHistory : true;
   ORVPage* page = nullptr;
-  bool relative = target.category == 0 && target.type == 0;
-  if (currentFace && relative && (target.number == 10 || target.number == 11)) {
-    BOOL ok = target.number == 10 ? currentFace->HistoryBack(target) : currentFace->HistoryForward(target);
+  namespace rel = orv::relative;
+  int32_t request = rel::RequestOf(target);
+  if (currentFace && (request == rel::kHistoryBack || request == rel::kHistoryForward)) {
+    BOOL ok = request == rel::kHistoryBack ? currentFace->HistoryBack(target) : currentFace->HistoryForward(target);
     if (!ok) target = kZero;
     push = false;
   }
-  relative = target.category == 0 && target.type == 0;
-  if (currentFace && relative && (target.number == 8 || target.number == 9)) {
+  request = rel::RequestOf(target);
+  if (currentFace && (request == rel::kNextPage || request == rel::kPreviousPage)) {
     ORVObjectCode shown;
     currentFace->GetShownPageCode(shown);
     if (publication) {
-      if (target.number == 9)
+      if (request == rel::kPreviousPage)
         publication->PreviousPage(shown, &page);
       else
         publication->NextPage(shown, &page);
     }
-  } else if (currentFace && relative && (target.number == 15 || target.number == 16)) {
+  } else if (currentFace && (request == rel::kRandomPage || request == rel::kNextRandomPage)) {
     auto* instance = dynamic_cast<ORVPageInstance*>(current->GetPageInstance());
     ORVChapter* chapter = instance ? ChapterOf(instance->GetPage()) : nullptr;
     if (chapter) {
       ORVObjectCode shown;
       currentFace->GetShownPageCode(shown);
-      if (target.number == 15)
+      if (request == rel::kRandomPage)
         chapter->RandomPage(shown, &page);
       else
         chapter->NextRandomPage(shown, &page);
@@ -170,15 +168,10 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
       if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
     }
     if (face && !face->IsTransitionDone()) {
-      auto* again = new ORVPageChangeRetryAction;
+      auto* again = new ORVPageChangeRetryAction(orv::action::kGoToPage, page->code, ViewCodeOf(view));
       again->code = kZero;
-      again->target = ORVObjectCode(0, 0, 1);
-      again->actionCode = orv::action::kGoToPage;
-      again->viewCode = again->pageCode = kZero;
-      again->targetViewCode = ViewCodeOf(view);
-      again->targetPageCode = page->code;
       again->pushHistory = push;
-      orv::platform::Trace("pagedefer", CodeText(ViewCodeOf(view)) + " " + CodeText(page->code));
+      orv::platform::Trace("pagedefer", ViewCodeOf(view).Text() + " " + page->code.Text());
       PostAction(RetryDelay(timeGetTime()), again, nullptr);
       return TRUE;
     }

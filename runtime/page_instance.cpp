@@ -64,7 +64,7 @@ void ORVPageInstance::Enter(ORVView* v) {
   for (int bit = 0; bit < 3; ++bit) {
     if (!(p->soundStops & (1u << bit))) continue;
     ORVObjectAction stop;
-    stop.target = ORVObjectCode(0, 0, 2);
+    stop.target = orv::code::kSoundManager;
     stop.actionCode = kStops[bit];
     stop.viewCode = stop.pageCode = ORVObjectCode(0, 0, 0);
     gORVApp->ExecuteAction(&stop);
@@ -116,13 +116,9 @@ void ORVPageInstance::Start() {
   if (page) page->FireAutoStartEvents(this);
   ORVPageProperties* p = GetInstanceProperties();
   if (!p || p->jumpDelay == -1 || !gORVApp) return;
-  auto* jump = new ORVPlayerGotoPageAction;
-  jump->target = ORVObjectCode(0, 0, 1);
-  jump->actionCode = orv::action::kGoToPage;
+  auto* jump = new ORVPlayerGotoPageAction(orv::action::kGoToPage, p->jumpTarget);
   // Addressed to this view and page, so leaving the page cancels it.
   jump->viewCode = GetViewCode();
   jump->pageCode = GetPageCode();
-  jump->targetPageCode = p->jumpTarget;
-  jump->targetViewCode = ORVObjectCode(0, 0, 5);
   gORVApp->PostAction(orv::ClampDelayMs(p->jumpDelay), jump, nullptr);
 }

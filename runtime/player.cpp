@@ -258,8 +258,8 @@ ORVPlayerGotoPageAction ORVPlayer::AsGotoAction(const ORVObjectAction& action) {
   ORVPlayerGotoPageAction go;
   static_cast<ORVObjectAction&>(go) = action;
   go.code = ORVObjectCode(3, 3, action.code.number);
-  go.targetViewCode = ORVObjectCode(0, 0, 5);
-  go.targetPageCode = kZero;
+  go.targetViewCode = orv::code::kAnyView;
+  go.targetPageCode = orv::code::kNone;
   return go;
 }
 
@@ -277,10 +277,7 @@ BOOL ORVPlayer::RequestExit(ORVObjectAction* action) {
       go.targetPageCode = settings.exitPage;
       GoToPage(&go);
       if (settings.exitDelay != -1) {
-        auto* exit = new ORVPlayerGotoPageAction;
-        exit->target = ORVObjectCode(0, 0, 1);
-        exit->actionCode = orv::action::kExit;
-        exit->viewCode = exit->pageCode = exit->targetViewCode = exit->targetPageCode = kZero;
+        auto* exit = new ORVPlayerGotoPageAction(orv::action::kExit, orv::code::kNone, orv::code::kNone);
         // Negative or huge delays from the file must not wrap into "now".
         PostAction(orv::ClampDelayMs(int64_t(settings.exitDelay) * 1000), exit, nullptr);
       }

@@ -32,6 +32,7 @@
 #include "runtime/page_manager.h"
 #include "runtime/object_action.h"
 #include "runtime/player_dialogs.h"
+#include "runtime/player_resources.h"
 #include "runtime/score_manager.h"
 #include "runtime/time.h"
 
@@ -328,7 +329,7 @@ bool ORVPlayerApp::ConfirmInternetConnection() {
   if (internetAsked) return internetAnswer;
   internetAsked = true;
   char text[1024] = {};
-  if (LoadString(instanceHandle, 61559, text, sizeof(text)) <= 0)
+  if (LoadString(instanceHandle, orv::strid::kConnectToInternet, text, sizeof(text)) <= 0)
     std::strncpy(text, "This Orvanta publication would like to connect to the internet\nConnect?", sizeof(text) - 1);
   internetAnswer = MessageBox(nullptr, text, "", MB_ICONQUESTION | MB_YESNO) == IDYES;
   return internetAnswer;
@@ -341,7 +342,7 @@ ORVString ORVPlayerApp::AskExitPassword() {
 
 void ORVPlayerApp::ShowWrongPassword() {
   char text[1024] = {};
-  if (LoadString(instanceHandle, 1800, text, sizeof(text)) <= 0)
+  if (LoadString(instanceHandle, orv::strid::kWrongPassword, text, sizeof(text)) <= 0)
     std::strncpy(text, "The password is not correct.", sizeof(text) - 1);
   MessageBox(nullptr, text, "", MB_ICONWARNING);
 }
@@ -367,12 +368,7 @@ HWND ORVPlayerApp::ShowPrintProgress(int32_t) {
 
 bool ORVPlayerApp::HandleEscape() {
   if (!publication || !(publication->GetSettings().flags & orv::pubflag::kEscExits)) return false;
-  ORVPlayerGotoPageAction action;
-  action.target = ORVObjectCode(0, 0, 1);
-  action.actionCode = orv::action::kRequestExit;
-  action.viewCode = action.pageCode = kZero;
-  action.targetViewCode = ORVObjectCode(0, 0, 5);
-  action.targetPageCode = kZero;
+  ORVPlayerGotoPageAction action(orv::action::kRequestExit, orv::code::kNone);
   ExecuteAction(&action);
   return true;
 }
@@ -463,16 +459,11 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
       if (settings.flags & orv::pubflag::kIdleTimeout) idleTimer.Enable(settings.idleSeconds);
       if (window) AttachSaverWindow();
 
-      const ORVObjectCode targetView = window ? ORVObjectCode(0, 3, 1) : ORVObjectCode(0, 0, 6);
+      const ORVObjectCode targetView = window ? orv::code::kMainView : orv::code::kNoSaverView;
       bool shown = false;
       ORVObjectCode first = publication->GetFirstPageCode();
       auto goTo = [&](const ORVObjectCode& page) {
-        ORVPlayerGotoPageAction action;
-        action.target = ORVObjectCode(0, 0, 1);
-        action.actionCode = orv::action::kGoToPage;
-        action.viewCode = action.pageCode = kZero;
-        action.targetViewCode = targetView;
-        action.targetPageCode = page;
+        ORVPlayerGotoPageAction action(orv::action::kGoToPage, page, targetView);
         return GoToPage(&action) != FALSE;
       };
       if (!first.Equals(kZero)) {

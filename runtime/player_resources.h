@@ -4,6 +4,12 @@
 
 namespace orv {
 
+// Ids in the player's string table.
+namespace strid {
+constexpr unsigned kWrongPassword = 1800;
+constexpr unsigned kConnectToInternet = 61559;
+}  // namespace strid
+
 void RegisterPlayerResources();
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "runtime/chapter.h"
@@ -12,32 +13,6 @@
 #include "runtime/player.h"
 
 namespace {
-
-uint32_t ReadU32(ORVFile& file) {
-  uint8_t b[4];
-  file.ReadExact(b, 4);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-int32_t ReadI32(ORVFile& file) { return static_cast<int32_t>(ReadU32(file)); }
-uint8_t ReadU8(ORVFile& file) {
-  uint8_t b;
-  file.ReadExact(&b, 1);
-  return b;
-}
-uint16_t ReadU16(ORVFile& file) {
-  uint8_t b[2];
-  file.ReadExact(b, 2);
-  return uint16_t(b[0] | b[1] << 8);
-}
-
-template <typename T, typename R>
-void Tolerant(T& field, T fallback, R read) {
-  try {
-    field = read();
-  } catch (ORVFileNonFatalException&) {
-    field = fallback;
-  }
-}
 
 // Opens the next unnamed sub-folder for a scope.
 void OpenNext(ORVFolderScope& scope) { scope.Open(ORVObjectCode(), 0, 0, 0, 1); }
@@ -56,27 +31,30 @@ constexpr uint32_t kDictionaryPiece = 64 * 1024;
 uint16_t orv::text::GetPublicationCharacterSet() { return characterSet; }
 
 void ORVPublication::ORVPublicationProperties::Read(ORVFile& file) {
-  caption = ReadU8(file);
-  title.Read(file);
-  border = ReadU32(file);
-  positionX = ReadI32(file);
-  positionY = ReadI32(file);
-  clientWidth = ReadI32(file);
-  clientHeight = ReadI32(file);
-  switchDisplayMode = ReadU8(file);
-  fullScreen = ReadU8(file);
-  windowStyle = ReadU32(file);
-  Tolerant(flags, uint32_t(0), [&] { return ReadU32(file); });
-  Tolerant(idleSeconds, uint32_t(600), [&] { return ReadU32(file); });
-  Tolerant(idlePage, ORVObjectCode(0, 0, 0), [&] { return ReadObjectCode(file); });
-  Tolerant(exitPage, ORVObjectCode(0, 0, 0), [&] { return ReadObjectCode(file); });
-  Tolerant(exitDelay, int32_t(30), [&] { return ReadI32(file); });
-  exitPassword.Read(file);
-  Tolerant(displayMode, uint8_t(0), [&] { return ReadU8(file); });
+  ORVRecordReader reader(file);
+  caption = reader.U8();
+  reader.String(title);
+  border = reader.U32();
+  positionX = reader.I32();
+  positionY = reader.I32();
+  clientWidth = reader.I32();
+  clientHeight = reader.I32();
+  switchDisplayMode = reader.U8();
+  fullScreen = reader.U8();
+  windowStyle = reader.U32();
+  reader.Require();
+  flags = reader.U32Or(0);
+  idleSeconds = reader.U32Or(600);
+  idlePage = reader.CodeOr(ORVObjectCode(0, 0, 0));
+  exitPage = reader.CodeOr(ORVObjectCode(0, 0, 0));
+  exitDelay = reader.I32Or(30);
+  reader.String(exitPassword);
+  displayMode = reader.U8Or(0);
+  reader.Require();
   cursor.Read(file);
   busyCursor.Read(file);
-  Tolerant(windowColour, uint32_t(0), [&] { return ReadU32(file); });
-  Tolerant(characterSet, uint16_t(0), [&] { return ReadU16(file); });
+  windowColour = reader.U32Or(0);
+  characterSet = reader.U16Or(0);
 }
 
 ORVObjectProperties* ORVPublication::ORVPublicationProperties::Clone() const {
@@ -239,11 +217,11 @@ BOOL ORVPublication::GetWindowRect(int32_t& x, int32_t& y, int32_t& width, int32
     height = screenHeight;
     return TRUE;
   }
-  height = p->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  const int32_t caption = p->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
   // Border values the format does not define get the sizing frame.
   const int32_t frame = p->border == 1 && !p->caption ? GetSystemMetrics(SM_CXBORDER) : GetSystemMetrics(SM_CXFRAME);
-  width = p->clientWidth + 2 * frame;
-  height += p->clientHeight + 2 * frame;
+  width = orv::placement::FramedExtent(p->clientWidth, frame, 0);
+  height = orv::placement::FramedExtent(p->clientHeight, frame, caption);
   x = orv::placement::Position(screenWidth, width, p->positionX);
   y = orv::placement::Position(screenHeight, height, p->positionY);
   return TRUE;
@@ -328,17 +306,18 @@ ORVPlayerPublication::~ORVPlayerPublication() {
 void ORVPlayerPublication::Read(ORVFile& file) {
   ORVFolderScope scope(&file);
   scope.Open(code, 8, 0, 1, 1);
-  Tolerant(colourDepth, int32_t(24), [&] { return ReadI32(file); });
+  colourDepth = ORVRecordReader(file).I32Or(24);
   paletteEntries.clear();
   defaultPalette = false;
   if (colourDepth == 8) {
     ORVFolderScope sub(&file);
     OpenNext(sub);
-    int32_t count = 0;
-    Tolerant(count, int32_t(0), [&] { return ReadI32(file); });
+    ORVRecordReader reader(file);
+    int32_t count = reader.I32Or(0);
     // A negative count reads nothing rather than a wrapped size.
     uint32_t n = count < 0 ? 0 : std::min<uint32_t>(uint32_t(count), kMaxPaletteEntries);
-    for (uint32_t i = 0; i < n; ++i) paletteEntries.push_back(ReadU32(file));
+    for (uint32_t i = 0; i < n && !reader.Overrun(); ++i) paletteEntries.push_back(reader.U32());
+    reader.Require();
     sub.Close();
   } else {
     defaultPalette = ScreenHasPalette();
@@ -346,21 +325,22 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   {
     ORVFolderScope sub(&file);
     OpenNext(sub);
-    uint32_t n = 0;
-    Tolerant(n, uint32_t(0), [&] { return ReadU32(file); });
+    ORVRecordReader reader(file);
+    uint32_t n = reader.U32Or(0);
     searchDictionary.clear();
-    while (searchDictionary.size() < n) {
+    while (searchDictionary.size() < n && !reader.Overrun()) {
       size_t piece = std::min<size_t>(kDictionaryPiece, n - searchDictionary.size());
       size_t at = searchDictionary.size();
       searchDictionary.resize(at + piece);
-      file.ReadExact(searchDictionary.data() + at, static_cast<uint32_t>(piece));
+      reader.Bytes(searchDictionary.data() + at, static_cast<uint32_t>(piece));
     }
+    reader.Require();
     sub.Close();
   }
   {
     ORVFolderScope sub(&file);
     OpenNext(sub);
-    Tolerant(browserFlag, uint8_t(0), [&] { return ReadU8(file); });
+    browserFlag = ORVRecordReader(file).U8Or(0);
     sub.Close();
   }
   {

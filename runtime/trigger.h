@@ -7,6 +7,8 @@
 #include "orvfile/coded_object.h"
 #include "platform/types.h"
 
+class ORVRecordReader;
+
 namespace orv::classid {
 constexpr uint32_t kMouseTrigger = 3u | 14u << 16;
 constexpr uint32_t kKeyboardTrigger = 3u | 15u << 16;
@@ -27,7 +29,7 @@ class ORVTrigger : public ORVFileDataObject {
 
  protected:
   // The record's own fields, inside its folder.
-  virtual void ReadOwn(ORVFile&) {}
+  virtual void ReadOwn(ORVRecordReader&) {}
 };
 
 class ORVAutoStartTrigger : public ORVTrigger {
@@ -47,7 +49,7 @@ class ORVDropTrigger : public ORVTrigger {
   ORVObjectCode dropped;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVKeyboardTrigger : public ORVTrigger {
@@ -59,7 +61,7 @@ class ORVKeyboardTrigger : public ORVTrigger {
   uint16_t key = 0xFFFF;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVMouseTrigger : public ORVTrigger {
@@ -71,7 +73,7 @@ class ORVMouseTrigger : public ORVTrigger {
   int16_t mouseCode = -1;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };
 
 class ORVSynchronizationTrigger : public ORVTrigger {
@@ -85,5 +87,5 @@ class ORVSynchronizationTrigger : public ORVTrigger {
   ORVObjectCode source;
 
  protected:
-  void ReadOwn(ORVFile& file) override;
+  void ReadOwn(ORVRecordReader& reader) override;
 };

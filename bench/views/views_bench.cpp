@@ -33,13 +33,8 @@ class BenchApp : public ORVPlayerApp {
     return ReadPublication();
   }
   BOOL Go(int32_t page) {
-    ORVPlayerGotoPageAction go;
-    go.target = ORVObjectCode(0, 0, 1);
-    go.actionCode = orv::action::kGoToPage;
-    go.viewCode = ORVObjectCode(0, 3, 1);
-    go.pageCode = ORVObjectCode(0, 0, 0);
-    go.targetViewCode = ORVObjectCode(0, 0, 5);
-    go.targetPageCode = ORVObjectCode(0, 4, page);
+    ORVPlayerGotoPageAction go(orv::action::kGoToPage, ORVObjectCode(0, 4, page));
+    go.viewCode = orv::code::kMainView;
     return GoToPage(&go);
   }
 };

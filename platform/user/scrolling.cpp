@@ -1,6 +1,7 @@
 // Scroll bars (recorded, not drawn: their thickness is 0), window
 // scrolling on the backing store, and the display-mode calls.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -42,8 +43,9 @@ void TraceBar(HWND h, int bar, const BarState& s) {
 
 // The position clamped the platform's way: into [min, max - page + 1].
 void Clamp(SCROLLINFO& i) {
-  int top = i.nMax - std::max(0, static_cast<int>(i.nPage) - 1);
-  i.nPos = std::max(i.nMin, std::min(i.nPos, std::max(i.nMin, top)));
+  int64_t top = int64_t(i.nMax) - std::max<int64_t>(0, int64_t(i.nPage) - 1);
+  int64_t pos = std::max<int64_t>(i.nMin, std::min<int64_t>(i.nPos, std::max<int64_t>(i.nMin, top)));
+  i.nPos = static_cast<int>(pos);
 }
 
 }  // namespace
@@ -58,8 +60,9 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* in, BOOL) {
   }
   if (in->fMask & SIF_PAGE) s->info.nPage = in->nPage;
   if (in->fMask & SIF_POS) s->info.nPos = in->nPos;
-  int range = s->info.nMax - s->info.nMin + 1;
-  if (range > 0 && static_cast<int>(s->info.nPage) > range) s->info.nPage = static_cast<UINT>(range);
+  // Ranges of a whole int32 span overflow 32 bits.
+  int64_t range = int64_t(s->info.nMax) - s->info.nMin + 1;
+  if (range > 0 && int64_t(s->info.nPage) > range) s->info.nPage = static_cast<UINT>(range);
   Clamp(s->info);
   if (std::memcmp(&before, &s->info, sizeof(before)) != 0) TraceBar(h, bar, *s);
   return s->info.nPos;

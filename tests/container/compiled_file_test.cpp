@@ -227,11 +227,15 @@ TEST(CompiledFileWalk, EmptyIdKeepsTheChildsIdInItsContent) {
   EXPECT_EQ(ReadRest(o.file), (Bytes{'q'}));
   o.file.CloseFolder();
 
-  // An 8-byte code as content reads as a header running past the folder.
+  // An 8-byte code as content reads as a header running past the folder:
+  // the folder opens without a record.
   Opened n(NestedSample().Serialise());
   OpenTop(n.file, 0);
-  EXPECT_THROW(OpenId(n.file, {}), ORVFileCorruptFileException);
-  EXPECT_EQ(n.file.Depth(), 1);
+  OpenId(n.file, {});
+  EXPECT_EQ(n.file.Depth(), 2);
+  uint32_t size = 99;
+  n.file.GetDataSize(size);
+  EXPECT_EQ(size, 0u);
 }
 
 TEST(CompiledFileWalk, FindWhileOpeningEachChild) {
@@ -441,3 +445,46 @@ TEST(CompiledFileClose, WritingIsRefused) {
 }
 
 }  // namespace
+
+// Slot offsets are unsigned 32-bit: folders past 2 GiB open and read, and a
+// folder that would reach past 4 GiB is absent. The files are sparse.
+TEST(CompiledFileLarge, FoldersPastTwoGibibytes) {
+  struct Case {
+    const char* name;
+    uint32_t offset;  // of top-level folder 1, from the end of the slot table
+    bool opens;
+  };
+  const Case cases[] = {
+      {"just past 2 GiB", 0x80000010u, true},
+      {"near 4 GiB", 0xFFFFFF00u, true},
+      {"reaching past 4 GiB", 0xFFFFFFF0u, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // version, N = 2, slot 0 at 0, slot 1 far away; folder 0 holds one byte.
+    Bytes head = Record().U32(7).U32(2).U32(0).U32(k.offset).bytes();
+    Bytes folder0 = Record().U32(4 + 4 + 1).U32(0).U32(0x80000001u).U8(0x11).bytes();
+    Bytes folder1 = Record().U32(4 + 4 + 3).U32(1).U32(0x80000003u).U8(1).U8(2).U8(3).bytes();
+    head.insert(head.end(), folder0.begin(), folder0.end());
+    TempFile temp(head);
+    {
+      std::FILE* f = std::fopen(temp.path.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(fseeko(f, off_t(16) + k.offset, SEEK_SET), 0);
+      ASSERT_EQ(std::fwrite(folder1.data(), 1, folder1.size(), f), folder1.size());
+      std::fclose(f);
+    }
+    ORVCompiledFile file(new KZWin32File(KZString(temp.path.c_str())));
+    ASSERT_TRUE(file.Open(0, 0));
+    OpenTop(file, 0, 0, 1);
+    EXPECT_EQ(ReadRest(file), (Bytes{0x11}));
+    file.CloseFolder();
+    if (k.opens) {
+      OpenTop(file, 1, 1, 1);
+      EXPECT_EQ(ReadRest(file), (Bytes{1, 2, 3}));
+      file.CloseFolder();
+    } else {
+      EXPECT_THROW(OpenTop(file, 1), ORVFileFolderNotFoundException);
+    }
+  }
+}

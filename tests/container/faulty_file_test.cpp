@@ -177,19 +177,30 @@ TEST(FaultyFile, ChildLengthsPastTheirParent) {
          uint8_t id[8];
          EXPECT_EQ(f.FindFirstFolder(id, 8), 0);  // the list ends there too
        }},
-      {"data entry past its folder: corrupt",
-       [](Container& c) { c.Slot(0).Object(1, 0, 0).Data(Bytes{1, 2, 3}, 0x3FFFFF); },
+      {"data entry past its folder: cut at the folder's end",
+       [](Container& c) {
+         c.Slot(0).Object(1, 0, 0).Data(Bytes{1, 2, 3}, 0x3FFFFF);
+         c.Slot(0).Object(2, 0, 0).Data(Bytes{4});
+       },
        [](ORVFile& f) {
-         EXPECT_THROW(OpenId(f, CodeId(1, 0, 0)), ORVFileCorruptFileException);
-         EXPECT_EQ(dynamic_cast<ORVCompiledFile&>(f).Depth(), 1);
+         OpenId(f, CodeId(1, 0, 0));
+         EXPECT_EQ(ReadRest(f), (Bytes{1, 2, 3}));
+         f.CloseFolder();
+         OpenId(f, CodeId(2, 0, 0));  // the sibling still opens
+         EXPECT_EQ(ReadRest(f), (Bytes{4}));
        }},
-      {"sub-folder past its folder, met while indexing: corrupt",
+      {"sub-folder past its folder, met while indexing: no record",
        [](Container& c) {
          Folder& a = c.Slot(0).Object(1, 0, 0);
          a.Object(2, 0, 0).LengthDelta(50);
          a.Data(Bytes{1});
        },
-       [](ORVFile& f) { EXPECT_THROW(OpenId(f, CodeId(1, 0, 0)), ORVFileCorruptFileException); }},
+       [](ORVFile& f) {
+         OpenId(f, CodeId(1, 0, 0));
+         uint8_t b;
+         uint32_t got = 0;
+         EXPECT_THROW(f.Read(&b, 1, got), ORVFileIncompleteReadException);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "library/auto_ptr.h"
 #include "orvfile/file_manager.h"
 #include "orvfile/publication_file.h"
+#include "orvfile/record_reader.h"
 #include "tests/container/fixture.h"
 
 using namespace orv_test;
@@ -169,13 +170,19 @@ TEST(InternalResourceIdentifier, ReadInPlace) {
   ORVInternalResourceIdentifier a, b, cut;
   EXPECT_EQ(a.resourceId, -1);
   EXPECT_EQ(a.type, 1);
-  a.Read(o.file);
-  b.Read(o.file);
+  ORVRecordReader reader(o.file);
+  a.Read(reader);
+  b.Read(reader);
   EXPECT_EQ(a.resourceId, 5);
   EXPECT_EQ(a.type, 2);
   EXPECT_EQ(b.resourceId, -1);
   EXPECT_EQ(b.type, 12);
-  EXPECT_THROW(cut.Read(o.file), ORVFileIncompleteReadException);  // the type byte is missing
+  EXPECT_FALSE(reader.Overrun());
+  cut.Read(reader);  // the type byte is missing
+  EXPECT_TRUE(reader.Overrun());
+  EXPECT_EQ(cut.resourceId, -1);
+  EXPECT_EQ(cut.type, 1);
+  EXPECT_THROW(reader.Require(), ORVFileIncompleteReadException);
   EXPECT_FALSE(a.IsEqual(b));
   b.CopyFrom(a);
   EXPECT_TRUE(a.IsEqual(b));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document_fixture.h"
+#include "runtime/action_list.h"
 #include "runtime/chapter.h"
 #include "runtime/event_queue.h"
 #include "runtime/page.h"
@@ -392,6 +393,125 @@ TEST_F(PublicationTest, ChapterRecordsEndingEarly) {
     EXPECT_EQ(q->windowClientSize.x, k.windowWidth) << k.keep;
     EXPECT_EQ(q->keepAspect, k.keep == SIZE_MAX ? 1 : 0) << k.keep;
     EXPECT_STREQ(q->title.CStrOrEmpty(), "C");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A publication whose first page has three events, the middle one damaged
+// as `damage` says; a second page follows.
+Container WithDamagedEvent(const std::function<void(Folder& list)>& damage) {
+  Container c(kVersion);
+  Folder& pub = AddPublication(c, PublicationRecord{});
+  Folder& chapter = AddChapter(pub, 1);
+  PageFolders page = AddPage(chapter, 1);
+  AddGotoPage(AddEvent(*page.events, {10}), {0, 4, 2}, true);
+  damage(*page.events);
+  AddGotoPage(AddEvent(*page.events, {30}), {0, 4, 2}, true);
+  AddPage(chapter, 2);
+  return c;
+}
+
+// One damaged record costs that record, never the publication.
+TEST_F(PublicationTest, ADamagedRecordCostsOnlyThatRecord) {
+  struct Case {
+    const char* name;
+    std::function<void(Folder&)> damage;
+    int32_t middleActions;  // actions the damaged event keeps
+  };
+  const Case cases[] = {
+      {"event data past its folder",
+       [](Folder& list) {
+         Folder& e = list.Class(3, 0);
+         e.Data(Record().I32(20), 0x100000);
+         AddGotoPage(e, {0, 4, 2}, true);
+       },
+       0},
+      {"action data past its folder",
+       [](Folder& list) {
+         Folder& e = AddEvent(list, {20});
+         GotoPageRecord g;
+         g.common.target = {0, 0, 1};
+         g.common.code = 101;
+         g.targetPage = {0, 4, 2};
+         e.Class(kActionCategory, kGotoPageType).Data(Encode(g, true), 0x100000);
+         AddGotoPage(e, {0, 4, 1}, true);
+       },
+       2},
+      {"sub-folder before the event's data past its folder",
+       [](Folder& list) {
+         Folder& e = list.Class(3, 0);
+         e.Class(kActionCategory, kGotoPageType).LengthDelta(0x100000);
+         e.Data(Record().I32(20));
+       },
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    publication = Read(WithDamagedEvent(k.damage));
+    ASSERT_NE(publication, nullptr);
+    ORVPage* first = Page(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Page(2), nullptr);
+    const ORVEventList& events = first->GetPageProperties()->events;
+    ASSERT_EQ(events.GetCount(), 3);
+    auto actions = [&](int32_t i) { return events.At(i)->GetActions() ? events.At(i)->GetActions()->GetCount() : 0; };
+    EXPECT_EQ(actions(0), 1);
+    EXPECT_EQ(actions(1), k.middleActions);
+    EXPECT_EQ(actions(2), 1);
+  }
+}
+
+// Damage to the publication's own record still refuses the file.
+TEST_F(PublicationTest, ADamagedPublicationRecordRefusesTheFile) {
+  Container c(kVersion);
+  Folder& pub = c.Slot(0).Object(0, 1, 0);
+  pub.Data(Record().U32(24), 0x100000);  // the record swallows every sub-folder
+  pub.Unnamed().Data(Record().U32(0));
+  EXPECT_EQ(Read(c), nullptr);
+}
+
+// Window placement with client sizes and positions at the ends of the
+// int32 range: computed without overflow, kept to the int32 range.
+TEST_F(PublicationTest, ExtremeWindowSizesStayInRange) {
+  const int32_t sw = GetSystemMetrics(SM_CXSCREEN);
+  const int32_t frame = GetSystemMetrics(SM_CXFRAME);
+  struct { int32_t width, percent, w, x; } cases[] = {
+      {INT32_MAX, 0, INT32_MAX, 0},
+      {INT32_MIN, 0, INT32_MIN + 2 * frame, 0},
+      {INT32_MIN, 100, INT32_MIN + 2 * frame, INT32_MAX},  // free space past the range
+      {INT32_MAX, 100, INT32_MAX, int32_t(float(int64_t(sw) - INT32_MAX) * 0.01f * 100.0f)},
+      {100, INT32_MIN, 100 + 2 * frame, INT32_MIN},
+      {100, INT32_MAX, 100 + 2 * frame, INT32_MAX},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.width << " at " << k.percent);
+    Container c(kVersion);
+    PublicationRecord r;
+    r.properties.fullScreen = 0;
+    r.properties.caption = 0;
+    r.properties.border = 0;
+    r.properties.clientWidth = k.width;
+    r.properties.positionX = k.percent;
+    Folder& pub = AddPublication(c, r);
+    ChapterProperties own;
+    own.ownWindow = 1;
+    own.caption = 0;
+    own.border = 0;
+    own.windowWidth = k.width;
+    own.positionX = k.percent;
+    AddPage(AddChapter(pub, 1, own), 1);
+    publication = Read(c);
+    ASSERT_NE(publication, nullptr);
+    int32_t x, y, w, h;
+    publication->GetWindowRect(x, y, w, h);
+    EXPECT_EQ(w, k.w);
+    EXPECT_EQ(x, k.x);
+    ASSERT_TRUE(publication->GetChapters().at(0)->GetWindowRect(x, y, w, h));
+    EXPECT_EQ(w, k.w);
+    EXPECT_EQ(x, k.x);
   }
 }
 

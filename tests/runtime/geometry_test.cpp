@@ -3,6 +3,7 @@
 
 #include "library/point.h"
 #include "library/rect.h"
+#include "orvfile/record_reader.h"
 #include "runtime_fixture.h"
 #include "tools/container_writer.h"
 
@@ -93,7 +94,9 @@ ORVRect ReadStoredRect(size_t keep) {
   EXPECT_TRUE(o.opened);
   OpenTop(o.file, 0);
   ORVRect r(1, 1, 1, 1);
-  r.Read(o.file);
+  ORVRecordReader reader(o.file);
+  r.Read(reader);
+  EXPECT_FALSE(reader.Overrun());  // every edge is optional
   o.file.CloseFolder();
   return r;
 }
@@ -111,7 +114,8 @@ TEST(PointTest, ReadGivesZeroWhenTheRecordEnds) {
   Opened o(c.Serialise());
   OpenTop(o.file, 0);
   ORVPoint p(5, 5);
-  p.Read(o.file);
+  ORVRecordReader reader(o.file);
+  p.Read(reader);
   EXPECT_EQ(p, ORVPoint(-3, 0));
 }
 

@@ -210,10 +210,7 @@ TEST_F(PlayerTest, PlayerVerbs) {
   ORVObjectAction plainGo = MakeAction({0, 0, 1}, 101);
   EXPECT_TRUE(app.ExecuteAction(&plainGo));
   EXPECT_TRUE(app.pagesAsked.empty());
-  ORVPlayerGotoPageAction go;
-  go.target = ORVObjectCode(0, 0, 1);
-  go.actionCode = 101;
-  go.targetPageCode = ORVObjectCode(0, 4, 3);
+  ORVPlayerGotoPageAction go(orv::action::kGoToPage, ORVObjectCode(0, 4, 3));
   app.ExecuteAction(&go);
   ASSERT_EQ(app.pagesAsked.size(), 1u);
   EXPECT_EQ(app.pagesAsked[0], ORVObjectCode(0, 4, 3));

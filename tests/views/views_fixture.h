@@ -106,13 +106,8 @@ class ViewsApp : public ORVPlayerApp {
   }
 
   BOOL Go(const ORVObjectCode& page, const ORVObjectCode& fromView = ORVObjectCode(0, 0, 0)) {
-    ORVPlayerGotoPageAction go;
-    go.target = ORVObjectCode(0, 0, 1);
-    go.actionCode = orv::action::kGoToPage;
+    ORVPlayerGotoPageAction go(orv::action::kGoToPage, page);
     go.viewCode = fromView;
-    go.pageCode = ORVObjectCode(0, 0, 0);
-    go.targetViewCode = ORVObjectCode(0, 0, 5);
-    go.targetPageCode = page;
     return GoToPage(&go);
   }
 
