@@ -5,6 +5,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/dib_geometry.h"
 
 namespace orv::gdi {
 
@@ -527,7 +528,7 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy,
 int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan,
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
   Canvas c;
-  if (!c.Open(dest) || !bits || width > 65535 || height > 65535) return 0;
+  if (!c.Open(dest) || !bits || width > kMaxDibSide || height > kMaxDibSide) return 0;
   Bitmap view;
   if (!ParseDib(info, usage, c.dc, &view)) return 0;
   if (startScan >= UINT(view.height) || scanLines == 0) return 0;
@@ -589,19 +590,19 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
       h.biPlanes = 1;
       h.biBitCount = WORD(bm->bpp);
       h.biCompression = BI_RGB;
-      h.biSizeImage = DWORD(((bm->width * bm->bpp + 31) / 32) * 4 * bm->height);
+      h.biSizeImage = DWORD(DibRowBytes(bm->width, bm->bpp) * bm->height);
       h.biClrUsed = 0;
       return 1;
     }
   }
   int bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (!IsDibDepth(bpp)) return 0;
   if (h.biCompression != BI_RGB) return 0;
   h.biWidth = bm->width;
   bool topDown = h.biHeight < 0;
   h.biHeight = topDown ? -bm->height : bm->height;
   h.biPlanes = 1;
-  h.biSizeImage = DWORD(((bm->width * bpp + 31) / 32) * 4 * bm->height);
+  h.biSizeImage = DWORD(DibRowBytes(bm->width, bpp) * bm->height);
   DeviceContext tmp;
   tmp.bitmap = bitmap;
   tmp.state.palette = given->state.palette;
@@ -641,7 +642,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   out.width = bm->width;
   out.height = n;
   out.bpp = bpp;
-  out.stride = ((bm->width * bpp + 31) / 32) * 4;
+  out.stride = int(DibRowBytes(bm->width, bpp));
   out.bottomUp = !topDown;
   out.colours = table;
   out.base = static_cast<uint8_t*>(bits);
