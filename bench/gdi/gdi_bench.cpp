@@ -106,6 +106,24 @@ void BM_MaskedCopy24NoiseMask(benchmark::State& state) { MaskedCopy(state, true)
 BENCHMARK(BM_MaskedCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskedCopy24NoiseMask)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The middle pass alone: a monochrome mask expanded and ANDed into the
+// picture.
+void MaskAnd(benchmark::State& state, bool noise) {
+  Dib dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
+  if (!noise) {
+    PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
+    SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(mask.dc, GetStockObject(NULL_PEN));
+    Ellipse(mask.dc, 0, 0, kWidth, kHeight);
+  }
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
+                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND); });
+}
+void BM_MaskAnd24(benchmark::State& state) { MaskAnd(state, false); }
+void BM_MaskAnd24NoiseMask(benchmark::State& state) { MaskAnd(state, true); }
+BENCHMARK(BM_MaskAnd24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskAnd24NoiseMask)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_Stretch2x24(benchmark::State& state) {
   Dib src(kWidth / 2, kHeight / 2, 24), dst(kWidth, kHeight, 24);
   SetStretchBltMode(dst.dc, COLORONCOLOR);
