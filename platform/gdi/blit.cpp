@@ -485,56 +485,121 @@ void PixelRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
 // of bytes; false when the blit is not such a case.
 bool WholeBlock(const BlitJob& job, int64_t destHeight, int64_t sourceHeight, bool mirrorY) {
   const Canvas& c = *job.canvas;
-  const Bitmap& db = *job.dest;
-  const Bitmap& sb = *job.source;
+  const Bitmap& dest = *job.dest;
+  const Bitmap& source = *job.source;
   const BlitMapping& m = *job.map;
   const RECT& v = m.visible;
   if (!m.oneToOne || m.shift != 0 || mirrorY || sourceHeight != destHeight) return false;
-  if (v.left != 0 || v.right != db.width || sb.width != db.width || sb.stride != db.stride) return false;
-  if (size_t(db.stride) != size_t(db.width) * size_t(job.bytes) || sb.bottomUp != db.bottomUp) return false;
+  if (v.left != 0 || v.right != dest.width || source.width != dest.width || source.stride != dest.stride) return false;
+  if (size_t(dest.stride) != size_t(dest.width) * size_t(job.bytes) || source.bottomUp != dest.bottomUp) return false;
   if (m.rows.front() < 0 || m.rows.back() < 0) return false;
-  if (c.clip.size() != 1 || c.clip[0].left != 0 || c.clip[0].right != db.width || c.clip[0].top > v.top ||
+  if (c.clip.size() != 1 || c.clip[0].left != 0 || c.clip[0].right != dest.width || c.clip[0].top > v.top ||
       c.clip[0].bottom < v.bottom)
     return false;
-  int top = db.bottomUp ? v.bottom - 1 : v.top, sourceTop = db.bottomUp ? m.rows.back() : m.rows.front();
-  ByteRopRun(job.rop, db.Row(top), sb.Row(sourceTop), size_t(v.bottom - v.top) * size_t(db.stride));
+  int top = dest.bottomUp ? v.bottom - 1 : v.top, sourceTop = dest.bottomUp ? m.rows.back() : m.rows.front();
+  ByteRopRun(job.rop, dest.Row(top), source.Row(sourceTop), size_t(v.bottom - v.top) * size_t(dest.stride));
   return true;
+}
+
+// A copy of a bitmap's pixels, for a blit that reads what it writes.
+const Bitmap* CopyPixels(const Bitmap& from, Bitmap* copy) {
+  copy->width = from.width;
+  copy->height = from.height;
+  copy->bpp = from.bpp;
+  copy->stride = from.stride;
+  copy->bottomUp = from.bottomUp;
+  copy->colours = from.colours;
+  copy->storage.assign(from.base, from.base + size_t(from.stride) * from.height);
+  copy->base = copy->storage.data();
+  return copy;
+}
+
+// What a row loop may need besides the job, alive for the whole blit.
+struct RowLoopBuffers {
+  std::optional<MonoExpansion> mono;
+  std::vector<uint8_t> stage;
+};
+
+// The row loop of a blit, chosen once from the formats, the operation and
+// the mapping.
+RowLoop ChooseRowLoop(BlitJob& job, bool sameFormat, bool byteOperation, RowLoopBuffers* buffers) {
+  const BlitMapping& map = *job.map;
+  int visibleWidth = map.visible.right - map.visible.left;
+  if (sameFormat && byteOperation && map.oneToOne) return ByteRow;
+  if (sameFormat && !job.usePattern && job.rop == 0xCC) return StretchCopyFor(job.bytes);
+  if (byteOperation && map.oneToOne && job.source->bpp == 1 && job.convert->Values() && visibleWidth >= 64) {
+    buffers->mono.emplace(*job.convert->Values(), job.bytes, job.rop);
+    job.mono = &*buffers->mono;
+    return MonoRow;
+  }
+  if (byteOperation) {
+    buffers->stage.resize(size_t(visibleWidth) * size_t(job.bytes));
+    job.stage = buffers->stage.data();
+    return StagedRow;
+  }
+  return PixelRow;
+}
+
+// Every visible row through the clip rectangles that cover it.
+void RunRows(const BlitJob& job, RowLoop rowLoop, bool repeatRows) {
+  const Canvas& c = *job.canvas;
+  const BlitMapping& map = *job.map;
+  Bitmap& dest = *job.dest;
+  int previousSource = -1;
+  for (int row = map.visible.top; row < map.visible.bottom; ++row) {
+    int sourceRow = map.RowAt(row);
+    if (job.useSource && sourceRow < 0) {
+      previousSource = -1;
+      continue;
+    }
+    if (repeatRows && sourceRow == previousSource && row > map.visible.top) {
+      const RECT& r = c.clip[0];
+      int left = std::max<int>(r.left, map.visible.left), right = std::min<int>(r.right, map.visible.right);
+      if (row >= r.top && row < r.bottom && row - 1 >= r.top && left < right) {
+        size_t bytes = size_t(job.bytes);
+        std::memcpy(dest.Row(row) + size_t(left) * bytes, dest.Row(row - 1) + size_t(left) * bytes,
+                    size_t(right - left) * bytes);
+        continue;
+      }
+    }
+    previousSource = sourceRow;
+    size_t firstClip, lastClip;
+    c.RowClips(row, &firstClip, &lastClip);
+    for (size_t k = firstClip; k < lastClip; ++k) {
+      const RECT& r = c.clip[k];
+      if (row < r.top || row >= r.bottom) continue;
+      int left = std::max<int>(r.left, map.visible.left), right = std::min<int>(r.right, map.visible.right);
+      if (left < right) rowLoop(job, row, sourceRow, left, right);
+    }
+  }
 }
 
 }  // namespace
 
-bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD ropCode) {
+bool Blit(Canvas& c, int x, int y, int width, int height, const BlitSource* src, int sx, int sy, int sourceWidth,
+          int sourceHeight, DWORD ropCode) {
   uint8_t rop = uint8_t((ropCode >> 16) & 0xFF);
-  bool useSource = RopUsesSource(rop), usePattern = RopUsesPattern(rop), useDest = RopUsesDest(rop);
+  bool useSource = RopUsesSource(rop), usePattern = RopUsesPattern(rop);
   if (useSource && (!src || !src->bm)) return false;
   if (!useSource) {
-    sw = w;
-    sh = h;
+    sourceWidth = width;
+    sourceHeight = height;
   }
-  if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
-  const Bitmap* sbm = useSource ? src->bm : nullptr;
+  if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return true;
+  const Bitmap* source = useSource ? src->bm : nullptr;
+  bool mirrorY = (height < 0) != (sourceHeight < 0);
   BlitMapping map;
-  if (!MapBlit(c, Extent(x, w), Extent(y, h), Extent(sx, sw), Extent(sy, sh), (w < 0) != (sw < 0), (h < 0) != (sh < 0),
-               sbm, &map))
+  if (!MapBlit(c, Extent(x, width), Extent(y, height), Extent(sx, sourceWidth), Extent(sy, sourceHeight),
+               (width < 0) != (sourceWidth < 0), mirrorY, source, &map))
     return true;
 
   // A blit within one bitmap reads a copy, so overlapping areas move whole.
   Bitmap copy;
-  if (sbm && sbm == c.bm) {
-    copy.width = sbm->width;
-    copy.height = sbm->height;
-    copy.bpp = sbm->bpp;
-    copy.stride = sbm->stride;
-    copy.bottomUp = sbm->bottomUp;
-    copy.colours = sbm->colours;
-    copy.storage.assign(sbm->base, sbm->base + size_t(sbm->stride) * sbm->height);
-    copy.base = copy.storage.data();
-    sbm = &copy;
-  }
+  if (source && source == c.bm) source = CopyPixels(*source, &copy);
   std::unique_ptr<Converter> convert;
   if (useSource) {
     BlitSource local = *src;
-    local.bm = sbm;
+    local.bm = source;
     convert = std::make_unique<Converter>(c, local);
   }
   Paint pattern;
@@ -550,71 +615,29 @@ bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, 
     return true;
   }
 
-  Bitmap& db = *c.bm;
   BlitJob job;
   job.canvas = &c;
-  job.dest = &db;
-  job.source = sbm;
+  job.dest = c.bm;
+  job.source = source;
   job.map = &map;
   job.rop = rop;
   job.useSource = useSource;
   job.usePattern = usePattern;
-  job.useDest = useDest;
-  job.bytes = db.bpp / 8;
+  job.useDest = RopUsesDest(rop);
+  job.bytes = c.bm->bpp / 8;
   job.convert = convert.get();
   job.pattern = &pattern;
-
-  // The row loop, chosen once.
-  bool byteDepth = db.bpp == 8 || db.bpp == 24 || db.bpp == 32;
-  bool sameFormat = useSource && convert->Identity() && sbm->bpp == db.bpp && byteDepth;
+  bool byteDepth = c.bm->bpp == 8 || c.bm->bpp == 24 || c.bm->bpp == 32;
+  bool sameFormat = useSource && convert->Identity() && source->bpp == c.bm->bpp && byteDepth;
   bool byteOperation = useSource && !usePattern && IsByteRop(rop) && byteDepth;
-  std::optional<MonoExpansion> mono;
-  std::vector<uint8_t> stage;
-  RowLoop rowLoop = PixelRow;
-  if (sameFormat && byteOperation && map.oneToOne) {
-    if (WholeBlock(job, std::llabs(h), std::llabs(sh), (h < 0) != (sh < 0))) return true;
-    rowLoop = ByteRow;
-  } else if (sameFormat && !usePattern && rop == 0xCC) {
-    rowLoop = StretchCopyFor(job.bytes);
-  } else if (byteOperation && map.oneToOne && sbm->bpp == 1 && convert->Values() &&
-             map.visible.right - map.visible.left >= 64) {
-    mono.emplace(*convert->Values(), job.bytes, rop);
-    job.mono = &*mono;
-    rowLoop = MonoRow;
-  } else if (byteOperation) {
-    stage.resize(size_t(map.visible.right - map.visible.left) * size_t(job.bytes));
-    job.stage = stage.data();
-    rowLoop = StagedRow;
-  }
-
+  if (sameFormat && byteOperation && map.oneToOne &&
+      WholeBlock(job, std::llabs(height), std::llabs(sourceHeight), mirrorY))
+    return true;
+  RowLoopBuffers buffers;
+  RowLoop rowLoop = ChooseRowLoop(job, sameFormat, byteOperation, &buffers);
   // Rows of a stretch that repeat a source row repeat the row above.
   bool repeatRows = rop == 0xCC && !usePattern && map.everyColumn && c.clip.size() == 1 && (sameFormat || byteOperation);
-  int previousSource = -1;
-  for (int row = map.visible.top; row < map.visible.bottom; ++row) {
-    int sourceRow = map.RowAt(row);
-    if (useSource && sourceRow < 0) {
-      previousSource = -1;
-      continue;
-    }
-    if (repeatRows && sourceRow == previousSource && row > map.visible.top) {
-      const RECT& r = c.clip[0];
-      int a = std::max<int>(r.left, map.visible.left), b = std::min<int>(r.right, map.visible.right);
-      if (row >= r.top && row < r.bottom && row - 1 >= r.top && a < b) {
-        size_t bytes = size_t(job.bytes);
-        std::memcpy(db.Row(row) + size_t(a) * bytes, db.Row(row - 1) + size_t(a) * bytes, size_t(b - a) * bytes);
-        continue;
-      }
-    }
-    previousSource = sourceRow;
-    size_t firstClip, lastClip;
-    c.RowClips(row, &firstClip, &lastClip);
-    for (size_t k = firstClip; k < lastClip; ++k) {
-      const RECT& r = c.clip[k];
-      if (row < r.top || row >= r.bottom) continue;
-      int a = std::max<int>(r.left, map.visible.left), b = std::min<int>(r.right, map.visible.right);
-      if (a < b) rowLoop(job, row, sourceRow, a, b);
-    }
-  }
+  RunRows(job, rowLoop, repeatRows);
   return true;
 }
 
