@@ -338,3 +338,11 @@ int GetTextFace(HDC hdc, int size, LPSTR face) {
   face[k] = 0;
   return k;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few blocks of its parsed configuration unreferenced for
+// the life of the process; leak checks of sanitizer builds skip them. Kept
+// in the file that opens the configuration, so every program that matches
+// a font links it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -150,10 +150,3 @@ BOOL RemoveFontResourceEx(LPCSTR file, DWORD, void*) {
   return TRUE;
 }
 BOOL RemoveFontResource(LPCSTR file) { return RemoveFontResourceEx(file, 0, nullptr); }
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps a few blocks of its parsed configuration unreferenced for
-// the life of the process; leak checks of sanitizer builds skip them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
