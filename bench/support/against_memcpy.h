@@ -2,9 +2,10 @@
 // results read as ratios that hold from one machine to another.
 //
 // The yardstick runs hot and alone: blocks of the operation alternate with
-// blocks of memcpy, each memcpy block after one untimed warm-up copy. A
-// memcpy run straight after the operation would inherit its cache state and
-// look slower beside a slow operation, flattering it.
+// blocks of memcpy, each block after one untimed warm-up run of its own, so
+// both are measured hot. A memcpy run straight after the operation would
+// inherit its cache state and look slower beside a slow operation,
+// flattering it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,7 @@ void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op, size_t pixels =
   MemcpyYardstick yardstick(bytes);
   double opTime = 0;
   int inBlock = 0;
+  op();  // warm-up
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     op();
@@ -68,6 +70,7 @@ void AgainstMemcpy(benchmark::State& state, size_t bytes, Op op, size_t pixels =
     if (++inBlock == kBlock) {
       state.PauseTiming();
       yardstick.RunBlock(kBlock);
+      op();  // warm-up of the next block
       state.ResumeTiming();
       inBlock = 0;
     }

@@ -175,8 +175,12 @@ bool IsByteRop(uint8_t rop) {
   return rop == 0xCC || rop == 0x66 || rop == 0x88 || rop == 0xEE || rop == 0x33 || rop == 0x22;
 }
 
+// One of the byte operations over n bytes of a row. Rows never overlap (a
+// blit within one bitmap reads a copy); at row lengths a copy of whole
+// blocks beats the library's start-up costs.
 ORV_VECTOR_CLONES void CombineBytes(uint8_t rop, uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
   switch (rop) {
+    case 0xCC: CombineRun(d, s, n, [](auto& x, const auto& y) { x = y; }); break;
     case 0x66: CombineRun(d, s, n, [](auto& x, const auto& y) { x ^= y; }); break;
     case 0x88: CombineRun(d, s, n, [](auto& x, const auto& y) { x &= y; }); break;
     case 0xEE: CombineRun(d, s, n, [](auto& x, const auto& y) { x |= y; }); break;
@@ -185,13 +189,6 @@ ORV_VECTOR_CLONES void CombineBytes(uint8_t rop, uint8_t* __restrict d, const ui
   }
 }
 
-// One of the byte operations over n bytes.
-void ByteRopRun(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
-  // The combining operations never see overlapping rows: a blit within one
-  // bitmap reads a copy.
-  if (rop == 0xCC) std::memmove(dest, source, n);
-  else CombineBytes(rop, dest, source, n);
-}
 
 // A monochrome source expanded through the destination's two values: eight
 // pixels per source byte from a table, single pixels at the ends.
@@ -403,7 +400,7 @@ using RowLoop = void (*)(const BlitJob& job, int y, int sourceRow, int left, int
 void ByteRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
   if (!job.SourceColumns(&left, &right)) return;
   size_t b = size_t(job.bytes);
-  ByteRopRun(job.rop, job.dest->Row(y) + size_t(left) * b, job.source->Row(sourceRow) + size_t(left - job.map->shift) * b,
+  CombineBytes(job.rop, job.dest->Row(y) + size_t(left) * b, job.source->Row(sourceRow) + size_t(left - job.map->shift) * b,
              size_t(right - left) * b);
 }
 
@@ -457,7 +454,7 @@ void StagedRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
         if (bytes > 3) at[3] = 0;
       }
     }
-    if (x > start) ByteRopRun(job.rop, row + size_t(start) * bytes, job.stage, size_t(x - start) * bytes);
+    if (x > start) CombineBytes(job.rop, row + size_t(start) * bytes, job.stage, size_t(x - start) * bytes);
   }
 }
 
@@ -497,7 +494,10 @@ bool WholeBlock(const BlitJob& job, int64_t destHeight, int64_t sourceHeight, bo
       c.clip[0].bottom < v.bottom)
     return false;
   int top = dest.bottomUp ? v.bottom - 1 : v.top, sourceTop = dest.bottomUp ? m.rows.back() : m.rows.front();
-  ByteRopRun(job.rop, dest.Row(top), source.Row(sourceTop), size_t(v.bottom - v.top) * size_t(dest.stride));
+  // One large block: the library's copy chooses its own way for the size.
+  size_t bytes = size_t(v.bottom - v.top) * size_t(dest.stride);
+  if (job.rop == 0xCC) std::memmove(dest.Row(top), source.Row(sourceTop), bytes);
+  else CombineBytes(job.rop, dest.Row(top), source.Row(sourceTop), bytes);
   return true;
 }
 
@@ -557,8 +557,8 @@ void RunRows(const BlitJob& job, RowLoop rowLoop, bool repeatRows) {
       int left = std::max<int>(r.left, map.visible.left), right = std::min<int>(r.right, map.visible.right);
       if (row >= r.top && row < r.bottom && row - 1 >= r.top && left < right) {
         size_t bytes = size_t(job.bytes);
-        std::memcpy(dest.Row(row) + size_t(left) * bytes, dest.Row(row - 1) + size_t(left) * bytes,
-                    size_t(right - left) * bytes);
+        CombineBytes(0xCC, dest.Row(row) + size_t(left) * bytes, dest.Row(row - 1) + size_t(left) * bytes,
+                     size_t(right - left) * bytes);
         continue;
       }
     }
