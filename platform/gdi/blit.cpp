@@ -263,8 +263,16 @@ template <int Bytes, typename Op>
     if (m != skip) {
       const uint8_t* p = table + size_t(m) * (8 * Bytes);
       uint8_t* q = d + size_t(i) * Bytes;
-#pragma GCC unroll 4
-      for (int k = 0; k < 8 * Bytes; k += 8) {
+      int k = 0;
+#pragma GCC unroll 2
+      for (; k + 16 <= 8 * Bytes; k += 16) {
+        Half v, w;
+        std::memcpy(&v, q + k, 16);
+        std::memcpy(&w, p + k, 16);
+        op(v, w);
+        std::memcpy(q + k, &v, 16);
+      }
+      if (k < 8 * Bytes) {
         uint64_t v, w;
         std::memcpy(&v, q + k, 8);
         std::memcpy(&w, p + k, 8);
