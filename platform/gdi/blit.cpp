@@ -143,7 +143,8 @@ class Converter {
 #endif
 
 // 32 bytes in the compiler's vector type: one register where the processor
-// has 32-byte ones, two 16-byte ones otherwise.
+// has 32-byte ones, two 16-byte ones otherwise; and 16 bytes, which every
+// x86-64 processor holds in one.
 using Block = uint64_t __attribute__((vector_size(32)));
 using Half = uint64_t __attribute__((vector_size(16)));
 
@@ -188,7 +189,6 @@ ORV_VECTOR_CLONES void CombineBytes(uint8_t rop, uint8_t* __restrict d, const ui
     case 0x22: CombineRun(d, s, n, [](auto& x, const auto& y) { x &= ~y; }); break;
   }
 }
-
 
 // A monochrome source expanded through the destination's two values: eight
 // pixels per source byte from a table, single pixels at the ends.
