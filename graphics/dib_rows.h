@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "library/rect.h"
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/gdi.h"
 
 class ORVPalette;
@@ -20,7 +21,7 @@ inline int32_t RectHeight(const ORVRect& r) { return Clamp32(int64_t(r.bottom) -
 
 // Bytes per row of a DIB: bits rounded up to 32.
 inline int32_t DibStride(int32_t bitCount, int32_t width) {
-  return static_cast<int32_t>(((int64_t(bitCount) * (width < 0 ? -width : width) + 31) / 32) * 4);
+  return static_cast<int32_t>(orv::gdi::DibRowBytes(width, bitCount));
 }
 
 // Row y counted from the top, for either orientation; null outside.

@@ -1,6 +1,10 @@
 #include "graphics/draw_context.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "graphics/dib_rows.h"
 #include "graphics/drawing_surface.h"
@@ -126,6 +130,70 @@ inline uint8_t Tint8(ORVPalette* p, const RGBQUAD* table, uint8_t index, int tr,
   int g = Clamp((c.rgbGreen * (256 - level)) / 256 + tg);
   int b = Clamp((c.rgbBlue * (256 - level)) / 256 + tb);
   return static_cast<uint8_t>(p->InverseLookup(RGB(r, g, b)));
+}
+
+// s * level / 256 + d * (256 - level) / 256 for every byte of a run, each
+// quotient rounded down on its own (the scalar rule), 16 bytes at a time.
+// Level 1 to 256: every product fits 16 bits and the sum a byte.
+void BlendRun(uint8_t* d, const uint8_t* s, size_t n, int level) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Words = uint16_t __attribute__((vector_size(32)));
+  const uint16_t from = uint16_t(level), keep = uint16_t(256 - level);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes a, b;
+    std::memcpy(&a, s + i, 16);
+    std::memcpy(&b, d + i, 16);
+    Words mixed = ((__builtin_convertvector(a, Words) * from) >> 8) + ((__builtin_convertvector(b, Words) * keep) >> 8);
+    Bytes out = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(d + i, &out, 16);
+  }
+  for (; i < n; ++i) d[i] = uint8_t(((s[i] * from) >> 8) + ((d[i] * keep) >> 8));
+}
+
+// The 24-bit tint of every value of each channel (blue, green, red order).
+struct Tint24Table {
+  uint8_t channel[3][256];
+  Tint24Table(COLORREF colour, int level) {
+    const int colours[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    for (int k = 0; k < 3; ++k)
+      for (int v = 0; v < 256; ++v) channel[k][v] = Tint24(v, colours[k], level);
+  }
+  void Apply(uint8_t* d) const {
+    d[0] = channel[0][d[0]];
+    d[1] = channel[1][d[1]];
+    d[2] = channel[2][d[2]];
+  }
+};
+
+// 8-bit tints, each a palette search, found once per index.
+class Tint8Table {
+ public:
+  Tint8Table(ORVPalette* p, COLORREF colour, int level)
+      : palette(p), table(p->GetColourTable()), level(level), tr((GetRValue(colour) * level) / 256),
+        tg((GetGValue(colour) * level) / 256), tb((GetBValue(colour) * level) / 256) {
+    known.fill(-1);
+  }
+  uint8_t operator()(uint8_t index) {
+    if (known[index] < 0) known[index] = Tint8(palette, table, index, tr, tg, tb, level);
+    return uint8_t(known[index]);
+  }
+
+ private:
+  ORVPalette* palette;
+  const RGBQUAD* table;
+  int level, tr, tg, tb;
+  std::array<int16_t, 256> known;
+};
+
+// For each page column first + k, the column inside a lock, or -1 outside.
+std::vector<int32_t> LockColumns(const Locked& lock, int64_t first, int32_t count) {
+  std::vector<int32_t> columns(size_t(std::max(count, 0)));
+  for (int32_t k = 0; k < count; ++k) {
+    int64_t at = first + k - lock.rect.left;
+    columns[size_t(k)] = at >= 0 && at < lock.Columns() ? int32_t(at) : -1;
+  }
+  return columns;
 }
 
 }  // namespace
@@ -632,6 +700,88 @@ void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMas
   }
 }
 
+namespace {
+
+// The pixels of a translucent copy between two locks of one depth into
+// `area` of the target, `e` the extra mask's lock when there is one. The
+// column mapping and the lock bounds are worked out once; rows without
+// masks at equal sizes blend as one run of bytes.
+void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtra, const ORVRect& source,
+                 const ORVRect& targetRect, const ORVRect& area, int32_t level, int depth, ORVPalette* p) {
+  const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
+  bool vector = orv::graphics::HasMmx();
+  // Each quotient of the scalar rule depends on one byte: two tables.
+  int fromSource[256], fromTarget[256];
+  for (int v = 0; v < 256; ++v) {
+    fromSource[v] = (v * level) / 256;
+    fromTarget[v] = (v * (256 - level)) / 256;
+  }
+  auto mix = [&](int c, int d) {
+    return vector ? Clamp((c * level + d * (256 - level)) / 256) : Clamp(fromSource[c] + fromTarget[d]);
+  };
+  int64_t sw = int64_t(source.right) - source.left, sh = int64_t(source.bottom) - source.top;
+  int64_t tw = int64_t(targetRect.right) - targetRect.left, th = int64_t(targetRect.bottom) - targetRect.top;
+  bool equal = sw == tw && sh == th;
+  // Columns inside the target lock (and, for equal sizes, the source lock).
+  int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Columns());
+  if (equal) {
+    int64_t shift = int64_t(source.left) - targetRect.left;
+    x0 = std::max<int64_t>(x0, int64_t(s.rect.left) - shift);
+    x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Columns() - shift);
+  }
+  if (x0 >= x1) return;
+  const int32_t count = x1 - x0;
+  // The source column of each target column inside the source lock, and
+  // inside the extra mask's lock; -1 where there is none.
+  std::vector<int32_t> columns(static_cast<size_t>(count)), extraColumns(hasExtra ? static_cast<size_t>(count) : 0);
+  for (int32_t k = 0; k < count; ++k) {
+    int64_t i = int64_t(x0) + k - targetRect.left;
+    int32_t sx = int32_t(source.left + (equal ? i : i * sw / tw));
+    columns[size_t(k)] = !equal && !s.HasColumn(sx) ? -1 : sx - s.rect.left;
+    if (hasExtra) {
+      int32_t ei = sx - e.rect.left;
+      extraColumns[size_t(k)] = columns[size_t(k)] < 0 || ei < 0 || ei >= e.Columns() ? -1 : ei;
+    }
+  }
+  const bool byteRun = depth == 24 && !vector && level <= 256;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    int64_t j = int64_t(y) - targetRect.top;
+    int32_t sy = int32_t(source.top + (equal ? j : j * sh / th));
+    uint8_t* out = t.PixelRow(y);
+    const uint8_t* in = s.PixelRow(sy);
+    if (!out || !in) continue;
+    const uint8_t* own = s.mask ? s.MaskRow(sy) : nullptr;
+    const uint8_t* extra = hasExtra ? e.MaskRow(sy) : nullptr;
+    if ((s.mask && !own) || (hasExtra && e.mask && !extra)) continue;
+    out += size_t(x0 - t.rect.left) * (depth / 8);
+    if (byteRun && equal && !own && !extra) {
+      BlendRun(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
+      continue;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      int32_t si = columns[size_t(k)];
+      if (si < 0 || (own && !MaskBit(own, si))) continue;
+      if (extra && (extraColumns[size_t(k)] < 0 || !MaskBit(extra, extraColumns[size_t(k)]))) continue;
+      if (depth == 24) {
+        uint8_t* d = out + size_t(k) * 3;
+        const uint8_t* c = in + size_t(si) * 3;
+        d[0] = mix(c[0], d[0]);
+        d[1] = mix(c[1], d[1]);
+        d[2] = mix(c[2], d[2]);
+      } else {
+        const RGBQUAD& a = table[in[si]];
+        const RGBQUAD& b = table[out[k]];
+        int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
+        int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
+        int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
+        out[k] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
                              const ORVRect& targetRect, int32_t level, int32_t, int32_t, int32_t) {
   // One lock per context: a context cannot be blended onto itself.
@@ -651,66 +801,7 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
   ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
   bool run = s.bits && t.bits && t.header && level > 0 && t.header->bmiHeader.biBitCount == depth &&
              (depth == 24 || (depth == 8 && p));
-  if (run) {
-    const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
-    bool vector = orv::graphics::HasMmx();
-    // Each quotient of the scalar rule depends on one byte: two tables.
-    int fromSource[256], fromTarget[256];
-    for (int v = 0; v < 256; ++v) {
-      fromSource[v] = (v * level) / 256;
-      fromTarget[v] = (v * (256 - level)) / 256;
-    }
-    auto mix = [&](int c, int d) {
-      return vector ? Clamp((c * level + d * (256 - level)) / 256) : Clamp(fromSource[c] + fromTarget[d]);
-    };
-    int64_t sw = int64_t(source.right) - source.left, sh = int64_t(source.bottom) - source.top;
-    int64_t tw = int64_t(targetRect.right) - targetRect.left, th = int64_t(targetRect.bottom) - targetRect.top;
-    bool equal = sw == tw && sh == th;
-    ORVRect area = Writable(*target, targetRect, t);
-    // Columns inside the target lock (and, for equal sizes, the source lock).
-    int32_t x0 = std::max(area.left, t.rect.left), x1 = std::min<int64_t>(area.right, int64_t(t.rect.left) + t.Columns());
-    if (equal) {
-      int64_t shift = int64_t(source.left) - targetRect.left;
-      x0 = std::max<int64_t>(x0, int64_t(s.rect.left) - shift);
-      x1 = std::min<int64_t>(x1, int64_t(s.rect.left) + s.Columns() - shift);
-    }
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      int64_t j = int64_t(y) - targetRect.top;
-      int32_t sy = int32_t(source.top + (equal ? j : j * sh / th));
-      uint8_t* out = t.PixelRow(y);
-      const uint8_t* in = s.PixelRow(sy);
-      if (!out || !in) continue;
-      const uint8_t* own = s.mask ? s.MaskRow(sy) : nullptr;
-      const uint8_t* extra = extraMask ? e.MaskRow(sy) : nullptr;
-      if ((s.mask && !own) || (extraMask && e.mask && !extra)) continue;
-      for (int32_t x = x0; x < x1; ++x) {
-        int64_t i = int64_t(x) - targetRect.left;
-        int32_t sx = int32_t(source.left + (equal ? i : i * sw / tw));
-        if (!equal && !s.HasColumn(sx)) continue;
-        int32_t si = sx - s.rect.left;
-        if (own && !MaskBit(own, si)) continue;
-        if (extra) {
-          int32_t ei = sx - e.rect.left;
-          if (ei < 0 || ei >= e.Columns() || !MaskBit(extra, ei)) continue;
-        }
-        int32_t ti = x - t.rect.left;
-        if (depth == 24) {
-          uint8_t* d = out + size_t(ti) * 3;
-          const uint8_t* c = in + size_t(si) * 3;
-          d[0] = mix(c[0], d[0]);
-          d[1] = mix(c[1], d[1]);
-          d[2] = mix(c[2], d[2]);
-        } else {
-          const RGBQUAD& a = table[in[si]];
-          const RGBQUAD& b = table[out[ti]];
-          int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
-          int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
-          int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
-          out[ti] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
-        }
-      }
-    }
-  }
+  if (run) BlendPixels(s, t, e, extraMask != nullptr, source, targetRect, Writable(*target, targetRect, t), level, depth, p);
   UnlockBits(FALSE);
   target->UnlockBits(TRUE);
   if (extraMask) extraMask->UnlockBits(FALSE);
@@ -722,33 +813,25 @@ void ORVDrawContext::BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t
   l.rect = rect;
   LockBits(&l.bits, &l.mask, &l.header, l.rect);
   int depth = l.header && l.bits ? l.header->bmiHeader.biBitCount : 0;
-  int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
   ORVRect area = Writable(*this, rect, l);
-  if (depth == 24) {
+  // Writable keeps the area inside the lock: whole runs of each row.
+  int32_t x0 = area.left, count = area.right > area.left ? area.right - area.left : 0;
+  ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
+  if (depth == 24 && count > 0) {
+    Tint24Table tint(colour, level);
     for (int32_t y = area.top; y < area.bottom; ++y) {
       uint8_t* row = l.PixelRow(y);
       if (!row) continue;
-      for (int32_t x = area.left; x < area.right; ++x) {
-        if (!l.HasColumn(x)) continue;
-        uint8_t* d = row + size_t(x - l.rect.left) * 3;
-        d[0] = Tint24(d[0], cb, level);
-        d[1] = Tint24(d[1], cg, level);
-        d[2] = Tint24(d[2], cr, level);
-      }
+      uint8_t* d = row + size_t(x0 - l.rect.left) * 3;
+      for (int32_t k = 0; k < count; ++k, d += 3) tint.Apply(d);
     }
-  } else if (depth == 8) {
-    if (ORVPalette* p = AppPalette()) {
-      const RGBQUAD* table = p->GetColourTable();
-      int tr = (cr * level) / 256, tg = (cg * level) / 256, tb = (cb * level) / 256;
-      for (int32_t y = area.top; y < area.bottom; ++y) {
-        uint8_t* row = l.PixelRow(y);
-        if (!row) continue;
-        for (int32_t x = area.left; x < area.right; ++x) {
-          if (!l.HasColumn(x)) continue;
-          uint8_t& d = row[x - l.rect.left];
-          d = Tint8(p, table, d, tr, tg, tb, level);
-        }
-      }
+  } else if (p && count > 0) {
+    Tint8Table tint(p, colour, level);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      uint8_t* row = l.PixelRow(y);
+      if (!row) continue;
+      uint8_t* d = row + (x0 - l.rect.left);
+      for (int32_t k = 0; k < count; ++k) d[k] = tint(d[k]);
     }
   }
   UnlockBits(TRUE);
@@ -813,30 +896,28 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
     int depth = t.header && t.bits ? t.header->bmiHeader.biBitCount : 0;
     ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
     if ((depth == 24 || p) && (m.mask || !maskDC)) {
-      const RGBQUAD* table = p ? p->GetColourTable() : nullptr;
-      int cr = GetRValue(colour), cg = GetGValue(colour), cb = GetBValue(colour);
-      int tr = (cr * level) / 256, tg = (cg * level) / 256, tb = (cb * level) / 256;
       ORVRect area = Writable(*target, shadow, t);
-      for (int32_t y = area.top; y < area.bottom; ++y) {
+      // The area lies inside the target's lock; the object's mask columns
+      // of each of its columns, -1 outside their locks.
+      int32_t x0 = area.left, count = area.right > area.left ? area.right - area.left : 0;
+      std::vector<int32_t> ownColumns = LockColumns(m, int64_t(x0) - offsetX, count);
+      std::vector<int32_t> extraColumns = LockColumns(e, int64_t(x0) - offsetX, count);
+      std::optional<Tint24Table> tint24;
+      std::optional<Tint8Table> tint8;
+      if (depth == 24) tint24.emplace(colour, level);
+      else tint8.emplace(p, colour, level);
+      for (int32_t y = area.top; y < area.bottom && count > 0; ++y) {
         uint8_t* out = t.PixelRow(y);
         int32_t oy = Clamp32(int64_t(y) - offsetY);
         const uint8_t* own = m.mask ? m.MaskRow(oy) : nullptr;
         const uint8_t* extra = e.mask ? e.MaskRow(oy) : nullptr;
         if (!out || (m.mask && !own) || (e.mask && !extra)) continue;
-        for (int32_t x = area.left; x < area.right; ++x) {
-          int32_t ox = Clamp32(int64_t(x) - offsetX);
-          if (!t.HasColumn(x)) continue;
-          if (own && (!m.HasColumn(ox) || !MaskBit(own, ox - m.rect.left))) continue;
-          if (extra && (!e.HasColumn(ox) || !MaskBit(extra, ox - e.rect.left))) continue;
-          if (depth == 24) {
-            uint8_t* d = out + size_t(x - t.rect.left) * 3;
-            d[0] = Tint24(d[0], cb, level);
-            d[1] = Tint24(d[1], cg, level);
-            d[2] = Tint24(d[2], cr, level);
-          } else {
-            uint8_t& d = out[x - t.rect.left];
-            d = Tint8(p, table, d, tr, tg, tb, level);
-          }
+        out += size_t(x0 - t.rect.left) * (depth / 8);
+        for (int32_t k = 0; k < count; ++k) {
+          if (own && (ownColumns[size_t(k)] < 0 || !MaskBit(own, ownColumns[size_t(k)]))) continue;
+          if (extra && (extraColumns[size_t(k)] < 0 || !MaskBit(extra, extraColumns[size_t(k)]))) continue;
+          if (tint24) tint24->Apply(out + size_t(k) * 3);
+          else out[k] = (*tint8)(out[k]);
         }
       }
     }

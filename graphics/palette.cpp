@@ -7,6 +7,7 @@
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
 #include "orvfile/record_reader.h"
+#include "platform/gdi/dib_geometry.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class NestedFolder {
 };
 
 int32_t Stride(int32_t bitCount, int32_t width) {
-  return static_cast<int32_t>(((int64_t(bitCount) * width + 31) / 32) * 4);
+  return static_cast<int32_t>(orv::gdi::DibRowBytes(width, bitCount));
 }
 
 bool Inside(const ORVRect& r, int32_t width, int32_t height) {

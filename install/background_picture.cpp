@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "library/byte_reader.h"
+#include "platform/gdi/dib_geometry.h"
 
 namespace orv::install {
 
@@ -59,7 +60,7 @@ bool ParseBackgroundPicture(const std::vector<uint8_t>& f, ORVBackgroundPicture*
   size_t entry = headerSize == 12 ? 3 : 4;
   size_t tableAt = 14 + headerSize;
   if (colours * entry > f.size() - tableAt) return false;
-  size_t stride = static_cast<size_t>(((width * bits + 31) / 32) * 4);
+  size_t stride = static_cast<size_t>(orv::gdi::DibRowBytes(width, bits));
   size_t pixelBytes = stride * static_cast<size_t>(absHeight);
   size_t pixelsAt = tableAt + colours * entry;
   // The file header's offset wins when it points at a plausible place.

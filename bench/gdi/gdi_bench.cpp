@@ -1,5 +1,5 @@
-// Blits at 1024x768, 24 bits, each measured against memcpy of the same
-// bytes in the same run: "vs_memcpy" is memcpy's time over the blit's
+// Blits at 1024x768, 24 bits, each measured against a hot memcpy of the
+// same bytes in the same run: "vs_memcpy" is memcpy's time over the blit's
 // time (throughput ratio), "x_memcpy" the blit's time in memcpy times.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 
@@ -30,7 +31,7 @@ struct Dib {
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     SelectObject(dc, bitmap);
-    size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
+    size_t stride = size_t(orv::gdi::DibRowBytes(w, bpp));
     auto* p = static_cast<uint8_t*>(bits);
     for (size_t i = 0; i < stride * size_t(h); ++i) p[i] = uint8_t(i * 2654435761u >> 13);
   }
@@ -49,6 +50,41 @@ void BM_SrcCopy24(benchmark::State& state) {
 }
 BENCHMARK(BM_SrcCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// 1023 pixels of 3 bytes need a padding byte per row: the rows cannot merge
+// into one block move.
+void BM_SrcCopy24PaddedWidth(benchmark::State& state) {
+  constexpr int width = kWidth - 1;
+  Dib src(width, kHeight, 24), dst(width, kHeight, 24);
+  AgainstMemcpy(state, size_t(width) * 3 * kHeight,
+                [&] { BitBlt(dst.dc, 0, 0, width, kHeight, src.dc, 0, 0, SRCCOPY); });
+}
+BENCHMARK(BM_SrcCopy24PaddedWidth)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A 1000 x 700 rectangle inside the frame, at different places in source
+// and destination.
+void BM_SrcCopy24SubRect(benchmark::State& state) {
+  constexpr int width = 1000, height = 700;
+  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
+  AgainstMemcpy(state, size_t(width) * 3 * height,
+                [&] { BitBlt(dst.dc, 11, 30, width, height, src.dc, 17, 5, SRCCOPY); });
+}
+BENCHMARK(BM_SrcCopy24SubRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SrcInvert24(benchmark::State& state) {
+  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
+                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCINVERT); });
+}
+BENCHMARK(BM_SrcInvert24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SrcInvert24SubRect(benchmark::State& state) {
+  constexpr int width = 1000, height = 700;
+  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
+  AgainstMemcpy(state, size_t(width) * 3 * height,
+                [&] { BitBlt(dst.dc, 11, 30, width, height, src.dc, 17, 5, SRCINVERT); });
+}
+BENCHMARK(BM_SrcInvert24SubRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // Picture XOR, monochrome mask AND, picture XOR; the mask is a picture's
 // shape (an ellipse: 0 inside, 1 outside) or, as the worst case, noise.
 void MaskedCopy(benchmark::State& state, bool noise) {
@@ -63,12 +99,30 @@ void MaskedCopy(benchmark::State& state, bool noise) {
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND);
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
-  });
+  }, size_t(kWidth) * kHeight);
 }
 void BM_MaskedCopy24(benchmark::State& state) { MaskedCopy(state, false); }
 void BM_MaskedCopy24NoiseMask(benchmark::State& state) { MaskedCopy(state, true); }
 BENCHMARK(BM_MaskedCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MaskedCopy24NoiseMask)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The middle pass alone: a monochrome mask expanded and ANDed into the
+// picture.
+void MaskAnd(benchmark::State& state, bool noise) {
+  Dib dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
+  if (!noise) {
+    PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
+    SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(mask.dc, GetStockObject(NULL_PEN));
+    Ellipse(mask.dc, 0, 0, kWidth, kHeight);
+  }
+  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
+                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND); });
+}
+void BM_MaskAnd24(benchmark::State& state) { MaskAnd(state, false); }
+void BM_MaskAnd24NoiseMask(benchmark::State& state) { MaskAnd(state, true); }
+BENCHMARK(BM_MaskAnd24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MaskAnd24NoiseMask)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Stretch2x24(benchmark::State& state) {
   Dib src(kWidth / 2, kHeight / 2, 24), dst(kWidth, kHeight, 24);

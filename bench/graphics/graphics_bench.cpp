@@ -1,5 +1,5 @@
 // The page refresh and the translucent copy at 1024x768, 24 bits, each
-// measured against memcpy of the same bytes in the same run: "vs_memcpy" is
+// measured against a hot memcpy of the same bytes in the same run: "vs_memcpy" is
 // memcpy's time over the operation's time, "x_memcpy" the operation's time
 // in memcpy times.
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/colour.h"
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/display.h"
 
 namespace orv::gdi {
@@ -30,8 +31,8 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out
   } else {
     return false;
   }
-  if (width <= 0 || height == 0 || height == INT32_MIN || width > 65535 || std::abs(height) > 65535) return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  size_t imageBytes = 0;
+  if (width <= 0 || height == INT32_MIN || !DibImageBytes(width, height, bpp, &imageBytes)) return false;
   if (compression == BI_BITFIELDS) {
     if (bpp != 16 && bpp != 32) return false;
     // Masks follow a 40-byte header, or are part of a longer one.
@@ -47,7 +48,7 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out
   out->height = std::abs(height);
   out->bpp = bpp;
   out->bottomUp = height > 0;
-  out->stride = ((width * bpp + 31) / 32) * 4;
+  out->stride = int(DibRowBytes(width, bpp));
   out->colours.clear();
   if (bpp <= 8) {
     int count = (clrUsed == 0 || clrUsed > (1u << bpp)) ? 1 << bpp : int(clrUsed);

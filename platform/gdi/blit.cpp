@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/colour.h"
+#include "platform/gdi/dib_geometry.h"
 
 namespace orv::gdi {
 
@@ -130,7 +133,8 @@ class Converter {
   std::vector<uint32_t> cacheKey_, cacheValue_;
 };
 
-// Byte-wise operations for equal formats and a 1:1 mapping.
+// ---- combining rows -----------------------------------------------------
+
 // Wide vector units where the processor has them; the result is the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define ORV_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
@@ -138,95 +142,173 @@ class Converter {
 #define ORV_VECTOR_CLONES
 #endif
 
+// 32 bytes in the compiler's vector type: one register where the processor
+// has 32-byte ones, two 16-byte ones otherwise; and 16 bytes, which every
+// x86-64 processor holds in one.
+using Block = uint64_t __attribute__((vector_size(32)));
+using Half = uint64_t __attribute__((vector_size(16)));
+
+// op(d[i], s[i]) over n bytes, op changing its first operand: whole
+// blocks, whole words, then the byte tail. Bitwise operations give the same
+// bytes at every width.
+template <typename Op>
+[[gnu::always_inline]] inline void CombineRun(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n, Op op) {
+  size_t i = 0;
+  for (; i + sizeof(Block) <= n; i += sizeof(Block)) {
+    Block x, y;
+    std::memcpy(&x, d + i, sizeof x);
+    std::memcpy(&y, s + i, sizeof y);
+    op(x, y);
+    std::memcpy(d + i, &x, sizeof x);
+  }
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, d + i, 8);
+    std::memcpy(&y, s + i, 8);
+    op(x, y);
+    std::memcpy(d + i, &x, 8);
+  }
+  for (; i < n; ++i) op(d[i], s[i]);
+}
+
+// The source operations that work byte by byte on equal formats.
+bool IsByteRop(uint8_t rop) {
+  return rop == 0xCC || rop == 0x66 || rop == 0x88 || rop == 0xEE || rop == 0x33 || rop == 0x22;
+}
+
+// One of the byte operations over n bytes of a row. Rows never overlap (a
+// blit within one bitmap reads a copy); at row lengths a copy of whole
+// blocks beats the library's start-up costs.
 ORV_VECTOR_CLONES void CombineBytes(uint8_t rop, uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
   switch (rop) {
-    case 0x66: for (size_t i = 0; i < n; ++i) d[i] ^= s[i]; break;
-    case 0x88: for (size_t i = 0; i < n; ++i) d[i] &= s[i]; break;
-    case 0xEE: for (size_t i = 0; i < n; ++i) d[i] |= s[i]; break;
-    case 0x33: for (size_t i = 0; i < n; ++i) d[i] = uint8_t(~s[i]); break;
-    case 0x22: for (size_t i = 0; i < n; ++i) d[i] &= uint8_t(~s[i]); break;
+    case 0xCC: CombineRun(d, s, n, [](auto& x, const auto& y) { x = y; }); break;
+    case 0x66: CombineRun(d, s, n, [](auto& x, const auto& y) { x ^= y; }); break;
+    case 0x88: CombineRun(d, s, n, [](auto& x, const auto& y) { x &= y; }); break;
+    case 0xEE: CombineRun(d, s, n, [](auto& x, const auto& y) { x |= y; }); break;
+    case 0x33: CombineRun(d, s, n, [](auto& x, const auto& y) { x = ~y; }); break;
+    case 0x22: CombineRun(d, s, n, [](auto& x, const auto& y) { x &= ~y; }); break;
   }
 }
 
-bool FastRow(uint8_t rop, uint8_t* dest, const uint8_t* source, size_t n) {
-  if (rop == 0xCC) {
-    std::memmove(dest, source, n);
-    return true;
-  }
-  // The other operations never see overlapping rows: a blit within one
-  // bitmap reads a copy.
-  switch (rop) {
-    case 0x66:
-    case 0x88:
-    case 0xEE:
-    case 0x33:
-    case 0x22: CombineBytes(rop, dest, source, n); return true;
-  }
-  return false;
-}
+// A monochrome source expanded through the destination's two values: eight
+// pixels per source byte from a table, single pixels at the ends.
+struct MonoExpansion {
+  int bytes = 0;               // destination bytes per pixel
+  std::vector<uint8_t> table;  // 256 entries of 8 pixels
+  // Runs of 32 pixels of one value (a source word of 0 or ~0): masks are
+  // mostly such runs, combined a block at a time.
+  std::vector<uint8_t> runs[2];
+  uint8_t single[2][4] = {};
+  int skip = -1;  // a source byte that leaves the destination as it is, or -1
 
-// A monochrome source row, expanded through `expand` (eight pixels per
-// source byte) or `single` (one pixel), combined into `d` by `op`.
-template <typename Op>
-void CombineMonoRow(uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
-                    const uint8_t (*single)[4], int skip, Op op) {
-  int i = 0;
+  MonoExpansion(const std::vector<uint32_t>& values, int bytesPerPixel, uint8_t rop) : bytes(bytesPerPixel) {
+    for (int bit = 0; bit < 2; ++bit)
+      for (int k = 0; k < bytes; ++k) single[bit][k] = k < 3 ? uint8_t(values[size_t(bit)] >> (8 * k)) : 0;
+    size_t chunk = size_t(8 * bytes);
+    table.resize(256 * chunk);
+    for (int m = 0; m < 256; ++m)
+      for (int px = 0; px < 8; ++px)
+        std::memcpy(&table[size_t(m) * chunk + size_t(px * bytes)], single[(m >> (7 - px)) & 1], size_t(bytes));
+    for (int bit = 0; bit < 2; ++bit)
+      for (int k = 0; k < 4; ++k)
+        runs[bit].insert(runs[bit].end(), &table[size_t(bit ? 0xFF : 0) * chunk], &table[size_t(bit ? 0xFF : 0) * chunk] + chunk);
+    // A byte whose expansion is all ones under AND, or all zeros under XOR,
+    // OR and AND NOT, changes nothing.
+    auto uniform = [&](int m, uint8_t v) {
+      return std::all_of(&table[size_t(m) * chunk], &table[size_t(m) * chunk] + chunk,
+                         [v](uint8_t b) { return b == v; });
+    };
+    if (rop == 0x88 && uniform(0xFF, 0xFF)) skip = 0xFF;
+    if ((rop == 0x66 || rop == 0xEE || rop == 0x22) && uniform(0x00, 0x00)) skip = 0x00;
+  }
+};
+
+// n pixels of a monochrome row from source bit s0, combined into d by op
+// (which changes its first operand); Bytes is the destination's bytes per
+// pixel, so eight pixels are Bytes 64-bit words and 32 pixels Bytes blocks.
+template <int Bytes, typename Op>
+[[gnu::always_inline]] inline void CombineMonoRow(uint8_t* __restrict d, const uint8_t* __restrict bits, int64_t s0,
+                                                  int n, const MonoExpansion& mono, Op op) {
   auto one = [&](int at) {
     int64_t sx = s0 + at;
-    const uint8_t* p = single[(bits[sx >> 3] >> (7 - (sx & 7))) & 1];
-    for (int k = 0; k < bytes; ++k) d[at * bytes + k] = uint8_t(op(d[at * bytes + k], p[k]));
+    const uint8_t* p = mono.single[(bits[sx >> 3] >> (7 - (sx & 7))) & 1];
+    for (int k = 0; k < Bytes; ++k) op(d[at * Bytes + k], p[k]);
   };
+  // Locals: stores through d could otherwise reload them every step.
+  const uint8_t* const table = mono.table.data();
+  const int skip = mono.skip;
+  int i = 0;
   for (; i < n && ((s0 + i) & 7); ++i) one(i);
-  if (bytes == 3) {
-    for (; i + 8 <= n; i += 8) {
-      int m = bits[(s0 + i) >> 3];
-      if (m == skip) continue;  // this byte leaves the destination as it is
-      const uint8_t* p = expand + size_t(m) * 24;
-      uint8_t* q = d + size_t(i) * 3;
-      for (int k = 0; k < 24; k += 8) {
+  const uint8_t* bytes = bits + ((s0 + i) >> 3);
+  while (i + 8 <= n) {
+    int m = *bytes;
+    uint32_t word;
+    if ((m == 0 || m == 0xFF) && i + 32 <= n && (std::memcpy(&word, bytes, 4), word == uint32_t(m) * 0x01010101u)) {
+      if (m != skip) {
+        const uint8_t* p = mono.runs[m & 1].data();
+        uint8_t* q = d + size_t(i) * Bytes;
+#pragma GCC unroll 8
+        for (int k = 0; k < 32 * Bytes; k += 16) {
+          Half v, w;
+          std::memcpy(&v, q + k, 16);
+          std::memcpy(&w, p + k, 16);
+          op(v, w);
+          std::memcpy(q + k, &v, 16);
+        }
+      }
+      i += 32;
+      bytes += 4;
+      continue;
+    }
+    if (m != skip) {
+      const uint8_t* p = table + size_t(m) * (8 * Bytes);
+      uint8_t* q = d + size_t(i) * Bytes;
+      int k = 0;
+#pragma GCC unroll 2
+      for (; k + 16 <= 8 * Bytes; k += 16) {
+        Half v, w;
+        std::memcpy(&v, q + k, 16);
+        std::memcpy(&w, p + k, 16);
+        op(v, w);
+        std::memcpy(q + k, &v, 16);
+      }
+      if (k < 8 * Bytes) {
         uint64_t v, w;
         std::memcpy(&v, q + k, 8);
         std::memcpy(&w, p + k, 8);
-        v = uint64_t(op(v, w));
+        op(v, w);
         std::memcpy(q + k, &v, 8);
       }
     }
-  } else {
-    size_t chunk = size_t(8 * bytes);
-    for (; i + 8 <= n; i += 8) {
-      int m = bits[(s0 + i) >> 3];
-      if (m == skip) continue;
-      const uint8_t* p = expand + size_t(m) * chunk;
-      uint8_t* q = d + size_t(i) * bytes;
-      for (size_t k = 0; k < chunk; ++k) q[k] = uint8_t(op(q[k], p[k]));
-    }
+    i += 8;
+    ++bytes;
   }
   for (; i < n; ++i) one(i);
 }
 
-void CombineMono(uint8_t rop, uint8_t* d, const uint8_t* bits, int64_t s0, int n, int bytes, const uint8_t* expand,
-                 const uint8_t (*single)[4]) {
-  // A source byte whose expansion is all ones under AND, or all zeros under
-  // XOR and OR, changes nothing: masks are mostly such bytes.
-  size_t chunk = size_t(8 * bytes);
-  auto uniform = [&](int m, uint8_t v) {
-    for (size_t k = 0; k < chunk; ++k)
-      if (expand[size_t(m) * chunk + k] != v) return false;
-    return true;
-  };
-  int skip = -1;
-  if (rop == 0x88 && uniform(0xFF, 0xFF)) skip = 0xFF;
-  if ((rop == 0x66 || rop == 0xEE) && uniform(0x00, 0x00)) skip = 0x00;
-  if (rop == 0x22 && uniform(0x00, 0x00)) skip = 0x00;
+template <int Bytes>
+[[gnu::always_inline]] inline void CombineMonoOp(uint8_t rop, uint8_t* d, const uint8_t* bits, int64_t s0, int n,
+                                                 const MonoExpansion& mono) {
   switch (rop) {
-    case 0xCC: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto, auto s) { return s; }); break;
-    case 0x66: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x ^ s; }); break;
-    case 0x88: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x & s; }); break;
-    case 0xEE: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x | s; }); break;
-    case 0x33: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto, auto s) { return ~s; }); break;
-    case 0x22: CombineMonoRow(d, bits, s0, n, bytes, expand, single, skip, [](auto x, auto s) { return x & ~s; }); break;
+    case 0xCC: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x = s; }); break;
+    case 0x66: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x ^= s; }); break;
+    case 0x88: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x &= s; }); break;
+    case 0xEE: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x |= s; }); break;
+    case 0x33: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x = ~s; }); break;
+    case 0x22: CombineMonoRow<Bytes>(d, bits, s0, n, mono, [](auto& x, const auto& s) { x &= ~s; }); break;
   }
 }
+
+void CombineMono(uint8_t rop, uint8_t* d, const uint8_t* bits, int64_t s0, int n,
+                                   const MonoExpansion& mono) {
+  switch (mono.bytes) {
+    case 1: CombineMonoOp<1>(rop, d, bits, s0, n, mono); break;
+    case 3: CombineMonoOp<3>(rop, d, bits, s0, n, mono); break;
+    case 4: CombineMonoOp<4>(rop, d, bits, s0, n, mono); break;
+  }
+}
+
+// ---- mapping --------------------------------------------------------------
 
 // Destination pixels [v0, v1) of the extent [origin, origin + n) take
 // source pixels base + j * sourceExtent / n (j counted from the far end when
@@ -255,202 +337,315 @@ void MapRange(int64_t origin, int64_t n, int64_t base, int64_t extent, bool mirr
   }
 }
 
+// One extent of a blit, made positive: [start, start + size).
+struct Extent {
+  int64_t start = 0, size = 0;
+  Extent(int at, int signedSize) : start(signedSize < 0 ? int64_t(at) + signedSize : at), size(std::llabs(signedSize)) {}
+};
+
+// The clipped destination and, for each of its columns and rows, the source
+// column and row (-1 where the source bitmap has none). Worked out once a
+// blit.
+struct BlitMapping {
+  RECT visible{0, 0, 0, 0};  // device pixels, inside the canvas's bounds
+  std::vector<int> columns, rows;
+  bool oneToOne = false;     // columns map one to one, unmirrored
+  int64_t shift = 0;         // then: destination x = source x + shift
+  bool everyColumn = false;  // every visible column has a source column
+
+  int ColumnAt(int x) const { return columns[size_t(x - visible.left)]; }
+  int RowAt(int y) const { return rows[size_t(y - visible.top)]; }
+};
+
+// False when nothing is visible.
+bool MapBlit(const Canvas& c, Extent dx, Extent dy, Extent sx, Extent sy, bool mirrorX, bool mirrorY,
+             const Bitmap* source, BlitMapping* m) {
+  int left = int(std::max<int64_t>(dx.start, c.bounds.left));
+  int right = int(std::min<int64_t>(dx.start + dx.size, c.bounds.right));
+  int top = int(std::max<int64_t>(dy.start, c.bounds.top));
+  int bottom = int(std::min<int64_t>(dy.start + dy.size, c.bounds.bottom));
+  if (left >= right || top >= bottom) return false;
+  m->visible = RECT{left, top, right, bottom};
+  m->columns.resize(size_t(right - left));
+  m->rows.resize(size_t(bottom - top));
+  MapRange(dx.start, dx.size, sx.start, sx.size, mirrorX, left, right, source ? source->width : -1, m->columns.data());
+  MapRange(dy.start, dy.size, sy.start, sy.size, mirrorY, top, bottom, source ? source->height : -1, m->rows.data());
+  m->everyColumn = std::find(m->columns.begin(), m->columns.end(), -1) == m->columns.end();
+  m->oneToOne = !mirrorX && dx.size == sx.size;
+  m->shift = dx.start - sx.start;
+  return true;
+}
+
+// ---- row loops --------------------------------------------------------------
+
+// What every row of one blit shares.
+struct BlitJob {
+  Canvas* canvas = nullptr;
+  Bitmap* dest = nullptr;
+  const Bitmap* source = nullptr;
+  const BlitMapping* map = nullptr;
+  uint8_t rop = 0;
+  bool useSource = false, usePattern = false, useDest = false;
+  int bytes = 0;  // destination bytes per pixel
+  Converter* convert = nullptr;
+  const Paint* pattern = nullptr;
+  const MonoExpansion* mono = nullptr;
+  uint8_t* stage = nullptr;  // a converted row
+
+  // Destination columns [left, right) narrowed to those of a one-to-one
+  // mapping with a source column; false when none is left.
+  bool SourceColumns(int* left, int* right) const {
+    *left = int(std::max<int64_t>(*left, map->shift));
+    *right = int(std::min<int64_t>(*right, source->width + map->shift));
+    return *left < *right;
+  }
+};
+
+// Fills destination row y over [left, right) from source row sourceRow.
+using RowLoop = void (*)(const BlitJob& job, int y, int sourceRow, int left, int right);
+
+// Equal formats, one to one: a byte operation on the row's bytes.
+void ByteRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  if (!job.SourceColumns(&left, &right)) return;
+  size_t b = size_t(job.bytes);
+  CombineBytes(job.rop, job.dest->Row(y) + size_t(left) * b, job.source->Row(sourceRow) + size_t(left - job.map->shift) * b,
+             size_t(right - left) * b);
+}
+
+// Equal formats, stretched or mirrored copy: pixel by pixel through the
+// column map.
+template <int Bytes>
+void StretchCopyRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  uint8_t* row = job.dest->Row(y);
+  const uint8_t* from = job.source->Row(sourceRow);
+  const int* columns = job.map->columns.data() - job.map->visible.left;
+  for (int x = left; x < right; ++x) {
+    int column = columns[x];
+    if (column < 0) continue;
+    std::memcpy(row + size_t(x) * Bytes, from + size_t(column) * Bytes, Bytes);
+  }
+}
+
+RowLoop StretchCopyFor(int bytes) {
+  switch (bytes) {
+    case 1: return StretchCopyRow<1>;
+    case 3: return StretchCopyRow<3>;
+    default: return StretchCopyRow<4>;
+  }
+}
+
+// A monochrome source, one to one, expanded through the table.
+void MonoRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  if (!job.SourceColumns(&left, &right)) return;
+  CombineMono(job.rop, job.dest->Row(y) + size_t(left) * size_t(job.bytes), job.source->Row(sourceRow),
+              left - job.map->shift, right - left, *job.mono);
+}
+
+// Any other source of a byte operation: runs of converted pixels, then the
+// operation on their bytes.
+void StagedRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  uint8_t* row = job.dest->Row(y);
+  int bytes = job.bytes;
+  int x = left;
+  while (x < right) {
+    while (x < right && job.map->ColumnAt(x) < 0) ++x;
+    int start = x;
+    uint8_t* at = job.stage;
+    for (; x < right; ++x, at += bytes) {
+      int column = job.map->ColumnAt(x);
+      if (column < 0) break;
+      uint32_t v = (*job.convert)(job.source->Get(column, sourceRow));
+      at[0] = uint8_t(v);
+      if (bytes > 1) {
+        at[1] = uint8_t(v >> 8);
+        at[2] = uint8_t(v >> 16);
+        if (bytes > 3) at[3] = 0;
+      }
+    }
+    if (x > start) CombineBytes(job.rop, row + size_t(start) * bytes, job.stage, size_t(x - start) * bytes);
+  }
+}
+
+// The general case: the operation's truth table, pixel by pixel.
+void PixelRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  Bitmap& dest = *job.dest;
+  uint32_t mask = dest.ValueMask();
+  for (int x = left; x < right; ++x) {
+    uint32_t s = 0, p = 0, d = 0;
+    if (job.useSource) {
+      int column = job.map->ColumnAt(x);
+      if (column < 0) continue;
+      s = (*job.convert)(job.source->Get(column, sourceRow));
+    }
+    if (job.usePattern) {
+      bool visible;
+      p = job.pattern->At(*job.canvas, x, y, &visible);
+    }
+    if (job.useDest) d = dest.Get(x, y);
+    dest.Set(x, y, ApplyRop3(job.rop, p, s, d) & mask);
+  }
+}
+
+// Whole rows of one layout, unclipped and one to one, combine as one block
+// of bytes; false when the blit is not such a case.
+bool WholeBlock(const BlitJob& job, int64_t destHeight, int64_t sourceHeight, bool mirrorY) {
+  const Canvas& c = *job.canvas;
+  const Bitmap& dest = *job.dest;
+  const Bitmap& source = *job.source;
+  const BlitMapping& m = *job.map;
+  const RECT& v = m.visible;
+  if (!m.oneToOne || m.shift != 0 || mirrorY || sourceHeight != destHeight) return false;
+  if (v.left != 0 || v.right != dest.width || source.width != dest.width || source.stride != dest.stride) return false;
+  if (size_t(dest.stride) != size_t(dest.width) * size_t(job.bytes) || source.bottomUp != dest.bottomUp) return false;
+  if (m.rows.front() < 0 || m.rows.back() < 0) return false;
+  if (c.clip.size() != 1 || c.clip[0].left != 0 || c.clip[0].right != dest.width || c.clip[0].top > v.top ||
+      c.clip[0].bottom < v.bottom)
+    return false;
+  int top = dest.bottomUp ? v.bottom - 1 : v.top, sourceTop = dest.bottomUp ? m.rows.back() : m.rows.front();
+  // One large block: the library's copy chooses its own way for the size.
+  size_t bytes = size_t(v.bottom - v.top) * size_t(dest.stride);
+  if (job.rop == 0xCC) std::memmove(dest.Row(top), source.Row(sourceTop), bytes);
+  else CombineBytes(job.rop, dest.Row(top), source.Row(sourceTop), bytes);
+  return true;
+}
+
+// A copy of a bitmap's pixels, for a blit that reads what it writes.
+const Bitmap* CopyPixels(const Bitmap& from, Bitmap* copy) {
+  copy->width = from.width;
+  copy->height = from.height;
+  copy->bpp = from.bpp;
+  copy->stride = from.stride;
+  copy->bottomUp = from.bottomUp;
+  copy->colours = from.colours;
+  copy->storage.assign(from.base, from.base + size_t(from.stride) * from.height);
+  copy->base = copy->storage.data();
+  return copy;
+}
+
+// What a row loop may need besides the job, alive for the whole blit.
+struct RowLoopBuffers {
+  std::optional<MonoExpansion> mono;
+  std::vector<uint8_t> stage;
+};
+
+// The row loop of a blit, chosen once from the formats, the operation and
+// the mapping.
+RowLoop ChooseRowLoop(BlitJob& job, bool sameFormat, bool byteOperation, RowLoopBuffers* buffers) {
+  const BlitMapping& map = *job.map;
+  int visibleWidth = map.visible.right - map.visible.left;
+  if (sameFormat && byteOperation && map.oneToOne) return ByteRow;
+  if (sameFormat && !job.usePattern && job.rop == 0xCC) return StretchCopyFor(job.bytes);
+  if (byteOperation && map.oneToOne && job.source->bpp == 1 && job.convert->Values() && visibleWidth >= 64) {
+    buffers->mono.emplace(*job.convert->Values(), job.bytes, job.rop);
+    job.mono = &*buffers->mono;
+    return MonoRow;
+  }
+  if (byteOperation) {
+    buffers->stage.resize(size_t(visibleWidth) * size_t(job.bytes));
+    job.stage = buffers->stage.data();
+    return StagedRow;
+  }
+  return PixelRow;
+}
+
+// Every visible row through the clip rectangles that cover it.
+void RunRows(const BlitJob& job, RowLoop rowLoop, bool repeatRows) {
+  const Canvas& c = *job.canvas;
+  const BlitMapping& map = *job.map;
+  Bitmap& dest = *job.dest;
+  int previousSource = -1;
+  for (int row = map.visible.top; row < map.visible.bottom; ++row) {
+    int sourceRow = map.RowAt(row);
+    if (job.useSource && sourceRow < 0) {
+      previousSource = -1;
+      continue;
+    }
+    if (repeatRows && sourceRow == previousSource && row > map.visible.top) {
+      const RECT& r = c.clip[0];
+      int left = std::max<int>(r.left, map.visible.left), right = std::min<int>(r.right, map.visible.right);
+      if (row >= r.top && row < r.bottom && row - 1 >= r.top && left < right) {
+        size_t bytes = size_t(job.bytes);
+        CombineBytes(0xCC, dest.Row(row) + size_t(left) * bytes, dest.Row(row - 1) + size_t(left) * bytes,
+                     size_t(right - left) * bytes);
+        continue;
+      }
+    }
+    previousSource = sourceRow;
+    size_t firstClip, lastClip;
+    c.RowClips(row, &firstClip, &lastClip);
+    for (size_t k = firstClip; k < lastClip; ++k) {
+      const RECT& r = c.clip[k];
+      if (row < r.top || row >= r.bottom) continue;
+      int left = std::max<int>(r.left, map.visible.left), right = std::min<int>(r.right, map.visible.right);
+      if (left < right) rowLoop(job, row, sourceRow, left, right);
+    }
+  }
+}
+
 }  // namespace
 
-bool Blit(Canvas& c, int x, int y, int w, int h, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD ropCode) {
+bool Blit(Canvas& c, int x, int y, int width, int height, const BlitSource* src, int sx, int sy, int sourceWidth,
+          int sourceHeight, DWORD ropCode) {
   uint8_t rop = uint8_t((ropCode >> 16) & 0xFF);
-  bool useS = RopUsesSource(rop), useP = RopUsesPattern(rop), useD = RopUsesDest(rop);
-  if (useS && (!src || !src->bm)) return false;
-  if (!useS) {
-    sw = w;
-    sh = h;
+  bool useSource = RopUsesSource(rop), usePattern = RopUsesPattern(rop);
+  if (useSource && (!src || !src->bm)) return false;
+  if (!useSource) {
+    sourceWidth = width;
+    sourceHeight = height;
   }
-  if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
-  bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
-  int64_t X0 = w < 0 ? int64_t(x) + w : x, W = std::llabs(w);
-  int64_t Y0 = h < 0 ? int64_t(y) + h : y, H = std::llabs(h);
-  int64_t SX0 = sw < 0 ? int64_t(sx) + sw : sx, SW = std::llabs(sw);
-  int64_t SY0 = sh < 0 ? int64_t(sy) + sh : sy, SH = std::llabs(sh);
-  int vx0 = int(std::max<int64_t>(X0, c.bounds.left)), vx1 = int(std::min<int64_t>(X0 + W, c.bounds.right));
-  int vy0 = int(std::max<int64_t>(Y0, c.bounds.top)), vy1 = int(std::min<int64_t>(Y0 + H, c.bounds.bottom));
-  if (vx0 >= vx1 || vy0 >= vy1) return true;
-
-  const Bitmap* sbm = useS ? src->bm : nullptr;
-  int srcW = sbm ? sbm->width : 0, srcH = sbm ? sbm->height : 0;
-  std::vector<int> cols(size_t(vx1 - vx0)), rows(size_t(vy1 - vy0));
-  MapRange(X0, W, SX0, SW, mirrorX, vx0, vx1, useS ? srcW : -1, cols.data());
-  MapRange(Y0, H, SY0, SH, mirrorY, vy0, vy1, useS ? srcH : -1, rows.data());
-  bool allCols = std::find(cols.begin(), cols.end(), -1) == cols.end();
+  if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return true;
+  const Bitmap* source = useSource ? src->bm : nullptr;
+  bool mirrorY = (height < 0) != (sourceHeight < 0);
+  BlitMapping map;
+  if (!MapBlit(c, Extent(x, width), Extent(y, height), Extent(sx, sourceWidth), Extent(sy, sourceHeight),
+               (width < 0) != (sourceWidth < 0), mirrorY, source, &map))
+    return true;
 
   // A blit within one bitmap reads a copy, so overlapping areas move whole.
   Bitmap copy;
-  if (sbm && sbm == c.bm) {
-    copy.width = sbm->width;
-    copy.height = sbm->height;
-    copy.bpp = sbm->bpp;
-    copy.stride = sbm->stride;
-    copy.bottomUp = sbm->bottomUp;
-    copy.colours = sbm->colours;
-    copy.storage.assign(sbm->base, sbm->base + size_t(sbm->stride) * sbm->height);
-    copy.base = copy.storage.data();
-    sbm = &copy;
+  if (source && source == c.bm) source = CopyPixels(*source, &copy);
+  std::unique_ptr<Converter> convert;
+  if (useSource) {
+    BlitSource local = *src;
+    local.bm = source;
+    convert = std::make_unique<Converter>(c, local);
   }
-  BlitSource local;
-  if (src) {
-    local = *src;
-    local.bm = sbm ? sbm : src->bm;
-  }
-  std::unique_ptr<Converter> conv;
-  if (useS) conv = std::make_unique<Converter>(c, local);
   Paint pattern;
-  if (useP) {
+  if (usePattern) {
     pattern = BrushPaint(c, CurrentBrush(*c.dc), false);
     pattern.opaqueGaps = true;
     if (pattern.kind == Paint::Kind::None) pattern = SolidPaint(0);  // a null brush paints nothing visible
   }
-  Bitmap& db = *c.bm;
-  uint32_t mask = db.ValueMask();
-  int bytes = db.bpp / 8;
-  bool fast = useS && conv->Identity() && sbm->bpp == db.bpp && (db.bpp == 8 || db.bpp == 24 || db.bpp == 32);
-  bool linear = !mirrorX && W == SW;
-  bool byteRop = rop == 0xCC || rop == 0x66 || rop == 0x88 || rop == 0xEE || rop == 0x33 || rop == 0x22;
-  bool staged = useS && !useP && byteRop && (db.bpp == 8 || db.bpp == 24 || db.bpp == 32);
-  std::vector<uint8_t> stage(staged ? size_t(vx1 - vx0) * size_t(bytes) : 0);
-  // A monochrome source expands eight pixels at a time through a table.
-  std::vector<uint8_t> expand;
-  uint8_t single[2][4] = {};
-  bool monoStage = staged && linear && sbm->bpp == 1 && conv->Values() && (vx1 - vx0) >= 64;
-  if (monoStage) {
-    const auto& t = *conv->Values();
-    for (int bit = 0; bit < 2; ++bit)
-      for (int k = 0; k < bytes; ++k) single[bit][k] = k < 3 ? uint8_t(t[size_t(bit)] >> (8 * k)) : 0;
-    size_t chunk = size_t(8 * bytes);
-    expand.resize(256 * chunk);
-    for (int m = 0; m < 256; ++m)
-      for (int px = 0; px < 8; ++px)
-        std::memcpy(&expand[size_t(m) * chunk + size_t(px * bytes)], single[(m >> (7 - px)) & 1], size_t(bytes));
-  }
-  // Whole rows of equal layout combine as one block.
-  if (fast && !useP && byteRop && linear && !mirrorY && H == SH && c.clip.size() == 1 && X0 == SX0 &&
-      vx0 == 0 && vx1 == db.width && srcW == db.width && sbm->stride == db.stride &&
-      size_t(db.stride) == size_t(db.width) * size_t(bytes) && sbm->bottomUp == db.bottomUp && rows[0] >= 0 &&
-      rows.back() >= 0 && c.clip[0].left == 0 && c.clip[0].right == db.width && c.clip[0].top <= vy0 &&
-      c.clip[0].bottom >= vy1) {
-    int top = db.bottomUp ? vy1 - 1 : vy0, stop = db.bottomUp ? rows.back() : rows[0];
-    FastRow(rop, db.Row(top), sbm->Row(stop), size_t(vy1 - vy0) * size_t(db.stride));
-    return true;
-  }
-  // Rows of a stretch that repeat a source row repeat the row above.
-  bool repeatRows = rop == 0xCC && !useP && allCols && c.clip.size() == 1 && (fast || staged);
-  int previousSource = -1;
-
   // Pattern-only fills with a solid brush.
-  if (!useS && rop == 0xF0 && pattern.kind == Paint::Kind::Solid) {
-    for (int yy = vy0; yy < vy1; ++yy) FillSpan(c, yy, vx0, vx1, pattern);
+  if (!useSource && rop == 0xF0 && pattern.kind == Paint::Kind::Solid) {
+    for (int row = map.visible.top; row < map.visible.bottom; ++row)
+      FillSpan(c, row, map.visible.left, map.visible.right, pattern);
     return true;
   }
 
-  for (int yy = vy0; yy < vy1; ++yy) {
-    int srow = rows[size_t(yy - vy0)];
-    if (useS && srow < 0) {
-      previousSource = -1;
-      continue;
-    }
-    if (repeatRows && srow == previousSource && yy > vy0) {
-      const RECT& r = c.clip[0];
-      int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
-      if (yy >= r.top && yy < r.bottom && yy - 1 >= r.top && a < b) {
-        std::memcpy(db.Row(yy) + size_t(a) * bytes, db.Row(yy - 1) + size_t(a) * bytes, size_t(b - a) * bytes);
-        continue;
-      }
-    }
-    previousSource = srow;
-    size_t firstClip, lastClip;
-    c.RowClips(yy, &firstClip, &lastClip);
-    for (size_t k = firstClip; k < lastClip; ++k) {
-      const RECT& r = c.clip[k];
-      if (yy < r.top || yy >= r.bottom) continue;
-      int a = std::max<int>(r.left, vx0), b = std::min<int>(r.right, vx1);
-      if (a >= b) continue;
-      if (fast && !useP) {
-        uint8_t* drow = db.Row(yy);
-        const uint8_t* srowp = sbm->Row(srow);
-        if (linear) {
-          // Columns map one to one: clamp to the source and work on bytes.
-          int64_t shift = X0 - SX0;  // destination x = source x + shift
-          int first = int(std::max<int64_t>(a, shift)), last = int(std::min<int64_t>(b, srcW + shift));
-          if (first >= last) continue;
-          if (FastRow(rop, drow + size_t(first) * bytes, srowp + size_t(first - shift) * bytes,
-                      size_t(last - first) * bytes))
-            continue;
-        } else if (rop == 0xCC) {
-          const int* map = cols.data() - vx0;
-          if (bytes == 3) {
-            for (int xx = a; xx < b; ++xx) {
-              int scol = map[xx];
-              if (scol < 0) continue;
-              const uint8_t* sp = srowp + size_t(scol) * 3;
-              uint8_t* dp = drow + size_t(xx) * 3;
-              dp[0] = sp[0];
-              dp[1] = sp[1];
-              dp[2] = sp[2];
-            }
-          } else {
-            for (int xx = a; xx < b; ++xx) {
-              int scol = map[xx];
-              if (scol < 0) continue;
-              std::memcpy(drow + size_t(xx) * bytes, srowp + size_t(scol) * bytes, size_t(bytes));
-            }
-          }
-          continue;
-        }
-      }
-      if (monoStage) {
-        int64_t shift = X0 - SX0;
-        int first = int(std::max<int64_t>(a, shift)), last = int(std::min<int64_t>(b, srcW + shift));
-        if (first >= last) continue;
-        CombineMono(rop, db.Row(yy) + size_t(first) * bytes, sbm->Row(srow), first - shift, last - first, bytes,
-                    expand.data(), single);
-        continue;
-      }
-      if (staged) {
-        // Convert runs of source pixels to destination bytes, then combine
-        // them byte by byte.
-        uint8_t* drow = db.Row(yy);
-        int xx = a;
-        while (xx < b) {
-          while (xx < b && cols[size_t(xx - vx0)] < 0) ++xx;
-          int start = xx;
-          uint8_t* st = stage.data();
-          for (; xx < b && cols[size_t(xx - vx0)] >= 0; ++xx, st += bytes) {
-            uint32_t v = (*conv)(sbm->Get(cols[size_t(xx - vx0)], srow));
-            st[0] = uint8_t(v);
-            if (bytes > 1) {
-              st[1] = uint8_t(v >> 8);
-              st[2] = uint8_t(v >> 16);
-              if (bytes > 3) st[3] = 0;
-            }
-          }
-          if (xx > start) FastRow(rop, drow + size_t(start) * bytes, stage.data(), size_t(xx - start) * bytes);
-        }
-        continue;
-      }
-      for (int xx = a; xx < b; ++xx) {
-        uint32_t s = 0, p = 0, d = 0;
-        if (useS) {
-          int scol = cols[size_t(xx - vx0)];
-          if (scol < 0) continue;
-          s = (*conv)(sbm->Get(scol, srow));
-        }
-        if (useP) {
-          bool visible;
-          p = pattern.At(c, xx, yy, &visible);
-        }
-        if (useD) d = db.Get(xx, yy);
-        db.Set(xx, yy, ApplyRop3(rop, p, s, d) & mask);
-      }
-    }
-  }
+  BlitJob job;
+  job.canvas = &c;
+  job.dest = c.bm;
+  job.source = source;
+  job.map = &map;
+  job.rop = rop;
+  job.useSource = useSource;
+  job.usePattern = usePattern;
+  job.useDest = RopUsesDest(rop);
+  job.bytes = c.bm->bpp / 8;
+  job.convert = convert.get();
+  job.pattern = &pattern;
+  bool byteDepth = c.bm->bpp == 8 || c.bm->bpp == 24 || c.bm->bpp == 32;
+  bool sameFormat = useSource && convert->Identity() && source->bpp == c.bm->bpp && byteDepth;
+  bool byteOperation = useSource && !usePattern && IsByteRop(rop) && byteDepth;
+  if (sameFormat && byteOperation && map.oneToOne &&
+      WholeBlock(job, std::llabs(height), std::llabs(sourceHeight), mirrorY))
+    return true;
+  RowLoopBuffers buffers;
+  RowLoop rowLoop = ChooseRowLoop(job, sameFormat, byteOperation, &buffers);
+  // Rows of a stretch that repeat a source row repeat the row above.
+  bool repeatRows = rop == 0xCC && !usePattern && map.everyColumn && c.clip.size() == 1 && (sameFormat || byteOperation);
+  RunRows(job, rowLoop, repeatRows);
   return true;
 }
 
@@ -527,7 +722,7 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy,
 int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan,
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage) {
   Canvas c;
-  if (!c.Open(dest) || !bits || width > 65535 || height > 65535) return 0;
+  if (!c.Open(dest) || !bits || width > kMaxDibSide || height > kMaxDibSide) return 0;
   Bitmap view;
   if (!ParseDib(info, usage, c.dc, &view)) return 0;
   if (startScan >= UINT(view.height) || scanLines == 0) return 0;
@@ -589,19 +784,19 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
       h.biPlanes = 1;
       h.biBitCount = WORD(bm->bpp);
       h.biCompression = BI_RGB;
-      h.biSizeImage = DWORD(((bm->width * bm->bpp + 31) / 32) * 4 * bm->height);
+      h.biSizeImage = DWORD(DibRowBytes(bm->width, bm->bpp) * bm->height);
       h.biClrUsed = 0;
       return 1;
     }
   }
   int bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (!IsDibDepth(bpp)) return 0;
   if (h.biCompression != BI_RGB) return 0;
   h.biWidth = bm->width;
   bool topDown = h.biHeight < 0;
   h.biHeight = topDown ? -bm->height : bm->height;
   h.biPlanes = 1;
-  h.biSizeImage = DWORD(((bm->width * bpp + 31) / 32) * 4 * bm->height);
+  h.biSizeImage = DWORD(DibRowBytes(bm->width, bpp) * bm->height);
   DeviceContext tmp;
   tmp.bitmap = bitmap;
   tmp.state.palette = given->state.palette;
@@ -641,7 +836,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
   out.width = bm->width;
   out.height = n;
   out.bpp = bpp;
-  out.stride = ((bm->width * bpp + 31) / 32) * 4;
+  out.stride = int(DibRowBytes(bm->width, bpp));
   out.bottomUp = !topDown;
   out.colours = table;
   out.base = static_cast<uint8_t*>(bits);

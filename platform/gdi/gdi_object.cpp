@@ -4,6 +4,7 @@
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/dib_geometry.h"
 
 namespace orv::gdi {
 
@@ -149,10 +150,9 @@ Palette* DefaultPalette() { return GetPalette(Stock().handles[DEFAULT_PALETTE]);
 
 HBITMAP NewBitmap(int width, int height, int bpp, bool dibSection, bool bottomUp,
                   const uint32_t* colours, int colourCount) {
-  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-  size_t stride = ((size_t(width) * bpp + 31) / 32) * 4;
-  if (stride * size_t(height) > kMaxBitmapBytes) return nullptr;
+  size_t bytes = 0;
+  if (width <= 0 || height <= 0 || !DibImageBytes(width, height, bpp, &bytes, kMaxBitmapBytes)) return nullptr;
+  size_t stride = size_t(DibRowBytes(width, bpp));
   auto bm = std::make_unique<Bitmap>();
   bm->width = width;
   bm->height = height;
@@ -160,7 +160,7 @@ HBITMAP NewBitmap(int width, int height, int bpp, bool dibSection, bool bottomUp
   bm->stride = int(stride);
   bm->bottomUp = bottomUp;
   bm->dibSection = dibSection;
-  bm->storage.assign(stride * size_t(height), 0);
+  bm->storage.assign(bytes, 0);
   bm->base = bm->storage.data();
   if (colours && colourCount > 0) bm->colours.assign(colours, colours + colourCount);
   return static_cast<HBITMAP>(Objects().Add(std::move(bm)));

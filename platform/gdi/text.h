@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_object.h"
 
 namespace orv::gdi {
@@ -47,5 +48,12 @@ struct FontInstance {
 // The instance for a font object (made on first use); null when no face
 // can be loaded at all.
 FontInstance* ResolveFont(Font& font);
+// The instance of the DC's current font.
+FontInstance* DCFont(DeviceContext& dc);
+
+// A string drawn as ExtTextOut draws it (options ETO_CLIPPED, ETO_OPAQUE).
+BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* text, int length, const INT* dx);
+// The extent of a string in the DC's font, as drawing places it.
+bool MeasureString(HDC hdc, const char* text, int length, SIZE* size);
 
 }  // namespace orv::gdi

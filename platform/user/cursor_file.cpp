@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/gdi/dib_geometry.h"
 #include "platform/shell/paths.h"
 #include "platform/user/cursor.h"
 #include "platform/user/user.h"
@@ -39,8 +40,8 @@ bool Decode(const std::vector<uint8_t>& d, orv::platform::CursorImage* out) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   uint32_t colours = bits <= 8 ? (used && used <= (1u << bits) ? used : 1u << bits) : 0;
   size_t paletteAt = at + headerSize;
-  size_t xorStride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-  size_t andStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
+  size_t xorStride = static_cast<size_t>(orv::gdi::DibRowBytes(width, bits));
+  size_t andStride = static_cast<size_t>(orv::gdi::DibRowBytes(width, 1));
   size_t xorAt = paletteAt + colours * 4;
   size_t andAt = xorAt + xorStride * height;
   size_t end = andAt + andStride * height;

@@ -227,6 +227,34 @@ TEST(DrawContext, BlendArithmeticOnTrueColour) {
   EXPECT_EQ(Scalar(200, 10, 255), 199 + 0);
 }
 
+// Wide rows blend as whole runs of bytes: every byte of every pixel, with
+// the copy shifted inside both bitmaps and clipped, at the ends of the
+// level range.
+TEST(DrawContext, WideBlendsFollowTheScalarRuleInEveryByte) {
+  TestApp app;
+  const int width = 37, height = 3;
+  auto value = [](int x, int y, int k) { return (x * 37 + y * 101 + k * 59) % 256; };
+  for (int level : {1, 77, 128, 255, 256}) {
+    SCOPED_TRACE(level);
+    Canvas src(width, height), dst(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        src.pixels.Set(x, y, Rgb(value(x, y, 0), value(x, y, 1), value(x, y, 2)));
+        dst.pixels.Set(x, y, Rgb(value(x, y, 3), value(x, y, 4), value(x, y, 5)));
+      }
+    dst.context.SetClipRect(ORVRect(0, 0, 31, height));
+    src.context.BlendTo(&dst.context, nullptr, ORVRect(2, 0, 37, 3), ORVRect(0, 0, 35, 3), level, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint32_t want = Rgb(value(x, y, 3), value(x, y, 4), value(x, y, 5));
+        if (x < 31)
+          want = Rgb(Scalar(value(x + 2, y, 0), value(x, y, 3), level), Scalar(value(x + 2, y, 1), value(x, y, 4), level),
+                     Scalar(value(x + 2, y, 2), value(x, y, 5), level));
+        ASSERT_EQ(dst.pixels.Get(x, y), want) << x << "," << y;
+      }
+  }
+}
+
 TEST(DrawContext, BlendAtLevelZeroStillMarksTheTargetMask) {
   TestApp app;
   Canvas src(4, 4), dst(4, 4, true);

@@ -1,0 +1,348 @@
+// Font matching and metrics: a LOGFONT resolved through fontconfig to a
+// FreeType face at a pixel size, its TEXTMETRIC, its glyphs, and the font
+// objects and queries built on them.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include <iconv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/gdi/font_match.h"
+#include "platform/gdi/text.h"
+
+namespace orv::gdi {
+
+FT_Library FontLibrary() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+FcConfig* FontConfig() {
+  static FcConfig* config = [] {
+    FcInit();
+    return FcConfigGetCurrent();
+  }();
+  return config;
+}
+
+std::vector<std::string>& AddedFontFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+namespace {
+
+std::map<std::string, std::shared_ptr<FontInstance>>& Cache() {
+  static std::map<std::string, std::shared_ptr<FontInstance>> cache;
+  return cache;
+}
+
+const char* CodePageOf(int charset) {
+  switch (charset) {
+    case GREEK_CHARSET: return "CP1253";
+    case TURKISH_CHARSET: return "CP1254";
+    case HEBREW_CHARSET: return "CP1255";
+    case ARABIC_CHARSET: return "CP1256";
+    case BALTIC_CHARSET: return "CP1257";
+    case RUSSIAN_CHARSET: return "CP1251";
+    case EASTEUROPE_CHARSET: return "CP1250";
+    case THAI_CHARSET: return "CP874";
+    case VIETNAMESE_CHARSET: return "CP1258";
+    default: return "CP1252";
+  }
+}
+
+// Byte to Unicode for a single-byte code page; undefined bytes map to
+// themselves.
+std::array<uint32_t, 256> CodePageTable(int charset) {
+  std::array<uint32_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = uint32_t(i);
+  iconv_t cd = iconv_open("UTF-32LE", CodePageOf(charset));
+  if (cd == iconv_t(-1)) return t;
+  for (int i = 0; i < 256; ++i) {
+    char in = char(i);
+    uint32_t out = 0;
+    char* ip = &in;
+    char* op = reinterpret_cast<char*>(&out);
+    size_t il = 1, ol = 4;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == 0) t[size_t(i)] = out;
+  }
+  iconv_close(cd);
+  return t;
+}
+
+int Round(double v) { return int(std::lround(v)); }
+
+}  // namespace
+
+bool MatchFace(const LOGFONT& lf, FaceMatch* m) {
+  FcPattern* p = FcPatternCreate();
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  if (face[0]) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+  int family = lf.lfPitchAndFamily & 0xF0;
+  const char* generic = family == FF_ROMAN ? "serif" : family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? "monospace" : "sans-serif";
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
+  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+  FcPatternAddInteger(p, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (lf.lfOutPrecision == OUT_TT_ONLY_PRECIS) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(FontConfig(), p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult result;
+  FcPattern* found = FcFontMatch(FontConfig(), p, &result);
+  FcPatternDestroy(p);
+  if (!found) return false;
+  FcChar8* file = nullptr;
+  FcChar8* fam = nullptr;
+  bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch;
+  if (ok) {
+    m->file = reinterpret_cast<char*>(file);
+    FcPatternGetInteger(found, FC_INDEX, 0, &m->index);
+    if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m->family = reinterpret_cast<char*>(fam);
+    FcPatternGetInteger(found, FC_WEIGHT, 0, &m->weight);
+    FcPatternGetInteger(found, FC_SLANT, 0, &m->slant);
+  }
+  FcPatternDestroy(found);
+  return ok;
+}
+
+namespace {
+
+void ComputeMetrics(FontInstance& fi, const LOGFONT& lf) {
+  FT_Face face = static_cast<FT_Face>(fi.face);
+  TEXTMETRIC& tm = fi.metrics;
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  double upem = face->units_per_EM ? face->units_per_EM : 1000;
+  int ppem = fi.ppem;
+  if (os2 && FT_IS_SCALABLE(face) && os2->version != 0xFFFF) {
+    tm.tmAscent = Round(os2->usWinAscent * ppem / upem);
+    tm.tmDescent = Round(os2->usWinDescent * ppem / upem);
+    tm.tmAveCharWidth = Round(os2->xAvgCharWidth * (fi.widthPpem ? fi.widthPpem : ppem) / upem);
+    if (hhea) {
+      double gap = hhea->Line_Gap - ((os2->usWinAscent + os2->usWinDescent) - (hhea->Ascender - hhea->Descender));
+      tm.tmExternalLeading = std::max(0, Round(gap * ppem / upem));
+    }
+  } else {
+    tm.tmAscent = int(face->size->metrics.ascender >> 6);
+    tm.tmDescent = int(-face->size->metrics.descender >> 6);
+    tm.tmAveCharWidth = int(face->size->metrics.max_advance >> 6) / 2;
+  }
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = std::max(0, int(tm.tmHeight - ppem));
+  tm.tmMaxCharWidth = FT_IS_SCALABLE(face) ? Round(face->max_advance_width * (fi.widthPpem ? fi.widthPpem : ppem) / upem)
+                                           : int(face->size->metrics.max_advance >> 6);
+  tm.tmWeight = fi.syntheticBold || lf.lfWeight >= FW_SEMIBOLD ? FW_BOLD : FW_NORMAL;
+  if (lf.lfWeight) tm.tmWeight = lf.lfWeight;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x1E;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = lf.lfItalic ? 1 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  // As on the platform, the low bit set means variable pitch.
+  tm.tmPitchAndFamily = BYTE((FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH) |
+                             (FT_IS_SCALABLE(face) ? TMPF_VECTOR | TMPF_TRUETYPE : 0) | (lf.lfPitchAndFamily & 0xF0));
+  tm.tmCharSet = fi.symbol ? SYMBOL_CHARSET : lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : lf.lfCharSet;
+  if (FT_IS_SCALABLE(face)) {
+    fi.underlinePosition = std::max(1, Round(-face->underline_position * ppem / upem));
+    fi.underlineThickness = std::max(1, Round(face->underline_thickness * ppem / upem));
+  }
+}
+
+std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
+  if (!FontLibrary()) return nullptr;
+  FaceMatch m;
+  if (!MatchFace(lf, &m)) return nullptr;
+  char key[512];
+  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d", m.file.c_str(), m.index, long(lf.lfHeight),
+                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision);
+  auto& cache = Cache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FT_Face face = nullptr;
+  if (FT_New_Face(FontLibrary(), m.file.c_str(), m.index, &face) != 0) return nullptr;
+  auto fi = std::make_shared<FontInstance>();
+  fi->face = face;
+  fi->file = m.file;
+  fi->family = m.family;
+  int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
+  if (FT_IS_SCALABLE(face)) {
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    double upem = face->units_per_EM ? face->units_per_EM : 1000;
+    if (height < 0) {
+      fi->ppem = -height;
+    } else {
+      double cell = os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0
+                        ? os2->usWinAscent + os2->usWinDescent
+                        : double(face->ascender - face->descender);
+      fi->ppem = std::max(1, Round(height * upem / (cell > 0 ? cell : upem)));
+    }
+    fi->ppem = std::clamp(fi->ppem, 1, 2000);
+    // A width asks for that average character width: the face is scaled
+    // horizontally.
+    int hppem = 0;
+    if (lf.lfWidth > 0 && os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+      hppem = std::clamp(Round(double(lf.lfWidth) * upem / os2->xAvgCharWidth), 1, 4000);
+    FT_Set_Pixel_Sizes(face, FT_UInt(hppem), FT_UInt(fi->ppem));
+    fi->widthPpem = hppem;
+  } else if (face->num_fixed_sizes > 0) {
+    int want = std::abs(height), best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i)
+      if (std::abs(face->available_sizes[i].height - want) < std::abs(face->available_sizes[best].height - want))
+        best = i;
+    FT_Select_Size(face, best);
+    fi->ppem = int(face->size->metrics.y_ppem);
+  }
+  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
+  fi->syntheticBold = weight >= FW_SEMIBOLD && m.weight < FC_WEIGHT_DEMIBOLD;
+  fi->syntheticItalic = lf.lfItalic && m.slant == FC_SLANT_ROMAN;
+  fi->underline = lf.lfUnderline != 0;
+  fi->strikeOut = lf.lfStrikeOut != 0;
+  bool hasUnicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  fi->symbol = lf.lfCharSet == SYMBOL_CHARSET || !hasUnicode;
+  if (fi->symbol && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0 && hasUnicode) fi->symbol = false;
+  if (fi->symbol) {
+    for (int i = 0; i < 256; ++i) fi->codepoints[size_t(i)] = uint32_t(i);
+  } else {
+    fi->codepoints = CodePageTable(lf.lfCharSet);
+  }
+  ComputeMetrics(*fi, lf);
+  cache[key] = fi;
+  return fi;
+}
+
+}  // namespace
+
+FontInstance::~FontInstance() {
+  if (face) FT_Done_Face(static_cast<FT_Face>(face));
+}
+
+const Glyph& FontInstance::GlyphOf(uint8_t ch) {
+  Glyph& g = glyphs[ch];
+  if (g.ready) return g;
+  g.ready = true;
+  FT_Face f = static_cast<FT_Face>(face);
+  FT_UInt index = 0;
+  if (symbol) {
+    index = FT_Get_Char_Index(f, 0xF000 + ch);
+    if (!index) index = FT_Get_Char_Index(f, ch);
+  } else {
+    index = FT_Get_Char_Index(f, codepoints[ch]);
+  }
+  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return g;
+  FT_GlyphSlot slot = f->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (syntheticItalic) {
+      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    if (syntheticBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+  }
+  g.advance = int((slot->advance.x + 32) >> 6) + (syntheticBold ? 1 : 0);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+  const FT_Bitmap& b = slot->bitmap;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.width = int(b.width);
+  g.rows = int(b.rows);
+  g.pitch = (g.width + 7) / 8;
+  g.bits.assign(size_t(g.pitch) * g.rows, 0);
+  for (int y = 0; y < g.rows; ++y) {
+    const unsigned char* src = b.buffer + (b.pitch >= 0 ? y * b.pitch : (g.rows - 1 - y) * -b.pitch);
+    if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
+      std::memcpy(&g.bits[size_t(y) * g.pitch], src, size_t(g.pitch));
+    } else if (b.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      for (int x = 0; x < g.width; ++x)
+        if (src[x] >= 128) g.bits[size_t(y) * g.pitch + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+  }
+  return g;
+}
+
+FontInstance* ResolveFont(Font& font) {
+  if (!font.instance) font.instance = Create(font.log);
+  return font.instance.get();
+}
+
+void ForgetFontInstances() { Cache().clear(); }
+
+FontInstance* DCFont(DeviceContext& dc) { return ResolveFont(CurrentFont(dc)); }
+
+}  // namespace orv::gdi
+
+using namespace orv::gdi;
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+  if (!font) return nullptr;
+  auto f = std::make_unique<Font>();
+  f->log = *font;
+  f->log.lfFaceName[LF_FACESIZE - 1] = 0;
+  return static_cast<HFONT>(Objects().Add(std::move(f)));
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, LPCSTR face) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = BYTE(italic != 0);
+  lf.lfUnderline = BYTE(underline != 0);
+  lf.lfStrikeOut = BYTE(strikeOut != 0);
+  lf.lfCharSet = BYTE(charSet);
+  lf.lfOutPrecision = BYTE(outPrecision);
+  lf.lfClipPrecision = BYTE(clipPrecision);
+  lf.lfQuality = BYTE(quality);
+  lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+  if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
+  DeviceContext* dc = FindDC(hdc);
+  if (!dc || !metrics) return FALSE;
+  FontInstance* fi = DCFont(*dc);
+  if (!fi) return FALSE;
+  *metrics = fi->metrics;
+  return TRUE;
+}
+
+int GetTextFace(HDC hdc, int size, LPSTR face) {
+  DeviceContext* dc = FindDC(hdc);
+  if (!dc) return 0;
+  const char* name = CurrentFont(*dc).log.lfFaceName;
+  int n = int(strnlen(name, LF_FACESIZE));
+  if (!face) return n + 1;
+  if (size <= 0) return 0;
+  int k = std::min(n, size - 1);
+  std::memcpy(face, name, size_t(k));
+  face[k] = 0;
+  return k;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few blocks of its parsed configuration unreferenced for
+// the life of the process; leak checks of sanitizer builds skip them. Kept
+// in the file that opens the configuration, so every program that matches
+// a font links it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
