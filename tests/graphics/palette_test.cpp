@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../container/fixture.h"
+#include "tests/orvfile/fixture.h"
 #include "graphics/palette.h"
 #include "graphics_fixture.h"
 
