@@ -17,6 +17,10 @@ for kind in plain sanitize; do
   echo "== $kind tests"
   (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -j "$jobs" --timeout 300)
 done
+echo "== the README's first command"
+status=0
+bash "$top/tests/sdl/readme_first_command.sh" "$top" "$top/build/readme-check" || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
 if command -v clang++ >/dev/null; then
   echo "== fuzzing"
   build="$top/build/fuzz"
