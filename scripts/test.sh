@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both;
+# plays the demo through the README's first command under Xvfb;
 # then fuzzes the publication reader for a short while (clang's libFuzzer).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
