@@ -10,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/script.h"
 #include "platform/backend/trace.h"
+#include "platform/user/user.h"
 
 namespace orv::platform {
 namespace {
@@ -59,7 +60,14 @@ class HeadlessBackend : public Backend {
   }
 
   bool MoreInputExpected() const override { return !pending_.empty() || next_ < script_.size(); }
-  void Present(const uint8_t*, int, int, int) override {}
+  // Nothing is shown; snapshots compose the desktop when they are taken.
+  void Present(Screen&, const std::vector<RECT>&) override {}
+  // A US keyboard's letters, digits and space, and the control keys.
+  int KeyCharacter(int vk, bool shift) const override {
+    if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk - 'A' + 'a';
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) return vk;
+    return ControlKeyCharacter(vk);
+  }
   void Wake() override {}
 
  private:

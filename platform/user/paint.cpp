@@ -72,10 +72,10 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
   if (!ps || !ps->hdc) return FALSE;
   orv::gdi::ReleaseWindowDC(ps->hdc);
-  WM().MarkDesktopDirty();
+  WM().MarkDirty(h, &ps->rcPaint);
   return TRUE;
 }
 
@@ -134,10 +134,11 @@ HDC GetWindowDC(HWND h) { return GetDC(h); }
 
 int ReleaseDC(HWND h, HDC dc) {
   if (!h && dc == ScreenDC()) return 1;
-  if (!dc || !orv::gdi::WindowFromWindowDC(dc)) return 0;
+  HWND drawn = dc ? orv::gdi::WindowFromWindowDC(dc) : nullptr;
+  if (!drawn) return 0;
   orv::gdi::ReleaseWindowDC(dc);
   if (WM().openWindowDCs > 0) WM().openWindowDCs--;
-  WM().MarkDesktopDirty();
+  WM().MarkDirty(drawn, nullptr);
   return 1;
 }
 
