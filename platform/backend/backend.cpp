@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/backend/trace.h"
 #include "platform/user/user.h"
 
 namespace orv::platform {
@@ -13,29 +12,30 @@ namespace {
 bool g_fullScreen = false;
 uintptr_t g_previewHost = 0;
 
+// Ends the process before any backend exists: no trace line, whose clock
+// would be the backend's own.
+[[noreturn]] void Refuse(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
 std::unique_ptr<Backend> MakeFromEnvironment() {
   const char* kind = std::getenv("ORV_BACKEND");
   const char* desktop = std::getenv("ORV_DESKTOP");
   DesktopFormat format;
   bool haveFormat = false;
   if (desktop && *desktop) {
-    if (!ParseDesktopFormat(desktop, &format)) {
-      std::fprintf(stderr, "ORV_DESKTOP \"%s\" is not WIDTHxHEIGHTxBITS with bits 24 or 8\n", desktop);
-      ExitProcessWithCode(2);
-    }
+    if (!ParseDesktopFormat(desktop, &format))
+      Refuse(std::string("ORV_DESKTOP \"") + desktop + "\" is not WIDTHxHEIGHTxBITS with bits 24 or 8");
     haveFormat = true;
   }
   if (kind && std::strcmp(kind, "headless") == 0) return MakeHeadlessBackend(format);
-  if (kind && *kind && std::strcmp(kind, "sdl") != 0) {
-    std::fprintf(stderr, "ORV_BACKEND \"%s\" is neither sdl nor headless\n", kind);
-    ExitProcessWithCode(2);
-  }
+  if (kind && *kind && std::strcmp(kind, "sdl") != 0)
+    Refuse(std::string("ORV_BACKEND \"") + kind + "\" is neither sdl nor headless");
   std::string error;
   std::unique_ptr<Backend> sdl = MakeSdlBackend(haveFormat ? &format : nullptr, g_fullScreen, g_previewHost, &error);
-  if (!sdl) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    ExitProcessWithCode(2);
-  }
+  if (!sdl) Refuse(error);
   return sdl;
 }
 
