@@ -12,13 +12,6 @@ namespace {
 bool g_fullScreen = false;
 uintptr_t g_previewHost = 0;
 
-// Ends the process before any backend exists: no trace line, whose clock
-// would be the backend's own.
-[[noreturn]] void Refuse(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(2);
-}
 
 std::unique_ptr<Backend> MakeFromEnvironment() {
   const char* kind = std::getenv("ORV_BACKEND");
@@ -40,6 +33,12 @@ std::unique_ptr<Backend> MakeFromEnvironment() {
 }
 
 }  // namespace
+
+void Refuse(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(2);
+}
 
 Backend& Backend::Get() {
   static Backend* backend = MakeFromEnvironment().release();  // lives to the end

@@ -92,6 +92,10 @@ std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);
 std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost,
                                         std::string* error);
 
+// Ends the process with status 2 while the backend is being made: the
+// message on stderr and no trace line, whose clock is the backend's own.
+[[noreturn]] void Refuse(const std::string& message);
+
 // Parses "WIDTHxHEIGHTxBITS" (bits 24 or 8); false when malformed.
 bool ParseDesktopFormat(const std::string& text, DesktopFormat* format);
 

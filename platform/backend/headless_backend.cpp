@@ -73,17 +73,11 @@ class HeadlessBackend : public Backend {
  private:
   void LoadScript(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read the script %s\n", path);
-      ExitProcessWithCode(2);
-    }
+    if (!in) Refuse(std::string("cannot read the script ") + path);
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!ParseScript(text.str(), &script_, &error)) {
-      std::fprintf(stderr, "%s: %s\n", path, error.c_str());
-      ExitProcessWithCode(2);
-    }
+    if (!ParseScript(text.str(), &script_, &error)) Refuse(std::string(path) + ": " + error);
   }
 
   void Push(InputEvent::Kind kind, const ScriptEvent& s, int key = 0) {

@@ -2,6 +2,8 @@
 // queue, seen through the probe program's trace.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/run_program.h"
 
 using orv::test::ProgramPath;
@@ -126,8 +128,25 @@ TEST(Saver, RunsAreDeterministic) {
 
 TEST(Script, MalformedLineStopsTheRunWithItsNumber) {
   auto r = RunProbe("badscript", {"/s"}, "# fine\n100 move 1 2\n200 jump 3 4\n");
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // a plain refusal, not a crash while the backend is made
   EXPECT_NE(r.stderrText.find("line 3"), std::string::npos) << r.stderrText;
+}
+
+TEST(Backend, BadSettingsAreRefusedWithStatus2) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* says;
+  } cases[] = {
+      {"desktop", {{"ORV_DESKTOP", "800x600x16"}}, "ORV_DESKTOP"},
+      {"backend", {{"ORV_BACKEND", "vga"}}, "ORV_BACKEND"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunProgram(ProgramPath("saver_probe"), {"/s"}, ScratchDir(std::string("saver-bad-") + c.name), "",
+                        c.env);
+    EXPECT_EQ(r.status, 2) << c.name << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+  }
 }
 
 TEST(Dialogs, TypedPasswordAndListSelectionReachTheProcedure) {
