@@ -18,7 +18,8 @@ WindowManager& WM() { return WindowManager::Get(); }
 HDC ScreenDC() {
   // GetDC(NULL): a DC of the display's format for questions (caps, fonts);
   // drawing through it lands nowhere visible.
-  static HBITMAP bits = orv::gdi::CreateDisplayBitmap(1, 1);
+  // The window system's start sets the display format first.
+  static HBITMAP bits = (WM(), orv::gdi::CreateDisplayBitmap(1, 1));
   static HDC dc = orv::gdi::CreateWindowDC(nullptr, bits, nullptr);
   return dc;
 }
