@@ -1,17 +1,16 @@
-// SDL2: every visible top-level window as a borderless SDL window of its own
-// at its place, or, while one covers the desktop (the saver's show), the
-// whole desktop composed into one window; a preview draws the desktop into
-// a foreign X11 window. The monotonic clock.
+// SDL2: the display (its windows in sdl_windows.cpp), input, the monotonic
+// clock, and the preview's watch on its host window.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/code_page.h"
+#include "platform/backend/sdl_windows.h"
 #include "platform/user/user.h"
 
 // After the layer's headers: Xlib's macros (None, Bool, Status) stay out of them.
@@ -47,59 +46,9 @@ int VirtualKeyFromSdl(SDL_Keycode k) {
   }
 }
 
-SDL_HitTestResult SdlHit(HitArea a) {
-  switch (a) {
-    case HitArea::Caption: return SDL_HITTEST_DRAGGABLE;
-    case HitArea::Left: return SDL_HITTEST_RESIZE_LEFT;
-    case HitArea::Right: return SDL_HITTEST_RESIZE_RIGHT;
-    case HitArea::Top: return SDL_HITTEST_RESIZE_TOP;
-    case HitArea::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
-    case HitArea::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
-    case HitArea::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case HitArea::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    case HitArea::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    default: return SDL_HITTEST_NORMAL;
-  }
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Errors of the preview's X connection (the host window vanishing) are
 // answered by the checks that follow, not by ending the process.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// One SDL window that shows either the whole desktop (id 0) or one
-// top-level window.
-struct Output {
-  uintptr_t id = 0;
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  RECT rect{};        // on the desktop
-  int width = 0, height = 0;  // of the texture
-  bool foreign = false;
-  bool shown = false;
-
-  bool MakeTexture(int w, int h) {
-    if (texture) SDL_DestroyTexture(texture);
-    // The display's own 32-bit format: no conversion when presenting.
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    width = w;
-    height = h;
-    return texture != nullptr;
-  }
-
-  void Close() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window && !foreign) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
-  }
-};
 
 class SdlBackend : public Backend {
  public:
@@ -123,7 +72,6 @@ class SdlBackend : public Backend {
       return false;
     }
     wakeEvent_ = SDL_RegisterEvents(1);
-    fullScreen_ = fullScreen;
     if (previewHost) {
       if (!OpenPreview(previewHost, error)) return false;
     } else {
@@ -135,14 +83,14 @@ class SdlBackend : public Backend {
         format_.height = mode.h;
       }
     }
+    windows_->Configure(format_, fullScreen);
     SDL_StartTextInput();  // every printable character typed arrives as text
     if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
     return true;
   }
 
   ~SdlBackend() override {
-    desktop_.Close();
-    for (Output& o : windows_) o.Close();
+    windows_.reset();
     if (x_) XCloseDisplay(x_);
     SDL_Quit();
   }
@@ -179,19 +127,7 @@ class SdlBackend : public Backend {
 
   int KeyCharacter(int vk, bool) const override { return ControlKeyCharacter(vk); }
 
-  void Present(Screen& screen, const std::vector<RECT>& dirty) override {
-    screen_ = &screen;
-    std::vector<ShownWindow> shown = screen.Windows();
-    if (x_ || CoversDesktop(shown)) {
-      DropWindowOutputs();
-      if (hostGone_ || !EnsureDesktopOutput(shown)) return;
-      Paint(desktop_, dirty, false);
-      return;
-    }
-    desktop_.Close();
-    SyncWindowOutputs(shown);
-    for (Output& o : windows_) Paint(o, dirty, false);
-  }
+  void Present(Screen& screen, const std::vector<RECT>& dirty) override { windows_->Present(screen, dirty); }
 
   void Wake() override {
     SDL_Event e{};
@@ -221,13 +157,12 @@ class SdlBackend : public Backend {
     XSelectInput(x_, static_cast<Window>(host), StructureNotifyMask);
     XFlush(x_);
     host_ = host;
-    desktop_.window = SDL_CreateWindowFrom(reinterpret_cast<void*>(host));
-    desktop_.foreign = true;
-    if (!desktop_.window) {
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(host));
+    if (!windows_->AdoptForeign(window)) {
       *error = std::string("cannot draw into the preview window: ") + SDL_GetError();
       return false;
     }
-    SDL_GetWindowSize(desktop_.window, &format_.width, &format_.height);
+    SDL_GetWindowSize(window, &format_.width, &format_.height);
     return true;
   }
 
@@ -239,148 +174,10 @@ class SdlBackend : public Backend {
       if (e.type == DestroyNotify && e.xdestroywindow.window == static_cast<Window>(host_)) hostGone_ = true;
     }
     if (hostGone_) {
+      windows_->Suspend();
       InputEvent close;
       close.kind = InputEvent::Kind::Close;
       pending_.push_back(close);
-    }
-  }
-
-  bool CoversDesktop(const std::vector<ShownWindow>& shown) const {
-    return std::any_of(shown.begin(), shown.end(), [&](const ShownWindow& w) {
-      return w.rect.left <= 0 && w.rect.top <= 0 && w.rect.right >= format_.width && w.rect.bottom >= format_.height;
-    });
-  }
-
-  bool EnsureDesktopOutput(const std::vector<ShownWindow>& shown) {
-    if (desktop_.texture) return true;
-    desktop_.rect = RECT{0, 0, format_.width, format_.height};
-    if (!desktop_.window) {
-      std::string title = "ORVPLAY";
-      for (const ShownWindow& w : shown)
-        if (!w.title.empty()) title = Utf8FromCodePage(w.title);
-      Uint32 flags = (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_BORDERLESS) | SDL_WINDOW_HIDDEN;
-      desktop_.window = SDL_CreateWindow(title.c_str(), 0, 0, format_.width, format_.height, flags);
-      if (!desktop_.window) return false;
-    }
-    desktop_.renderer = SDL_CreateRenderer(desktop_.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!desktop_.renderer || !desktop_.MakeTexture(format_.width, format_.height)) {
-      desktop_.Close();
-      return false;
-    }
-    desktop_.shown = desktop_.foreign;
-    return true;
-  }
-
-  void DropWindowOutputs() {
-    for (Output& o : windows_) o.Close();
-    windows_.clear();
-    order_.clear();
-  }
-
-  Output* FindOutput(uintptr_t id) {
-    for (Output& o : windows_)
-      if (o.id == id) return &o;
-    return nullptr;
-  }
-
-  Output* OutputOf(Uint32 windowId) {
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
-    if (w && w == desktop_.window) return &desktop_;
-    for (Output& o : windows_)
-      if (o.window == w) return &o;
-    return desktop_.window ? &desktop_ : nullptr;
-  }
-
-  static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* at, void* data) {
-    auto* self = static_cast<SdlBackend*>(data);
-    for (Output& o : self->windows_)
-      if (o.window == window && self->screen_)
-        return SdlHit(self->screen_->HitTest(o.id, POINT{o.rect.left + at->x, o.rect.top + at->y}));
-    return SDL_HITTEST_NORMAL;
-  }
-
-  bool OpenWindowOutput(const ShownWindow& w, Output* o) {
-    int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-    o->id = w.id;
-    o->rect = w.rect;
-    o->window = SDL_CreateWindow(Utf8FromCodePage(w.title).c_str(), w.rect.left, w.rect.top, width, height,
-                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!o->window) return false;
-    o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!o->renderer || !o->MakeTexture(width, height)) return false;
-    SDL_SetWindowHitTest(o->window, HitTest, this);
-    // Owned windows stay above their owner.
-    if (Output* owner = w.owner ? FindOutput(w.owner) : nullptr) SDL_SetWindowModalFor(o->window, owner->window);
-    return true;
-  }
-
-  // Windows come, go, move and change size as the window system says.
-  void SyncWindowOutputs(const std::vector<ShownWindow>& shown) {
-    std::vector<Output> kept;
-    for (Output& o : windows_) {
-      bool still = std::any_of(shown.begin(), shown.end(), [&](const ShownWindow& w) { return w.id == o.id; });
-      if (still) kept.push_back(o);
-      else o.Close();
-    }
-    windows_.swap(kept);
-    std::vector<uintptr_t> order;
-    for (const ShownWindow& w : shown) {
-      order.push_back(w.id);
-      Output* o = FindOutput(w.id);
-      if (!o) {
-        Output fresh;
-        if (!OpenWindowOutput(w, &fresh)) {
-          fresh.Close();
-          continue;
-        }
-        windows_.push_back(fresh);
-        continue;
-      }
-      int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-      if (width != o->width || height != o->height) {
-        SDL_SetWindowSize(o->window, width, height);
-        o->MakeTexture(width, height);
-        o->shown = o->shown && o->texture;
-      }
-      if (w.rect.left != o->rect.left || w.rect.top != o->rect.top) SDL_SetWindowPosition(o->window, w.rect.left, w.rect.top);
-      o->rect = w.rect;
-      if (std::strcmp(SDL_GetWindowTitle(o->window), Utf8FromCodePage(w.title).c_str()) != 0)
-        SDL_SetWindowTitle(o->window, Utf8FromCodePage(w.title).c_str());
-    }
-    if (order != order_) {
-      for (uintptr_t id : order)
-        if (Output* o = FindOutput(id); o && o->shown) SDL_RaiseWindow(o->window);
-      order_ = order;
-    }
-  }
-
-  // Composes the dirty areas into the texture (all of it for a window not
-  // yet shown) and presents it.
-  void Paint(Output& o, const std::vector<RECT>& dirty, bool whole) {
-    if (!o.texture || !screen_) return;
-    whole = whole || !o.shown;
-    bool drawn = false;
-    auto draw = [&](const RECT& wanted) {
-      RECT a{std::max(wanted.left, o.rect.left), std::max(wanted.top, o.rect.top),
-             std::min(wanted.right, o.rect.left + o.width), std::min(wanted.bottom, o.rect.top + o.height)};
-      if (a.right <= a.left || a.bottom <= a.top) return;
-      SDL_Rect local{a.left - o.rect.left, a.top - o.rect.top, a.right - a.left, a.bottom - a.top};
-      void* pixels = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(o.texture, &local, &pixels, &pitch) != 0) return;
-      screen_->Compose(o.id, a, static_cast<uint32_t*>(pixels), pitch / 4);
-      SDL_UnlockTexture(o.texture);
-      drawn = true;
-    };
-    if (whole) draw(o.rect);
-    else
-      for (const RECT& d : dirty) draw(d);
-    if (!drawn) return;
-    SDL_RenderCopy(o.renderer, o.texture, nullptr, nullptr);
-    SDL_RenderPresent(o.renderer);
-    if (!o.shown) {
-      SDL_ShowWindow(o.window);
-      o.shown = true;
     }
   }
 
@@ -396,77 +193,19 @@ class SdlBackend : public Backend {
     CheckHost();
   }
 
-  void ToDesktop(Uint32 windowId, int wx, int wy, int* x, int* y) {
-    Output* o = OutputOf(windowId);
-    if (!o) {
-      *x = wx;
-      *y = wy;
-      return;
-    }
-    if (o != &desktop_) {
-      *x = o->rect.left + wx;
-      *y = o->rect.top + wy;
-      return;
-    }
-    int ww, wh;
-    SDL_GetWindowSize(o->window, &ww, &wh);
-    *x = ww > 0 ? wx * format_.width / ww : wx;
-    *y = wh > 0 ? wy * format_.height / wh : wy;
-  }
-
-  void WindowEvent(const SDL_WindowEvent& e) {
-    Output* o = OutputOf(e.windowID);
-    if (!o) return;
-    switch (e.event) {
-      case SDL_WINDOWEVENT_EXPOSED:
-        if (o->texture && o->shown && !hostGone_) {
-          SDL_RenderCopy(o->renderer, o->texture, nullptr, nullptr);
-          SDL_RenderPresent(o->renderer);
-        }
-        break;
-      case SDL_WINDOWEVENT_MOVED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        if (o == &desktop_ || !screen_) break;
-        // The user's window manager moved or sized it (a caption drag, a
-        // frame): the window system follows.
-        RECT r = o->rect;
-        if (e.event == SDL_WINDOWEVENT_MOVED) {
-          r = RECT{e.data1, e.data2, e.data1 + (r.right - r.left), e.data2 + (r.bottom - r.top)};
-        } else {
-          r.right = r.left + e.data1;
-          r.bottom = r.top + e.data2;
-        }
-        if (SameRect(r, o->rect)) break;
-        o->rect = r;
-        screen_->Placed(o->id, r);
-        break;
-      }
-      case SDL_WINDOWEVENT_CLOSE: {
-        if (o == &desktop_) break;  // SDL_QUIT follows
-        InputEvent close;
-        close.kind = InputEvent::Kind::Close;
-        close.window = o->id;
-        pending_.push_back(close);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
   void Convert(const SDL_Event& e) {
     InputEvent in;
     using K = InputEvent::Kind;
     switch (e.type) {
       case SDL_MOUSEMOTION:
         in.kind = K::MouseMove;
-        ToDesktop(e.motion.windowID, e.motion.x, e.motion.y, &in.x, &in.y);
+        windows_->ToDesktop(e.motion.windowID, e.motion.x, e.motion.y, &in.x, &in.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         in.kind = e.type == SDL_MOUSEBUTTONUP ? K::ButtonUp : (e.button.clicks >= 2 ? K::DoubleClick : K::ButtonDown);
         in.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
-        ToDesktop(e.button.windowID, e.button.x, e.button.y, &in.x, &in.y);
+        windows_->ToDesktop(e.button.windowID, e.button.x, e.button.y, &in.x, &in.y);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -488,7 +227,11 @@ class SdlBackend : public Backend {
         in.kind = K::Close;
         break;
       case SDL_WINDOWEVENT:
-        WindowEvent(e.window);
+        if (uintptr_t closing = 0; windows_->WindowEvent(e.window, &closing)) {
+          in.kind = K::Close;
+          in.window = closing;
+          break;
+        }
         return;
       default:
         return;
@@ -497,11 +240,7 @@ class SdlBackend : public Backend {
   }
 
   DesktopFormat format_;
-  bool fullScreen_ = false;
-  Output desktop_;               // the whole desktop in one window
-  std::vector<Output> windows_;  // or one window each, bottom to top
-  std::vector<uintptr_t> order_;
-  Screen* screen_ = nullptr;     // the window system, from the first present
+  std::unique_ptr<SdlWindows> windows_ = std::make_unique<SdlWindows>();
   Display* x_ = nullptr;         // the preview's own connection
   uintptr_t host_ = 0;
   bool hostGone_ = false;

@@ -18,8 +18,7 @@ WindowManager& WM() { return WindowManager::Get(); }
 HDC ScreenDC() {
   // GetDC(NULL): a DC of the display's format for questions (caps, fonts);
   // drawing through it lands nowhere visible.
-  // The window system's start sets the display format first.
-  static HBITMAP bits = (WM(), orv::gdi::CreateDisplayBitmap(1, 1));
+  static HBITMAP bits = orv::gdi::CreateDisplayBitmap(1, 1);
   static HDC dc = orv::gdi::CreateWindowDC(nullptr, bits, nullptr);
   return dc;
 }
@@ -73,10 +72,12 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND h, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps || !ps->hdc) return FALSE;
+  HWND drawn = orv::gdi::WindowFromWindowDC(ps->hdc);
   orv::gdi::ReleaseWindowDC(ps->hdc);
-  WM().MarkDirty(h, &ps->rcPaint);
+  // What the paint DC could reach: it was clipped to the paint area.
+  WM().MarkDirty(drawn, &ps->rcPaint);
   return TRUE;
 }
 

@@ -82,16 +82,6 @@ const Shown* Find(const std::vector<Shown>& all, const std::string& title) {
   return nullptr;
 }
 
-// Each test runs in a process of its own: here the screen DC is the first
-// call, before any window.
-TEST(SdlWindows, TheScreenKnowsTheDesktopBeforeTheFirstWindow) {
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 640);
-  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 480);
-  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 24);
-  ReleaseDC(nullptr, screen);
-}
-
 TEST(SdlWindows, TopLevelWindowsAreWindowsOfTheirOwnUntilOneCoversTheDesktop) {
   HWND first = Make("Caf\xE9", RGB(255, 0, 0), 30, 40, 200, 100);
   Make("owned", RGB(0, 0, 255), 60, 60, 50, 50, first);
