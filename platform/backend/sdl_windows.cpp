@@ -262,8 +262,8 @@ bool SdlWindows::WindowEvent(const SDL_WindowEvent& e, uintptr_t* closing) {
       break;
     }
     case SDL_WINDOWEVENT_CLOSE:
-      if (o == &desktop_) break;  // SDL_QUIT follows
-      *closing = o->id;
+      // The desktop's window closes the active window.
+      *closing = o == &desktop_ ? 0 : o->id;
       return true;
     default:
       break;

@@ -45,7 +45,8 @@ class SdlWindows {
   // The desktop point of a point in an SDL window.
   void ToDesktop(Uint32 windowId, int wx, int wy, int* x, int* y);
   // Exposures, and moves and sizes by the user's window manager; answers
-  // true with the top-level window's id when its window was asked to close.
+  // true when a window was asked to close, with the top-level window's id
+  // (0 for the desktop's window: the active one closes).
   bool WindowEvent(const SDL_WindowEvent& e, uintptr_t* closing);
 
   // Nothing more is drawn (the foreign window is gone).
