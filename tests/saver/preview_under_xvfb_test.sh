@@ -3,6 +3,7 @@
 # given by its id as xwininfo prints it, ended when that window goes; a dead
 # id is an error on stderr with a non-zero status and no window.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 work=$2
 for tool in Xvfb xwininfo xev import convert; do
@@ -11,14 +12,13 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-display=":$(( 300 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+. "$here/../sdl/xvfb.sh"
+xvfb=""
+start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 host=""
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$host" ] && kill $host 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display ORV_BACKEND=sdl
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$host" ] && kill $host 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+export ORV_BACKEND=sdl
 
 # A dead id: an error at once, and no window.
 timeout 10 "$player" /p 0x7fff0001 >dead.log 2>&1

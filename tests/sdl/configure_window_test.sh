@@ -4,6 +4,7 @@
 # of the screen, showing what the headless backend shows there. Then Return
 # answers the dialog and the player exits with status 0.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 work=$2
 for tool in Xvfb xwininfo import compare convert xdotool; do
@@ -15,13 +16,11 @@ cd "$work"
 ORV_BACKEND=headless ORV_DESKTOP=800x600x24 ORV_SCRIPT=<(printf '500 snap headless.png\n600 key RETURN\n') \
   "$player" /c >headless.log 2>&1 || { echo "headless run failed"; cat headless.log; exit 1; }
 
-display=":$(( 300 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+. "$here/../sdl/xvfb.sh"
+xvfb=""
+start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 ORV_BACKEND=sdl ORV_DESKTOP=800x600x24 ORV_TRACE=trace.txt "$player" /c >player.log 2>&1 &
 pid=$!
 id=""

@@ -2,6 +2,7 @@
 # Every printable character typed reaches an edit control: setup's folder
 # field under Xvfb with the SDL backend, typed by xdotool as a user types.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 setup=$1
 work=$2
 for tool in Xvfb xwininfo xdotool zip; do
@@ -15,13 +16,11 @@ echo show >stage/SHOW.scr
 (cd stage && zip -q ../media/disk1.dat SHOW.scr)
 printf '[Orvanta Publication]\r\nPlayer_Name=SHOW.scr\r\nTitle=My Show\r\nGroupName=Shows\r\nSetupText=Installing\r\nNumber_of_disks=1\r\nTarget_Dir=%s\r\n' \
   "$work/t" >media/setup.ini
-display=":$(( 300 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+. "$here/../sdl/xvfb.sh"
+xvfb=""
+start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 ORV_BACKEND=sdl ORV_TRACE=trace.txt HOME="$work/home" XDG_DATA_HOME="$work/home/data" media/setup >setup.log 2>&1 &
 pid=$!
 wait_for() {
