@@ -6,8 +6,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 build="$top/build/plain"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target orvplay
-if cmake --build "$build" --target help | grep -q demo_publication; then
-  cmake --build "$build" -j "$(nproc)" --target demo_publication
-fi
+cmake --build "$build" -j "$(nproc)" --target orvplay demo_publication
 exec "$build/bin/ORVPLAY.scr" /s

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both;
+# plays the demo through the README's first command under Xvfb;
 # then fuzzes the publication reader for a short while (clang's libFuzzer).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +18,10 @@ for kind in plain sanitize; do
   echo "== $kind tests"
   (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -j "$jobs" --timeout 300)
 done
+echo "== the README's first command"
+status=0
+bash "$top/tests/platform/backend/readme_first_command.sh" "$top" "$top/build/readme-check" || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
 if command -v clang++ >/dev/null; then
   echo "== fuzzing"
   build="$top/build/fuzz"

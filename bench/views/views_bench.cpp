@@ -2,6 +2,10 @@
 // release of the old page, the new page's layout, its repaint into the
 // screen buffer and the buffer's copy into the window, with the paint
 // message that follows. Processor time per change should stay under 5 ms.
+// Built twice: headless, where nothing is shown, and on the SDL backend
+// (ORV_BENCH_SDL), where every change is also composed and presented; that
+// one runs on SDL's dummy video driver unless SDL_VIDEODRIVER names another
+// (x11 under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -74,6 +78,7 @@ void BM_PageChangePlainPage(benchmark::State& state) {
     for (auto _ : state) {
       app.Go(next);
       MSG msg{};
+      // The last, empty look presents what changed.
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
       next = 3 - next;
     }
@@ -88,7 +93,12 @@ BENCHMARK(BM_PageChangePlainPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // Before the first platform call: the headless desktop of the target size.
+#ifdef ORV_BENCH_SDL
+  setenv("ORV_BACKEND", "sdl", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+#else
   setenv("ORV_BACKEND", "headless", 0);
+#endif
   setenv("ORV_DESKTOP", "1024x768x24", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

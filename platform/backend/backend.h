@@ -1,9 +1,10 @@
 // The two backends under the window system: headless (virtual time, scripted
-// input, the desktop in memory) and SDL2 (a real window, real time).
+// input, the desktop in memory) and SDL2 (real windows, real time).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -16,12 +17,40 @@ struct InputEvent {
   int button = 0;       // 0 left, 1 right, 2 middle
   int key = 0;          // virtual key, or the character for Char
   std::string file;     // Snap
+  uintptr_t window = 0; // Close: the top-level window asked to close; 0 the active one
 };
 
 struct DesktopFormat {
   int width = 800;
   int height = 600;
   int bits = 24;
+};
+
+// A visible top-level window as the backend shows it.
+struct ShownWindow {
+  uintptr_t id = 0;     // the window's handle value
+  uintptr_t owner = 0;  // the owner's, 0 for none
+  RECT rect{};          // on the desktop
+  std::string title;    // in the layer's code page
+};
+
+// Where a point of a window lies, for the window manager's moves and sizes.
+enum class HitArea { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+// What a backend needs of the window system to show it.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // The visible top-level windows, bottom to top.
+  virtual std::vector<ShownWindow> Windows() const = 0;
+  // Composes `area` (desktop coordinates) as 0x00RRGGBB pixels, `pitch`
+  // pixels a row, the area's top left at `pixels[0]`: the whole desktop
+  // when `id` is 0, otherwise that top-level window alone.
+  virtual void Compose(uintptr_t id, const RECT& area, uint32_t* pixels, int pitch) = 0;
+  // The window's own answer for a desktop point.
+  virtual HitArea HitTest(uintptr_t id, POINT desktop) = 0;
+  // The user's window manager moved or sized a top-level window.
+  virtual void Placed(uintptr_t id, const RECT& rect) = 0;
 };
 
 class Backend {
@@ -48,19 +77,29 @@ class Backend {
   virtual bool TakeInput(InputEvent* event) = 0;
   // Headless: scripted input still to come. SDL: always true.
   virtual bool MoreInputExpected() const = 0;
-  // Shows the desktop (rows top-down, B,G,R bytes).
-  virtual void Present(const uint8_t* bgr, int width, int height, int stride) = 0;
+  // Shows what changed: `dirty` are desktop rectangles.
+  virtual void Present(Screen& screen, const std::vector<RECT>& dirty) = 0;
+  // The character a key down gives through TranslateMessage, 0 for none;
+  // a backend whose characters come as typed text answers only the
+  // control keys.
+  virtual int KeyCharacter(int virtualKey, bool shift) const = 0;
   // Wakes a Wait from another thread (sound completions).
   virtual void Wake() = 0;
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);
-std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost);
+// Null when there is no display; `error` says why.
+std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost,
+                                        std::string* error);
+
+// Ends the process with status 2 while the backend is being made: the
+// message on stderr and no trace line, whose clock is the backend's own.
+[[noreturn]] void Refuse(const std::string& message);
 
 // Parses "WIDTHxHEIGHTxBITS" (bits 24 or 8); false when malformed.
 bool ParseDesktopFormat(const std::string& text, DesktopFormat* format);
 
-// Writes an RGB PNG of a B,G,R top-down buffer; false on failure.
-bool WritePng(const std::string& path, const uint8_t* bgr, int width, int height, int stride);
+// The control characters of keys, the same on every keyboard.
+int ControlKeyCharacter(int virtualKey);
 
 }  // namespace orv::platform

@@ -10,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/script.h"
 #include "platform/backend/trace.h"
+#include "platform/user/user.h"
 
 namespace orv::platform {
 namespace {
@@ -59,23 +60,24 @@ class HeadlessBackend : public Backend {
   }
 
   bool MoreInputExpected() const override { return !pending_.empty() || next_ < script_.size(); }
-  void Present(const uint8_t*, int, int, int) override {}
+  // Nothing is shown; snapshots compose the desktop when they are taken.
+  void Present(Screen&, const std::vector<RECT>&) override {}
+  // A US keyboard's letters, digits and space, and the control keys.
+  int KeyCharacter(int vk, bool shift) const override {
+    if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk - 'A' + 'a';
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE) return vk;
+    return ControlKeyCharacter(vk);
+  }
   void Wake() override {}
 
  private:
   void LoadScript(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read the script %s\n", path);
-      ExitProcessWithCode(2);
-    }
+    if (!in) Refuse(std::string("cannot read the script ") + path);
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!ParseScript(text.str(), &script_, &error)) {
-      std::fprintf(stderr, "%s: %s\n", path, error.c_str());
-      ExitProcessWithCode(2);
-    }
+    if (!ParseScript(text.str(), &script_, &error)) Refuse(std::string(path) + ": " + error);
   }
 
   void Push(InputEvent::Kind kind, const ScriptEvent& s, int key = 0) {

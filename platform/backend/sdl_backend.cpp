@@ -1,12 +1,20 @@
-// SDL2: the desktop shown in one real window (full screen for the saver),
-// or drawn into a foreign preview window; the monotonic clock.
+// SDL2: the display (its windows in sdl_windows.cpp), input, the monotonic
+// clock, and the preview's watch on its host window.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <memory>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/code_page.h"
+#include "platform/backend/sdl_windows.h"
 #include "platform/user/user.h"
+
+// After the layer's headers: Xlib's macros (None, Bool, Status) stay out of them.
+#include <X11/Xlib.h>
 
 namespace orv::platform {
 namespace {
@@ -38,15 +46,34 @@ int VirtualKeyFromSdl(SDL_Keycode k) {
   }
 }
 
+// Errors of the preview's X connection (the host window vanishing) are
+// answered by the checks that follow, not by ending the process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class SdlBackend : public Backend {
  public:
-  bool Open(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+  bool Open(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost, std::string* error) {
+    bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      *error = "cannot open the display: DISPLAY is not set (ORV_BACKEND=headless runs without one)";
+      return false;
+    }
+    // The window surfaces are X images: no OpenGL emulation of them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      *error = std::string("cannot open the display: ") + SDL_GetError();
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      *error = "cannot open the display (ORV_BACKEND=headless runs without one)";
+      return false;
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     if (previewHost) {
-      window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(previewHost));
-      if (!window_) return false;
-      SDL_GetWindowSize(window_, &format_.width, &format_.height);
+      if (!OpenPreview(previewHost, error)) return false;
     } else {
       SDL_DisplayMode mode;
       if (requested) {
@@ -55,26 +82,16 @@ class SdlBackend : public Backend {
         format_.width = mode.w;
         format_.height = mode.h;
       }
-      Uint32 flags = fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-      window_ = SDL_CreateWindow("ORVPLAY", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, format_.width,
-                                 format_.height, flags | SDL_WINDOW_HIDDEN);
-      if (!window_) return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, format_.width,
-                                 format_.height);
-    if (!texture_) return false;
-    SDL_StopTextInput();  // characters come from TranslateMessage
+    windows_->Configure(format_, fullScreen);
+    SDL_StartTextInput();  // every printable character typed arrives as text
     if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
-    start_ = SDL_GetTicks64();
     return true;
   }
 
   ~SdlBackend() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    windows_.reset();
+    if (x_) XCloseDisplay(x_);
     SDL_Quit();
   }
 
@@ -92,6 +109,8 @@ class SdlBackend : public Backend {
       int32_t left = static_cast<int32_t>(deadline - Now());
       timeout = left < 0 ? 0 : left;
     }
+    // The preview host's end comes on a connection of its own.
+    if (x_ && (timeout < 0 || timeout > kHostCheckMs)) timeout = kHostCheckMs;
     Pump(timeout);
     return true;
   }
@@ -106,17 +125,9 @@ class SdlBackend : public Backend {
 
   bool MoreInputExpected() const override { return true; }
 
-  void Present(const uint8_t* bgr, int width, int height, int stride) override {
-    if (!shown_) {
-      SDL_ShowWindow(window_);
-      shown_ = true;
-    }
-    SDL_Rect area{0, 0, width, height};
-    SDL_UpdateTexture(texture_, &area, bgr, stride);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
+  int KeyCharacter(int vk, bool) const override { return ControlKeyCharacter(vk); }
+
+  void Present(Screen& screen, const std::vector<RECT>& dirty) override { windows_->Present(screen, dirty); }
 
   void Wake() override {
     SDL_Event e{};
@@ -125,6 +136,51 @@ class SdlBackend : public Backend {
   }
 
  private:
+  static constexpr int kHostCheckMs = 100;
+
+  bool OpenPreview(uintptr_t host, std::string* error) {
+    x_ = XOpenDisplay(nullptr);
+    if (!x_) {
+      *error = "cannot open the display for the preview";
+      return false;
+    }
+    XSetErrorHandler(IgnoreXError);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x_, static_cast<Window>(host), &a)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "no window 0x%lx on the display for the preview",
+                    static_cast<unsigned long>(host));
+      *error = text;
+      return false;
+    }
+    // Told when the host goes, so that the preview ends with it.
+    XSelectInput(x_, static_cast<Window>(host), StructureNotifyMask);
+    XFlush(x_);
+    host_ = host;
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(host));
+    if (!windows_->AdoptForeign(window)) {
+      *error = std::string("cannot draw into the preview window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GetWindowSize(window, &format_.width, &format_.height);
+    return true;
+  }
+
+  void CheckHost() {
+    if (!x_ || hostGone_) return;
+    while (XPending(x_)) {
+      XEvent e;
+      XNextEvent(x_, &e);
+      if (e.type == DestroyNotify && e.xdestroywindow.window == static_cast<Window>(host_)) hostGone_ = true;
+    }
+    if (hostGone_) {
+      windows_->Suspend();
+      InputEvent close;
+      close.kind = InputEvent::Kind::Close;
+      pending_.push_back(close);
+    }
+  }
+
   // Waits up to `timeout` ms (-1 forever) for the first event, then takes
   // every event already queued.
   void Pump(int timeout) {
@@ -134,13 +190,7 @@ class SdlBackend : public Backend {
       Convert(e);
       got = SDL_PollEvent(&e);
     }
-  }
-
-  void ToDesktop(int wx, int wy, int* x, int* y) {
-    int ww, wh;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    *x = ww > 0 ? wx * format_.width / ww : wx;
-    *y = wh > 0 ? wy * format_.height / wh : wy;
+    CheckHost();
   }
 
   void Convert(const SDL_Event& e) {
@@ -149,13 +199,13 @@ class SdlBackend : public Backend {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         in.kind = K::MouseMove;
-        ToDesktop(e.motion.x, e.motion.y, &in.x, &in.y);
+        windows_->ToDesktop(e.motion.windowID, e.motion.x, e.motion.y, &in.x, &in.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         in.kind = e.type == SDL_MOUSEBUTTONUP ? K::ButtonUp : (e.button.clicks >= 2 ? K::DoubleClick : K::ButtonDown);
         in.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
-        ToDesktop(e.button.x, e.button.y, &in.x, &in.y);
+        windows_->ToDesktop(e.button.windowID, e.button.x, e.button.y, &in.x, &in.y);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -164,10 +214,12 @@ class SdlBackend : public Backend {
         if (!in.key) return;
         break;
       case SDL_TEXTINPUT:
-        for (const char* c = e.text.text; *c; ++c) {
+        for (char c : CodePageFromUtf8(e.text.text)) {
+          auto byte = static_cast<unsigned char>(c);
+          if (byte < 0x20 || byte == 0x7F) continue;
           InputEvent ch;
           ch.kind = K::Char;
-          ch.key = static_cast<unsigned char>(*c);
+          ch.key = byte;
           pending_.push_back(ch);
         }
         return;
@@ -175,8 +227,10 @@ class SdlBackend : public Backend {
         in.kind = K::Close;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          SDL_RenderPresent(renderer_);
+        if (uintptr_t closing = 0; windows_->WindowEvent(e.window, &closing)) {
+          in.kind = K::Close;
+          in.window = closing;
+          break;
         }
         return;
       default:
@@ -186,23 +240,20 @@ class SdlBackend : public Backend {
   }
 
   DesktopFormat format_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<SdlWindows> windows_ = std::make_unique<SdlWindows>();
+  Display* x_ = nullptr;         // the preview's own connection
+  uintptr_t host_ = 0;
+  bool hostGone_ = false;
   Uint32 wakeEvent_ = 0;
-  Uint64 start_ = 0;
-  bool shown_ = false;
   std::deque<InputEvent> pending_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost) {
+std::unique_ptr<Backend> MakeSdlBackend(const DesktopFormat* requested, bool fullScreen, uintptr_t previewHost,
+                                        std::string* error) {
   auto b = std::make_unique<SdlBackend>();
-  if (!b->Open(requested, fullScreen, previewHost)) {
-    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-    return nullptr;
-  }
+  if (!b->Open(requested, fullScreen, previewHost, error)) return nullptr;
   return b;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/saver/saver.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +65,19 @@ int RunLoop() {
 
 }  // namespace
 
+bool ParseWindowId(const char* text, uintptr_t* id) {
+  bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* digits = hex ? text + 2 : text;
+  // strtoull alone would take signs, spaces and a bare "0x".
+  if (!std::isxdigit(static_cast<unsigned char>(*digits))) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
+  if (*end != '\0' || errno == ERANGE || v == 0 || v > UINTPTR_MAX) return false;
+  *id = static_cast<uintptr_t>(v);
+  return true;
+}
+
 Mode ParseMode(int argc, char** argv, uintptr_t* handle) {
   *handle = 0;
   if (argc < 2) return Mode::Configure;
@@ -71,9 +87,7 @@ Mode ParseMode(int argc, char** argv, uintptr_t* handle) {
   const char* rest = a[0] ? a + 1 : a;
   if (*rest == ':') ++rest;
   const char* number = *rest ? rest : (argc > 2 ? argv[2] : "");
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(number, &end, 10);
-  if (end != number) *handle = static_cast<uintptr_t>(v);
+  ParseWindowId(number, handle);
   switch (letter) {
     case 'S': return Mode::FullScreen;
     case 'P': case 'L': return Mode::Preview;
@@ -86,6 +100,13 @@ Mode ParseMode(int argc, char** argv, uintptr_t* handle) {
 int SaverMain(int argc, char** argv) {
   uintptr_t handle = 0;
   Mode mode = ParseMode(argc, argv, &handle);
+  if (mode == Mode::Preview && !handle) {
+    // Without its host the preview would be a window of its own that
+    // nothing ends.
+    std::fprintf(stderr, "%s: %s needs the preview window's id, in decimal or in hex with 0x\n",
+                 argc > 0 ? argv[0] : "saver", argv[1]);
+    return 2;
+  }
   hMainInstance = GetModuleHandle(nullptr);
   // An unknown switch is neither full screen nor preview: the program
   // treats it as such; the library shows the configuration, as with none.

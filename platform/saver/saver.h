@@ -27,8 +27,13 @@ namespace orv::saver {
 enum class Mode { FullScreen, Preview, Configure, ChangePassword };
 
 // The mode of the first command-line argument ("/s", "-p 123", "/c:456"...),
-// and the window handle that follows a preview or configure switch.
+// and the window handle that follows a preview or configure switch (0 when
+// it is missing or malformed).
 Mode ParseMode(int argc, char** argv, uintptr_t* handle);
+
+// A window id as X11 tools print it: decimal, or hex after 0x; false for
+// anything else, and for 0.
+bool ParseWindowId(const char* text, uintptr_t* id);
 
 // Runs the library for the command line; answers the exit status.
 int SaverMain(int argc, char** argv);

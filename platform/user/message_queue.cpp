@@ -175,9 +175,7 @@ void MessageQueue::DeliverInput() {
         break;
       }
       case K::Snap: {
-        int w, h, s;
-        const std::vector<uint8_t>& d = wm.Compose(&w, &h, &s);
-        bool ok = WritePng(e.file, d.data(), w, h, s);
+        bool ok = wm.Snapshot(e.file);
         Trace("snap", TraceQuote(e.file) + (ok ? "" : " failed"));
         break;
       }
@@ -185,7 +183,7 @@ void MessageQueue::DeliverInput() {
         PostQuit(0);
         break;
       case K::Close: {
-        HWND t = wm.active;
+        HWND t = e.window ? reinterpret_cast<HWND>(e.window) : wm.active;
         if (!t) {
           std::vector<HWND> tops = wm.TopLevels();
           if (!tops.empty()) t = tops.back();

@@ -75,8 +75,10 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps || !ps->hdc) return FALSE;
+  HWND drawn = orv::gdi::WindowFromWindowDC(ps->hdc);
   orv::gdi::ReleaseWindowDC(ps->hdc);
-  WM().MarkDesktopDirty();
+  // What the paint DC could reach: it was clipped to the paint area.
+  WM().MarkDirty(drawn, &ps->rcPaint);
   return TRUE;
 }
 
@@ -142,10 +144,11 @@ HDC GetWindowDC(HWND h) {
 
 int ReleaseDC(HWND h, HDC dc) {
   if (!h && dc == ScreenDC()) return 1;
-  if (!dc || !orv::gdi::WindowFromWindowDC(dc)) return 0;
+  HWND drawn = dc ? orv::gdi::WindowFromWindowDC(dc) : nullptr;
+  if (!drawn) return 0;
   orv::gdi::ReleaseWindowDC(dc);
   if (WM().openWindowDCs > 0) WM().openWindowDCs--;
-  WM().MarkDesktopDirty();
+  WM().MarkDirty(drawn, nullptr);
   return 1;
 }
 

@@ -28,8 +28,11 @@ RECT RectUnion(const RECT& a, const RECT& b) {
 WindowManager& WindowManager::Get() {
   static WindowManager* manager = [] {
     auto* m = new WindowManager;
-    Backend& b = Backend::Get();
-    m->cursor = POINT{b.Format().width / 2, b.Format().height / 2};
+    DesktopFormat f = Backend::Get().Format();
+    // The drawing layer answers device questions in the desktop's format.
+    orv::gdi::SetDisplayBits(f.bits);
+    orv::gdi::SetDisplaySize(f.width, f.height);
+    m->cursor = POINT{f.width / 2, f.height / 2};
     return m;
   }();
   return *manager;
@@ -128,11 +131,6 @@ HWND WindowManager::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
   if (!Find(handle)) return nullptr;
   if (style & WS_VISIBLE) Show(*Find(handle), true);
   return handle;
-}
-
-void WindowManager::Unlink(Window& w) {
-  std::vector<HWND>& list = w.parent ? Find(w.parent)->children : topLevels_;
-  list.erase(std::remove(list.begin(), list.end(), w.handle), list.end());
 }
 
 BOOL WindowManager::Destroy(HWND h) {
@@ -395,7 +393,57 @@ Window* WindowManager::NextToPaint() {
   return search(topLevels_);
 }
 
-void WindowManager::ComposeWindow(const Window& w, int wx, int wy, const RECT& clip) {
+namespace {
+
+// Rows into 0x00RRGGBB pixels; the loops hold no checks.
+void Row24(const uint8_t* from, uint32_t* to, int count) {
+  int x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Four pixels from three words: B,G,R bytes are already in the order of
+  // the word's low three bytes.
+  for (; x + 4 <= count; x += 4, from += 12) {
+    uint32_t a, b, c;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + 4, 4);
+    std::memcpy(&c, from + 8, 4);
+    to[x] = a & 0xFFFFFF;
+    to[x + 1] = (a >> 24) | ((b & 0xFFFF) << 8);
+    to[x + 2] = (b >> 16) | ((c & 0xFF) << 16);
+    to[x + 3] = c >> 8;
+  }
+#endif
+  for (; x < count; ++x, from += 3) to[x] = from[0] | (uint32_t(from[1]) << 8) | (uint32_t(from[2]) << 16);
+}
+
+void Row8(const uint8_t* from, uint32_t* to, int count, const uint32_t* colours) {
+  for (int x = 0; x < count; ++x) to[x] = colours[from[x]] & 0xFFFFFF;
+}
+
+void FillBlack(const RECT& r, uint32_t* pixels, int pitch) {
+  int width = r.right - r.left;
+  for (int y = 0; y < r.bottom - r.top; ++y) std::memset(pixels + static_cast<ptrdiff_t>(y) * pitch, 0, width * 4u);
+}
+
+// WM_NCHITTEST and its answers.
+constexpr UINT kNcHitTest = 0x0084;
+HitArea AreaOfHit(LRESULT hit) {
+  switch (hit) {
+    case 2: return HitArea::Caption;
+    case 10: return HitArea::Left;
+    case 11: return HitArea::Right;
+    case 12: return HitArea::Top;
+    case 13: return HitArea::TopLeft;
+    case 14: return HitArea::TopRight;
+    case 15: return HitArea::Bottom;
+    case 16: return HitArea::BottomLeft;
+    case 17: return HitArea::BottomRight;
+    default: return HitArea::Client;
+  }
+}
+
+}  // namespace
+
+void WindowManager::ComposeWindow(const Window& w, int wx, int wy, const RECT& clip, const Target& t) {
   RECT whole = RectIntersect(RECT{wx, wy, wx + w.Width(), wy + w.Height()}, clip);
   if (RectEmpty(whole)) return;
   int ox = wx + w.client.left, oy = wy + w.client.top;
@@ -406,84 +454,183 @@ void WindowManager::ComposeWindow(const Window& w, int wx, int wy, const RECT& c
                      {wx, oy + w.ClientHeight(), wx + w.Width(), wy + w.Height()},
                      {wx, oy, ox, oy + w.ClientHeight()},
                      {ox + w.ClientWidth(), oy, wx + w.Width(), oy + w.ClientHeight()}};
-    for (const RECT& b : bands) ComposeBitmap(w.frame, wx, wy, RectIntersect(b, clip));
+    for (const RECT& b : bands) ComposeBitmap(w.frame, wx, wy, RectIntersect(b, clip), t);
   }
   if (RectEmpty(vis)) return;
-  ComposeBitmap(w.backing, ox, oy, vis);
+  ComposeBitmap(w.backing, ox, oy, vis, t);
   for (HWND c : w.children) {
     Window* cw = Find(c);
-    if (cw && (cw->style & WS_VISIBLE)) ComposeWindow(*cw, ox + cw->rect.left, oy + cw->rect.top, vis);
+    if (cw && (cw->style & WS_VISIBLE)) ComposeWindow(*cw, ox + cw->rect.left, oy + cw->rect.top, vis, t);
   }
 }
 
-void WindowManager::ComposeBitmap(HBITMAP bitmap, int ox, int oy, const RECT& vis) {
+void WindowManager::ComposeBitmap(HBITMAP bitmap, int ox, int oy, const RECT& vis, const Target& t) {
   if (RectEmpty(vis)) return;
   orv::gdi::PixelView v;
   if (bitmap && orv::gdi::GetBitmapPixels(bitmap, &v)) {
+    // The part the store covers; a store smaller than its window leaves the
+    // rest as it was.
+    RECT stored = RectIntersect(vis, RECT{ox, oy, ox + v.width, oy + v.height});
     uint32_t system[256];
     const uint32_t* colours = v.colours;
     if (v.bitsPerPixel == 8 && !colours) {
       orv::gdi::GetSystemPaletteColours(system);
       colours = system;
     }
-    for (int y = vis.top; y < vis.bottom; ++y) {
-      int sy = y - oy;
-      if (sy < 0 || sy >= v.height) continue;
-      uint8_t* dst = desktop_.data() + static_cast<size_t>(y) * desktopW_ * 3;
-      const uint8_t* src = v.bits + static_cast<size_t>(sy) * v.stride;
-      for (int x = vis.left; x < vis.right; ++x) {
-        int sx = x - ox;
-        if (sx < 0 || sx >= v.width) continue;
-        if (v.bitsPerPixel == 24) {
-          std::memcpy(dst + 3 * x, src + 3 * sx, 3);
-        } else if (v.bitsPerPixel == 8) {
-          uint32_t c = colours ? colours[src[sx]] : 0;
-          dst[3 * x] = c & 0xFF;
-          dst[3 * x + 1] = (c >> 8) & 0xFF;
-          dst[3 * x + 2] = (c >> 16) & 0xFF;
-        }
+    int count = stored.right - stored.left;
+    bool known = v.bitsPerPixel == 24 || v.bitsPerPixel == 8;
+    if (!RectEmpty(stored) && known) {
+      for (int y = stored.top; y < stored.bottom; ++y) {
+        const uint8_t* from = v.bits + static_cast<ptrdiff_t>(y - oy) * v.stride;
+        uint32_t* to = t.pixels + static_cast<ptrdiff_t>(y - t.top) * t.pitch + (stored.left - t.left);
+        if (v.bitsPerPixel == 24)
+          Row24(from + 3 * (stored.left - ox), to, count);
+        else
+          Row8(from + (stored.left - ox), to, count, colours);
       }
     }
   }
 }
 
-void WindowManager::DrawCaret() {
+void WindowManager::DrawCaret(uintptr_t topLevel, const RECT& area, const Target& t) {
   Window* w = Find(caret.owner);
   if (!w || caret.hidden > 0 || !IsVisible(*w)) return;
+  if (topLevel) {
+    const Window* top = w;
+    while (top->parent) top = Find(top->parent);
+    if (reinterpret_cast<uintptr_t>(top->handle) != topLevel) return;
+  }
   POINT o = ClientOrigin(*w);
   RECT client{o.x, o.y, o.x + w->ClientWidth(), o.y + w->ClientHeight()};
   RECT r{o.x + caret.x, o.y + caret.y, o.x + caret.x + caret.width, o.y + caret.y + caret.height};
-  r = RectIntersect(RectIntersect(r, client), RECT{0, 0, desktopW_, desktopH_});
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      for (int c = 0; c < 3; ++c) desktop_[(static_cast<size_t>(y) * desktopW_ + x) * 3 + c] ^= 0xFF;
+  r = RectIntersect(RectIntersect(r, client), area);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y - t.top) * t.pitch - t.left;
+    for (int x = r.left; x < r.right; ++x) row[x] ^= 0xFFFFFF;
+  }
 }
 
-const std::vector<uint8_t>& WindowManager::Compose(int* width, int* height, int* stride) {
+bool WindowManager::StoreCovers(const Window& w, const RECT& area) const {
+  auto extent = [](HBITMAP bitmap, int left, int top, int width, int height, RECT* out) {
+    orv::gdi::PixelView v;
+    if (!bitmap || !orv::gdi::GetBitmapPixels(bitmap, &v)) return false;
+    if (v.bitsPerPixel != 24 && v.bitsPerPixel != 8) return false;
+    *out = RECT{left, top, left + std::min(v.width, width), top + std::min(v.height, height)};
+    return true;
+  };
+  auto inside = [](const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+  };
+  RECT client;
+  if (!extent(w.backing, w.rect.left + w.client.left, w.rect.top + w.client.top, w.ClientWidth(), w.ClientHeight(),
+              &client))
+    return false;
+  if (inside(area, client)) return true;
+  // A framed window covers all of itself when both stores are whole.
+  RECT frame;
+  return w.frame && client.right - client.left == w.ClientWidth() && client.bottom - client.top == w.ClientHeight() &&
+         extent(w.frame, w.rect.left, w.rect.top, w.Width(), w.Height(), &frame) && inside(area, frame) &&
+         frame.right - frame.left == w.Width() && frame.bottom - frame.top == w.Height();
+}
+
+void WindowManager::Compose(uintptr_t id, const RECT& wanted, uint32_t* pixels, int pitch) {
   PaintNonClientAreas();
+  Target t{pixels, pitch, wanted.left, wanted.top};
   DesktopFormat f = Backend::Get().Format();
-  desktopW_ = f.width;
-  desktopH_ = f.height;
-  desktop_.assign(static_cast<size_t>(desktopW_) * desktopH_ * 3, 0);
-  RECT all{0, 0, desktopW_, desktopH_};
+  if (id == 0) {
+    RECT area = RectIntersect(wanted, RECT{0, 0, f.width, f.height});
+    if (RectEmpty(area)) return;
+    // Black shows only where no window's store lies over the whole area.
+    bool covered = std::any_of(topLevels_.begin(), topLevels_.end(), [&](HWND h) {
+      Window* w = Find(h);
+      return w && (w->style & WS_VISIBLE) && StoreCovers(*w, area);
+    });
+    if (!covered)
+      FillBlack(area, pixels + static_cast<ptrdiff_t>(area.top - t.top) * pitch + (area.left - t.left), pitch);
+    for (HWND h : topLevels_) {
+      Window* w = Find(h);
+      if (w && (w->style & WS_VISIBLE)) ComposeWindow(*w, w->rect.left, w->rect.top, area, t);
+    }
+    DrawCaret(0, area, t);
+    return;
+  }
+  Window* w = Find(reinterpret_cast<HWND>(id));
+  if (!w || w->parent) return;
+  RECT area = RectIntersect(wanted, w->rect);
+  if (RectEmpty(area)) return;
+  if (!StoreCovers(*w, area))
+    FillBlack(area, pixels + static_cast<ptrdiff_t>(area.top - t.top) * pitch + (area.left - t.left), pitch);
+  ComposeWindow(*w, w->rect.left, w->rect.top, area, t);
+  DrawCaret(id, area, t);
+}
+
+std::vector<ShownWindow> WindowManager::Windows() const {
+  std::vector<ShownWindow> shown;
   for (HWND h : topLevels_) {
     Window* w = Find(h);
-    if (w && (w->style & WS_VISIBLE)) ComposeWindow(*w, w->rect.left, w->rect.top, all);
+    if (!w || !(w->style & WS_VISIBLE) || RectEmpty(w->rect)) continue;
+    shown.push_back(ShownWindow{reinterpret_cast<uintptr_t>(h), reinterpret_cast<uintptr_t>(w->owner), w->rect,
+                                w->title});
   }
-  DrawCaret();
-  *width = desktopW_;
-  *height = desktopH_;
-  *stride = desktopW_ * 3;
-  desktopDirty_ = openWindowDCs > 0;
-  return desktop_;
+  return shown;
+}
+
+HitArea WindowManager::HitTest(uintptr_t id, POINT p) {
+  HWND h = reinterpret_cast<HWND>(id);
+  if (!Find(h)) return HitArea::Client;
+  return AreaOfHit(SendTo(h, kNcHitTest, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
+}
+
+void WindowManager::Placed(uintptr_t id, const RECT& rect) {
+  Window* w = Find(reinterpret_cast<HWND>(id));
+  if (!w || w->parent || RectEmpty(rect)) return;
+  if (std::memcmp(&w->rect, &rect, sizeof rect) == 0) return;
+  SetRect(*w, rect, true);
+}
+
+void WindowManager::MarkDirty(HWND h, const RECT* client) {
+  Window* w = Find(h);
+  if (!w) return;
+  POINT o = ClientOrigin(*w);
+  RECT r;
+  if (client) {
+    r = RectIntersect(*client, RECT{0, 0, w->ClientWidth(), w->ClientHeight()});
+    r = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+  } else {
+    // Nothing named: the whole window, frame and all.
+    POINT at = WindowOrigin(*w);
+    r = RECT{at.x, at.y, at.x + w->Width(), at.y + w->Height()};
+  }
+  if (RectEmpty(r)) return;
+  // An area inside one already marked adds nothing; one that holds others
+  // takes their place.
+  auto inside = [](const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+  };
+  for (const RECT& d : dirty_)
+    if (inside(r, d)) return;
+  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [&](const RECT& d) { return inside(d, r); }),
+               dirty_.end());
+  // Many small areas cost more to present one by one than their union.
+  if (dirty_.size() >= 16) {
+    RECT all = r;
+    for (const RECT& d : dirty_) all = RectUnion(all, d);
+    dirty_.assign(1, all);
+    return;
+  }
+  dirty_.push_back(r);
 }
 
 void WindowManager::PresentIfDirty() {
-  Backend& b = Backend::Get();
-  if (b.IsHeadless() || !desktopDirty_) return;
-  int w, h, s;
-  const std::vector<uint8_t>& d = Compose(&w, &h, &s);
-  b.Present(d.data(), w, h, s);
+  PaintNonClientAreas();
+  if (!allDirty_ && dirty_.empty()) return;
+  DesktopFormat f = Backend::Get().Format();
+  std::vector<RECT> dirty;
+  if (allDirty_) dirty.push_back(RECT{0, 0, f.width, f.height});
+  else dirty.swap(dirty_);
+  dirty_.clear();
+  allDirty_ = openWindowDCs > 0;
+  Backend::Get().Present(*this, dirty);
 }
 
 }  // namespace orv::platform

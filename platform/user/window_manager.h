@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/handle_table.h"
 #include "platform/user/user.h"
 
@@ -59,7 +60,7 @@ struct Window {
   bool HasNonClient() const { return client.left > 0 || client.top > 0 || client.right < Width() || client.bottom < Height(); }
 };
 
-class WindowManager {
+class WindowManager : public Screen {
  public:
   static WindowManager& Get();
 
@@ -103,29 +104,44 @@ class WindowManager {
   void Invalidate(Window& w, const RECT* rect, bool erase);
   Window* NextToPaint();  // a visible window with an update region
 
-  // Compositing onto the desktop (B,G,R rows).
-  void MarkDesktopDirty() { desktopDirty_ = true; }
-  bool DesktopDirty() const { return desktopDirty_; }
-  const std::vector<uint8_t>& Compose(int* width, int* height, int* stride);
+  // What changed on the desktop since the last present: the whole of it, or
+  // a window's area (client coordinates; null for the whole window).
+  void MarkDesktopDirty() { allDirty_ = true; }
+  void MarkDirty(HWND h, const RECT* client);
+  // Hands what changed to the backend.
   void PresentIfDirty();
+  // Writes the whole desktop as an RGB PNG file; false on failure.
+  bool Snapshot(const std::string& path);
+
+  // The backend's view of the desktop.
+  std::vector<ShownWindow> Windows() const override;
+  void Compose(uintptr_t id, const RECT& area, uint32_t* pixels, int pitch) override;
+  HitArea HitTest(uintptr_t id, POINT desktop) override;
+  void Placed(uintptr_t id, const RECT& rect) override;
 
   std::vector<HWND> TopLevels() const { return topLevels_; }
   int openWindowDCs = 0;  // CS_OWNDC or unreleased DCs keep the desktop dirty
 
  private:
+  // Where composed pixels go: `pixels` holds desktop point (left, top).
+  struct Target {
+    uint32_t* pixels;
+    int pitch;
+    int left, top;
+  };
+
   WindowManager() = default;
-  void Unlink(Window& w);
-  void ComposeWindow(const Window& w, int originX, int originY, const RECT& clip);
-  void ComposeBitmap(HBITMAP bitmap, int originX, int originY, const RECT& clip);
+  void ComposeWindow(const Window& w, int originX, int originY, const RECT& clip, const Target& target);
+  void ComposeBitmap(HBITMAP bitmap, int originX, int originY, const RECT& clip, const Target& target);
+  void DrawCaret(uintptr_t topLevel, const RECT& area, const Target& target);
+  bool StoreCovers(const Window& w, const RECT& area) const;  // its stores fill `area` (desktop)
   bool paintingNonClient_ = false;
-  void DrawCaret();
 
   HandleTable<Window, HWND> windows_;
   std::vector<WindowClassEntry> classes_;
   std::vector<HWND> topLevels_;  // bottom to top
-  std::vector<uint8_t> desktop_;
-  int desktopW_ = 0, desktopH_ = 0;
-  bool desktopDirty_ = true;
+  std::vector<RECT> dirty_;      // desktop coordinates
+  bool allDirty_ = true;
 };
 
 // Sends through the window's procedure; 0 for a dead window.

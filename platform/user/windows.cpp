@@ -384,10 +384,7 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN) return FALSE;
   int vk = static_cast<int>(msg->wParam);
   bool shift = WM().keyDown[VK_SHIFT] != 0;
-  int ch = 0;
-  if (vk >= 'A' && vk <= 'Z') ch = shift ? vk : vk - 'A' + 'a';
-  else if (vk >= '0' && vk <= '9') ch = vk;
-  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB || vk == VK_BACK) ch = vk;
+  int ch = orv::platform::Backend::Get().KeyCharacter(vk, shift);
   if (!ch) return FALSE;
   MessageQueue::Get().Post(msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam);
   return TRUE;

@@ -3,6 +3,7 @@
 # takes a screenshot, and compares it pixel for pixel with the headless
 # backend's snapshot of the same page at the same desktop size.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 writer=$2
 work=$3
@@ -19,13 +20,11 @@ ORV_BACKEND=headless ORV_DESKTOP=800x600x24 ORV_SCRIPT=<(printf '1500 snap headl
   ORV_TRACE=headless-trace.txt ./SHOW.scr /s >headless.log 2>&1 || { echo "headless run failed"; cat headless.log; exit 1; }
 [ -s headless.png ] || { echo "no headless snapshot"; exit 1; }
 
-display=":$(( 90 + RANDOM % 500 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+. "$here/../../support/xvfb.sh"
+xvfb=""
+start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 ORV_BACKEND=sdl ORV_DESKTOP=800x600x24 ORV_TRACE=sdl-trace.txt ./SHOW.scr /s >sdl.log 2>&1 &
 pid=$!
 for _ in $(seq 100); do

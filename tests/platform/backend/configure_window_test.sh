@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# Starts the player's configuration dialog with the SDL backend under Xvfb,
-# checks that its window exists and that a screenshot of it is not blank,
-# then answers the dialog with Return and checks the exit status.
+# Starts the player's configuration dialog with the SDL backend under Xvfb:
+# it must be a window of its own, the size and place of the dialog and not
+# of the screen, showing what the headless backend shows there. Then Return
+# answers the dialog and the player exits with status 0.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 work=$2
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v import >/dev/null &&
-  command -v xdotool >/dev/null || { echo "Xvfb, xwininfo, import or xdotool missing: skipped"; exit 77; }
+for tool in Xvfb xwininfo import compare convert xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+rm -rf "$work"
 mkdir -p "$work"
-display=":$(( 90 + RANDOM % 500 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-ORV_BACKEND=sdl ORV_DESKTOP=640x480x24 ORV_TRACE="$work/trace.txt" "$player" /c >"$work/player.log" 2>&1 &
+cd "$work"
+ORV_BACKEND=headless ORV_DESKTOP=800x600x24 ORV_SCRIPT=<(printf '500 snap headless.png\n600 key RETURN\n') \
+  "$player" /c >headless.log 2>&1 || { echo "headless run failed"; cat headless.log; exit 1; }
+
+. "$here/../../support/xvfb.sh"
+xvfb=""
+start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
+pid=""
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+ORV_BACKEND=sdl ORV_DESKTOP=800x600x24 ORV_TRACE=trace.txt "$player" /c >player.log 2>&1 &
 pid=$!
 id=""
 for _ in $(seq 100); do
-  id=$(xwininfo -root -tree 2>/dev/null | awk '/"ORVPLAY"/ {print $1; exit}')
-  [ -n "$id" ] && grep -q "dialog 2003 open" "$work/trace.txt" 2>/dev/null && break
+  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Information"/ {print $1; exit}')
+  [ -n "$id" ] && grep -q "dialog 2003 open" trace.txt 2>/dev/null && break
   sleep 0.1
 done
-[ -n "$id" ] || { echo "no ORVPLAY window appeared"; cat "$work/player.log"; exit 1; }
+[ -n "$id" ] || { echo "no window of the dialog appeared"; xwininfo -root -tree; cat player.log; exit 1; }
 sleep 0.5
 # Waiting for input must not poll: over two idle seconds the player may use
 # well under 1% of a processor (clock ticks of 10 ms: at most 2).
@@ -34,14 +41,22 @@ if [ "${ORV_SANITIZED:-0}" != 1 ]; then
   echo "idle processor ticks: $((after - before))"
   [ $((after - before)) -le 2 ] || { echo "the idle player polls"; exit 1; }
 fi
-import -window "$id" "$work/shot.png" || { echo "screenshot failed"; exit 1; }
-colours=$(convert "$work/shot.png" -format '%k' info:)
-echo "window $id, $colours colours"
-[ "$colours" -gt 2 ] || { echo "the window is blank"; exit 1; }
+geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
+echo "dialog window $id: $geometry"
+case "$geometry" in
+  800x600*) echo "the dialog covers the screen"; exit 1 ;;
+esac
+import -window "$id" sdl.png || { echo "screenshot failed"; exit 1; }
+convert headless.png -crop "$geometry" +repage expected.png
+differing=$(compare -metric AE expected.png sdl.png null: 2>&1)
+echo "pixels that differ from the headless desktop there: $differing"
+[ "$differing" = "0" ] || { echo "the window is not the dialog"; exit 1; }
 xdotool windowfocus "$id" key Return 2>/dev/null || xdotool key Return
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 wait $pid
 status=$?
-[ "$status" -eq 0 ] || { echo "player exit status $status"; cat "$work/player.log"; exit 1; }
-grep -q "dialog 2003 close 1" "$work/trace.txt" || { echo "the dialog did not close with OK"; cat "$work/trace.txt"; exit 1; }
+pid=""
+[ "$status" -eq 0 ] || { echo "player exit status $status"; cat player.log; exit 1; }
+grep -q "dialog 2003 close 1" trace.txt || { echo "the dialog did not close with OK"; cat trace.txt; exit 1; }
 echo "ok"

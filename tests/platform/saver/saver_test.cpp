@@ -2,6 +2,8 @@
 // queue, seen through the probe program's trace.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/run_program.h"
 
 using orv::test::ProgramPath;
@@ -69,6 +71,45 @@ TEST(Saver, PreviewMakesAChildTitledPreview) {
   EXPECT_FALSE(r.Has("probe destroy") && r.TimeOf("probe destroy") < 300);
 }
 
+struct PreviewIdCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool valid;
+};
+
+// Ids as X11 tools print them (xwininfo: 0x...), and what is not one.
+const PreviewIdCase kPreviewIds[] = {
+    {"decimal", {"/p", "1234"}, true},
+    {"hex", {"/p", "0x4d2"}, true},
+    {"hex_upper", {"-P", "0X4D2"}, true},
+    {"after_colon", {"/p:1234"}, true},
+    {"missing", {"/p"}, false},
+    {"letters", {"/p", "12ab"}, false},
+    {"bare_hex_prefix", {"/p", "0x"}, false},
+    {"negative", {"/p", "-5"}, false},
+    {"zero", {"/p", "0"}, false},
+    {"too_large", {"/p", "0x1ffffffffffffffff"}, false},
+    {"colon_junk", {"/p:zz"}, false},
+};
+
+class SaverPreviewId : public ::testing::TestWithParam<PreviewIdCase> {};
+
+TEST_P(SaverPreviewId, MalformedOrMissingIdIsAnErrorWithoutAWindow) {
+  const PreviewIdCase& c = GetParam();
+  auto r = RunProbe(std::string("preview-id-") + c.name, c.args, "300 quit\n");
+  if (c.valid) {
+    EXPECT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+    EXPECT_TRUE(r.Has("window create \"WindowsScreenSaverClass\" \"Preview\"")) << r.Joined();
+  } else {
+    EXPECT_NE(r.status, 0) << r.Joined();
+    EXPECT_NE(r.stderrText.find("preview window's id"), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(r.Has("window create")) << r.Joined();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, SaverPreviewId, ::testing::ValuesIn(kPreviewIds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Saver, IdleHeadlessRunClosesTheSaver) {
   auto r = RunProbe("idle", {"/s"}, "");
   EXPECT_EQ(r.status, 0) << r.Joined();
@@ -87,8 +128,25 @@ TEST(Saver, RunsAreDeterministic) {
 
 TEST(Script, MalformedLineStopsTheRunWithItsNumber) {
   auto r = RunProbe("badscript", {"/s"}, "# fine\n100 move 1 2\n200 jump 3 4\n");
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // a plain refusal, not a crash while the backend is made
   EXPECT_NE(r.stderrText.find("line 3"), std::string::npos) << r.stderrText;
+}
+
+TEST(Backend, BadSettingsAreRefusedWithStatus2) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* says;
+  } cases[] = {
+      {"desktop", {{"ORV_DESKTOP", "800x600x16"}}, "ORV_DESKTOP"},
+      {"backend", {{"ORV_BACKEND", "vga"}}, "ORV_BACKEND"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunProgram(ProgramPath("saver_probe"), {"/s"}, ScratchDir(std::string("saver-bad-") + c.name), "",
+                        c.env);
+    EXPECT_EQ(r.status, 2) << c.name << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+  }
 }
 
 TEST(Dialogs, TypedPasswordAndListSelectionReachTheProcedure) {

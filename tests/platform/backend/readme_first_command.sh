@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the README's first command (scripts/play.sh) as a user would, under
+# Xvfb with the SDL backend: the demo's first page must show full screen, and
+# a key must end the show with status 0.
+# Usage: readme_first_command.sh TOP WORK. ORV_XVFB_DISPLAY picks the display
+# (default: the first free one).
+set -u
+top=$1
+work=$2
+for tool in Xvfb xwininfo import convert xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then
+  display=$ORV_XVFB_DISPLAY
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+else
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=":$(cat "$work/display")"
+fi
+pid=""
+trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+# What a user's shell has: no backend or desktop chosen; and no demo yet,
+# so that the command has to make it.
+unset ORV_BACKEND ORV_DESKTOP ORV_SCRIPT
+rm -f "$top/build/plain/bin/ORVPLAY.orv"
+ORV_TRACE="$work/trace.txt" bash "$top/scripts/play.sh" >"$work/play.log" 2>&1 &
+pid=$!
+for _ in $(seq 1200); do
+  grep -q " page 0,3,1 0,4,1" "$work/trace.txt" 2>/dev/null && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+grep -q " page 0,3,1 0,4,1" "$work/trace.txt" 2>/dev/null ||
+  { echo "the demo's first page did not show"; tail -20 "$work/play.log"; cat "$work/trace.txt" 2>/dev/null; exit 1; }
+if grep -q "msgbox" "$work/trace.txt"; then
+  echo "the player showed a message box"; cat "$work/trace.txt"; exit 1
+fi
+sleep 0.5
+import -window root "$work/shot.png" || { echo "screenshot failed"; exit 1; }
+# The first page fills the screen in its colour (0x804000 as a COLORREF)
+# around its middle area.
+centre=$(convert "$work/shot.png" -format '%[hex:p{20,20}]' info: 2>/dev/null)
+echo "corner of the page: #$centre"
+case "$centre" in
+  004080*) ;;
+  *) echo "the screen does not show the demo's first page"; exit 1 ;;
+esac
+xdotool key space
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { echo "a key did not end the show"; exit 1; }
+wait $pid
+status=$?
+pid=""
+[ "$status" -eq 0 ] || { echo "exit status $status"; tail -20 "$work/play.log"; exit 1; }
+grep -q " exit 0$" "$work/trace.txt" || { echo "no exit 0 in the trace"; cat "$work/trace.txt"; exit 1; }
+echo "ok"

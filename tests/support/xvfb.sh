@@ -1,0 +1,21 @@
+# Sourced by the tests that need an X server: start_xvfb WIDTHxHEIGHT starts
+# Xvfb on a free display of 300 to 399 (ORV_XVFB_DISPLAY names one instead),
+# exports DISPLAY and sets xvfb to its process id; false when none starts.
+start_xvfb() {
+  local size=$1 tries n
+  for tries in 1 2 3 4 5 6 7 8; do
+    if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then n=${ORV_XVFB_DISPLAY#:}; else n=$(( 300 + RANDOM % 100 )); fi
+    [ -e "/tmp/.X$n-lock" ] && [ -z "${ORV_XVFB_DISPLAY:-}" ] && continue
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >>"${work:-/tmp}/xvfb.log" 2>&1 &
+    xvfb=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xwininfo -root >/dev/null 2>&1 && return 0
+      kill -0 $xvfb 2>/dev/null || break
+      sleep 0.1
+    done
+    kill $xvfb 2>/dev/null
+    [ -n "${ORV_XVFB_DISPLAY:-}" ] && return 1
+  done
+  return 1
+}
