@@ -52,6 +52,16 @@ class Backend {
   virtual void Present(const uint8_t* bgr, int width, int height, int stride) = 0;
   // Wakes a Wait from another thread (sound completions).
   virtual void Wake() = 0;
+
+  // The program's reading of the clock, and a message taken without
+  // waiting: headless, a long stretch of such work moves the virtual clock.
+  virtual DWORD ReadClock() { return Now(); }
+  virtual void Work() {}
+  // Whether a run waiting on no more than this is over (headless: idle).
+  struct Waiting { bool modal, timers, others; DWORD quietSince; };
+  virtual bool RunIsOver(const Waiting&) { return false; }
+  // The preview box made when /p names no window of ours.
+  virtual SIZE PreviewBoxSize() const { return SIZE{Format().width, Format().height}; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);

@@ -1,6 +1,7 @@
 #include "platform/user/message_queue.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/trace.h"
@@ -50,10 +51,33 @@ void MessageQueue::PostQuit(int code) {
   quitCode_ = code;
 }
 
-void MessageQueue::Wake() {
-  // Only the SDL backend blocks for real; it has its own wake-up event.
-  static bool headless = Backend::Get().IsHeadless();
-  if (!headless) Backend::Get().Wake();
+void MessageQueue::Wake() { Backend::Get().Wake(); }
+
+namespace {
+std::atomic<int> g_stopSignal{0};
+}  // namespace
+
+void MessageQueue::RequestStop(int signal) { g_stopSignal.store(signal); }
+bool MessageQueue::StopRequested() { return g_stopSignal.load() != 0; }
+
+void MessageQueue::HandleStopRequest() {
+  int signal = g_stopSignal.exchange(0);
+  if (!signal) return;
+  NoteActivity();
+  if (stopHandler_) stopHandler_(signal);
+}
+
+void MessageQueue::NoteActivity() {
+  activitySeen_ = true;
+  lastActivity_ = Backend::Get().Now();
+}
+
+void MessageQueue::NoticeTraceActivity() {
+  uint64_t lines = TraceLineCount();
+  if (lines != traceLines_ || !activitySeen_) {
+    traceLines_ = lines;
+    NoteActivity();
+  }
 }
 
 bool MessageQueue::Matches(const MSG& m, HWND window, UINT min, UINT max) const {
@@ -68,9 +92,34 @@ void MessageQueue::PostInputTo(HWND target, UINT message, WPARAM wParam, POINT d
   if (!w) return;
   POINT o = wm.ClientOrigin(*w);
   LPARAM lp = MAKELPARAM(static_cast<WORD>(desktop.x - o.x), static_cast<WORD>(desktop.y - o.y));
-  MSG m{target, message, wParam, lp, Backend::Get().Now(), desktop};
-  std::lock_guard<std::mutex> guard(lock_);
-  posted_.push_back(m);
+  PostInput(MSG{target, message, wParam, lp, Backend::Get().Now(), desktop});
+}
+
+void MessageQueue::PostInput(const MSG& m) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    posted_.push_back(m);
+  }
+  if (inputWatcher_) inputWatcher_(m);
+}
+
+void MessageQueue::MoveTo(HWND target) {
+  WindowManager& wm = WindowManager::Get();
+  underCursor_ = wm.WindowAt(wm.cursor);
+  if (!target) return;
+  if (!wm.capture)
+    SendTo(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(1 /* HTCLIENT */, WM_MOUSEMOVE));
+  PostInputTo(target, WM_MOUSEMOVE, MouseKeyState(wm), wm.cursor);
+}
+
+void MessageQueue::NoticeWindowUnderCursor() {
+  // As on the platform, a window that appears under a still pointer (or
+  // leaves one uncovered) gets a mouse move at the pointer's place.
+  WindowManager& wm = WindowManager::Get();
+  HWND under = wm.WindowAt(wm.cursor);
+  if (under == underCursor_) return;
+  HWND target = wm.capture ? wm.capture : under;
+  MoveTo(target && AcceptsInput(wm, target) ? target : nullptr);
 }
 
 void MessageQueue::DeliverInput() {
@@ -104,19 +153,10 @@ void MessageQueue::DeliverInput() {
     static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     int button = std::clamp(e.button, 0, 2);
     switch (e.kind) {
-      case K::MouseMove: {
+      case K::MouseMove:
         wm.cursor = at;
-        HWND t = mouseTarget();
-        if (t) {
-          if (!wm.capture) {
-            Window* w = wm.Find(t);
-            SendTo(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(1 /* HTCLIENT */, WM_MOUSEMOVE));
-            (void)w;
-          }
-          PostInputTo(t, WM_MOUSEMOVE, MouseKeyState(wm), at);
-        }
+        MoveTo(mouseTarget());
         break;
-      }
       case K::ButtonDown:
       case K::DoubleClick: {
         wm.cursor = at;
@@ -146,17 +186,13 @@ void MessageQueue::DeliverInput() {
         HWND t = keyTarget();
         if (!t) break;
         LPARAM lp = down ? 1 : static_cast<LPARAM>(0xC0000001u);
-        MSG m{t, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), static_cast<WPARAM>(vk), lp, b.Now(), wm.cursor};
-        std::lock_guard<std::mutex> guard(lock_);
-        posted_.push_back(m);
+        PostInput(MSG{t, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), static_cast<WPARAM>(vk), lp, b.Now(), wm.cursor});
         break;
       }
       case K::Char: {
         HWND t = keyTarget();
         if (!t) break;
-        MSG m{t, WM_CHAR, static_cast<WPARAM>(e.key & 0xFF), 1, b.Now(), wm.cursor};
-        std::lock_guard<std::mutex> guard(lock_);
-        posted_.push_back(m);
+        PostInput(MSG{t, WM_CHAR, static_cast<WPARAM>(e.key & 0xFF), 1, b.Now(), wm.cursor});
         break;
       }
       case K::Snap: {
@@ -184,7 +220,18 @@ void MessageQueue::DeliverInput() {
 }
 
 bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
+  HandleStopRequest();
   DeliverInput();
+  NoticeWindowUnderCursor();
+  if (!TakeNext(msg, window, min, max, remove)) return false;
+  if (remove || msg->message == WM_PAINT) {
+    Backend::Get().Work();
+    if (msg->message != WM_TIMER) NoteActivity();
+  }
+  return true;
+}
+
+bool MessageQueue::TakeNext(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
   Backend& b = Backend::Get();
   WindowManager& wm = WindowManager::Get();
   {
@@ -229,23 +276,26 @@ bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) 
 void MessageQueue::WaitForWork() {
   Backend& b = Backend::Get();
   WindowManager::Get().PresentIfDirty();
-  bool has = false;
-  DWORD deadline = 0;
+  NoticeTraceActivity();
   DWORD now = b.Now();
-  auto consider = [&](DWORD due) {
-    if (!has || static_cast<int32_t>(due - deadline) < 0) deadline = due;
-    has = true;
-  };
-  // A modal question with no scripted answer left would spin on timers
-  // for ever; the run is idle instead.
-  bool timersCount = !(b.IsHeadless() && modalDepth > 0 && !b.MoreInputExpected());
-  if (timersCount)
-    for (const Timer& t : timers_) consider(NotAfter(t.due, now) ? now : t.due);
+  struct Earliest {
+    bool any = false;
+    DWORD due = 0;
+    void Consider(DWORD d) {
+      if (!any || static_cast<int32_t>(d - due) < 0) due = d;
+      any = true;
+    }
+  } timers, others;
+  for (const Timer& t : timers_) timers.Consider(NotAfter(t.due, now) ? now : t.due);
   for (auto& source : sources_) {
     DWORD due;
-    if (source(&due)) consider(due);
+    if (source(&due)) others.Consider(due);
   }
-  if (b.Wait(has, deadline)) return;
+  if (!b.RunIsOver(Backend::Waiting{modalDepth > 0, timers.any, others.any, lastActivity_})) {
+    Earliest all = timers;
+    if (others.any) all.Consider(others.due);
+    if (b.Wait(all.any, all.due)) return;
+  }
   Trace("end idle");
   if (idleHandler_ && !idleHandled_) {
     idleHandled_ = true;
