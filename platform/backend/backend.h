@@ -60,6 +60,10 @@ class Backend {
   // Whether a run waiting on no more than this is over (headless: idle).
   struct Waiting { bool modal, timers, others; DWORD quietSince; };
   virtual bool RunIsOver(const Waiting&) { return false; }
+  // How often the desktop is shown while the program works without
+  // waiting (0: only when it waits), so a busy show stays visible and takes
+  // input.
+  virtual DWORD BusyPresentInterval() const { return 16; }
   // The preview box made when /p names no window of ours.
   virtual SIZE PreviewBoxSize() const { return SIZE{Format().width, Format().height}; }
 };

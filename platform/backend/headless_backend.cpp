@@ -57,6 +57,7 @@ class HeadlessBackend : public Backend {
     if (w.modal || !w.timers) return true;
     return static_cast<DWORD>(now_ - w.quietSince) >= kQuietEnd;
   }
+  DWORD BusyPresentInterval() const override { return 0; }  // nobody looks
   SIZE PreviewBoxSize() const override { return SIZE{152, 112}; }  // the platform's preview box
 
   bool Wait(bool hasDeadline, DWORD deadline) override {

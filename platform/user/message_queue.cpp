@@ -67,6 +67,16 @@ void MessageQueue::HandleStopRequest() {
   if (stopHandler_) stopHandler_(signal);
 }
 
+void MessageQueue::PresentWhileBusy() {
+  Backend& b = Backend::Get();
+  DWORD interval = b.BusyPresentInterval();
+  if (!interval) return;
+  DWORD now = b.Now();
+  if (static_cast<DWORD>(now - lastPresent_) < interval) return;
+  lastPresent_ = now;
+  WindowManager::Get().PresentIfDirty();
+}
+
 void MessageQueue::NoteActivity() {
   activitySeen_ = true;
   lastActivity_ = Backend::Get().Now();
@@ -221,6 +231,7 @@ void MessageQueue::DeliverInput() {
 
 bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
   HandleStopRequest();
+  PresentWhileBusy();
   DeliverInput();
   NoticeWindowUnderCursor();
   if (!TakeNext(msg, window, min, max, remove)) return false;

@@ -65,6 +65,7 @@ class MessageQueue {
   MessageQueue() = default;
   bool TakeNext(MSG* msg, HWND window, UINT min, UINT max, bool remove);
   void HandleStopRequest();
+  void PresentWhileBusy();
   void NoteActivity();
   void NoticeTraceActivity();
   void NoticeWindowUnderCursor();
@@ -87,6 +88,7 @@ class MessageQueue {
   std::function<void(const MSG&)> inputWatcher_;
   std::function<void(int)> stopHandler_;
   HWND underCursor_ = nullptr;
+  DWORD lastPresent_ = 0;
   // When anything but a timer tick last happened: a message, a paint, a
   // trace line.
   bool activitySeen_ = false;
