@@ -53,6 +53,10 @@ class Backend {
   // Wakes a Wait from another thread (sound completions).
   virtual void Wake() = 0;
 
+  // A PeekMessage that found nothing right after a message: a loop looks
+  // once before it works or waits, so SDL does not wait here; headless moves
+  // the clock as PollTick does.
+  virtual void FirstPoll() {}
   // The program's reading of the clock, and a message taken without
   // waiting: headless, a long stretch of such work moves the virtual clock.
   virtual DWORD ReadClock() { return Now(); }

@@ -42,6 +42,7 @@ class HeadlessBackend : public Backend {
   DWORD Now() override { return now_; }
   void Sleep(DWORD ms) override { MoveBy(ms); }
   void PollTick() override { MoveBy(1); }
+  void FirstPoll() override { MoveBy(1); }
 
   DWORD ReadClock() override {
     Work();

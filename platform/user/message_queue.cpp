@@ -235,6 +235,7 @@ bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) 
   DeliverInput();
   NoticeWindowUnderCursor();
   if (!TakeNext(msg, window, min, max, remove)) return false;
+  foundNothing_ = false;
   if (remove || msg->message == WM_PAINT) {
     Backend::Get().Work();
     if (msg->message != WM_TIMER) NoteActivity();
@@ -282,6 +283,17 @@ bool MessageQueue::TakeNext(MSG* msg, HWND window, UINT min, UINT max, bool remo
     return true;
   }
   return false;
+}
+
+void MessageQueue::NothingFound() {
+  WindowManager::Get().PresentIfDirty();
+  Backend& b = Backend::Get();
+  if (foundNothing_) {
+    b.PollTick();
+  } else {
+    foundNothing_ = true;
+    b.FirstPoll();
+  }
 }
 
 void MessageQueue::WaitForWork() {

@@ -21,6 +21,9 @@ class MessageQueue {
   void PostQuit(int code);
   // One message matching the filter, or false.
   bool Take(MSG* msg, HWND window, UINT min, UINT max, bool remove);
+  // A PeekMessage found nothing: the backend polls (the first time after a
+  // message without waiting).
+  void NothingFound();
   // Blocks until something may be ready; ends an idle headless run.
   void WaitForWork();
   void Wake();
@@ -89,6 +92,7 @@ class MessageQueue {
   std::function<void(int)> stopHandler_;
   HWND underCursor_ = nullptr;
   DWORD lastPresent_ = 0;
+  bool foundNothing_ = false;  // since the last message taken
   // When anything but a timer tick last happened: a message, a paint, a
   // trace line.
   bool activitySeen_ = false;

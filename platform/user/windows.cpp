@@ -354,8 +354,7 @@ LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) { return
 BOOL PeekMessage(LPMSG msg, HWND h, UINT min, UINT max, UINT remove) {
   MSG local;
   if (MessageQueue::Get().Take(msg ? msg : &local, h, min, max, (remove & PM_REMOVE) != 0)) return TRUE;
-  WM().PresentIfDirty();
-  orv::platform::Backend::Get().PollTick();
+  MessageQueue::Get().NothingFound();
   return FALSE;
 }
 

@@ -2,7 +2,8 @@
 # The SDL backend under Xvfb: pointer moves end a show whose pages jump to
 # each other at once, and a show whose pages change in the saver window and
 # in a chapter window, at moments drawn around its page changes; SIGTERM
-# ends a show as input does. Skipped where there is no Xvfb or xdotool.
+# ends a show as input does; an idle show does not poll. Skipped where there
+# is no Xvfb or xdotool.
 set -u
 player=$1
 writer=$2
@@ -73,6 +74,22 @@ for round in 1 2 3 4; do
   run "rounds-$round" rounds two_moves "$x" "$y" "$wait_s"
 done
 run rounds-term rounds terminate
+
+# An idle show wakes for its 100 ms timer and for nothing else: over two
+# seconds about 20 wake-ups, not the 40 a poll of its own would add. A
+# sanitized build has background work of its own: the check is the plain
+# build's.
+idle_wakeups() {
+  sleep 1
+  local before after
+  before=$(awk '/^voluntary_ctxt_switches/ {print $2}' /proc/$pid/status)
+  sleep 2
+  after=$(awk '/^voluntary_ctxt_switches/ {print $2}' /proc/$pid/status)
+  echo "idle wake-ups in 2 s: $((after - before))"
+  [ $((after - before)) -le 30 ] || { echo "the idle show polls"; failures=$((failures + 1)); }
+  kill -TERM $pid
+}
+if [ "${ORV_SANITIZED:-0}" != 1 ]; then run still-idle still idle_wakeups; fi
 
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo ok

@@ -1,20 +1,19 @@
 // Writes the end-to-end shows for the runs under a real display:
-// e2e_show_writer pingpong|rounds FILE.
+// e2e_show_writer pingpong|rounds|still FILE.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "shows.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s pingpong|rounds FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s pingpong|rounds|still FILE\n", argv[0]);
     return 2;
   }
-  bool pingpong = std::strcmp(argv[1], "pingpong") == 0;
-  if (!pingpong && std::strcmp(argv[1], "rounds") != 0) {
-    std::fprintf(stderr, "unknown show %s\n", argv[1]);
-    return 2;
-  }
-  orv::writer::Container c = pingpong ? orv::e2e::PingPong(true) : orv::e2e::Rounds();
-  return c.WriteFile(argv[2]) ? 0 : 1;
+  std::string kind = argv[1];
+  if (kind == "pingpong") return orv::e2e::PingPong(true).WriteFile(argv[2]) ? 0 : 1;
+  if (kind == "rounds") return orv::e2e::Rounds().WriteFile(argv[2]) ? 0 : 1;
+  if (kind == "still") return orv::e2e::StillPage().WriteFile(argv[2]) ? 0 : 1;
+  std::fprintf(stderr, "unknown show %s\n", argv[1]);
+  return 2;
 }
