@@ -21,6 +21,10 @@ class MessageQueue {
   void PostQuit(int code);
   // One message matching the filter, or false.
   bool Take(MSG* msg, HWND window, UINT min, UINT max, bool remove);
+  // The program sent a message: anything but a timer's is activity.
+  void NoteSent(UINT message) {
+    if (message != WM_TIMER) NoteActivity();
+  }
   // A PeekMessage found nothing: the backend polls (the first time after a
   // message without waiting).
   void NothingFound();

@@ -349,7 +349,10 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) { return SendTo(h, message, wParam, lParam); }
+LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  MessageQueue::Get().NoteSent(message);
+  return SendTo(h, message, wParam, lParam);
+}
 
 BOOL PeekMessage(LPMSG msg, HWND h, UINT min, UINT max, UINT remove) {
   MSG local;
