@@ -85,6 +85,24 @@ class Backend {
   virtual int KeyCharacter(int virtualKey, bool shift) const = 0;
   // Wakes a Wait from another thread (sound completions).
   virtual void Wake() = 0;
+
+  // A PeekMessage that found nothing right after a message: a loop looks
+  // once before it works or waits, so SDL does not wait here; headless moves
+  // the clock as PollTick does.
+  virtual void FirstPoll() {}
+  // The program's reading of the clock, and a message taken without
+  // waiting: headless, a long stretch of such work moves the virtual clock.
+  virtual DWORD ReadClock() { return Now(); }
+  virtual void Work() {}
+  // Whether a run waiting on no more than this is over (headless: idle).
+  struct Waiting { bool modal, timers, others; DWORD quietSince; };
+  virtual bool RunIsOver(const Waiting&) { return false; }
+  // How often the desktop is shown while the program works without
+  // waiting (0: only when it waits), so a busy show stays visible and takes
+  // input.
+  virtual DWORD BusyPresentInterval() const { return 16; }
+  // The preview box made when /p names no window of ours.
+  virtual SIZE PreviewBoxSize() const { return SIZE{Format().width, Format().height}; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);

@@ -18,6 +18,14 @@ namespace {
 // a is at or before b on the wrapping 32-bit clock.
 bool NotAfter(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) <= 0; }
 
+// Work done without waiting costs time too: this many clock readings or
+// messages taken make one millisecond, so a program that never waits (pages
+// that jump to each other at once) still reaches its scripted input.
+constexpr int kWorkPerMillisecond = 16;
+// A run whose script is used up ends when nothing but timer ticks has
+// happened for this long.
+constexpr DWORD kQuietEnd = 60000;
+
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(const DesktopFormat& format) : format_(format) {
@@ -33,10 +41,29 @@ class HeadlessBackend : public Backend {
   bool IsHeadless() const override { return true; }
   DesktopFormat Format() const override { return format_; }
   DWORD Now() override { return now_; }
-  void Sleep(DWORD ms) override { now_ += ms; }
-  void PollTick() override { now_ += 1; }
+  void Sleep(DWORD ms) override { MoveBy(ms); }
+  void PollTick() override { MoveBy(1); }
+  void FirstPoll() override { MoveBy(1); }
+
+  DWORD ReadClock() override {
+    Work();
+    return now_;
+  }
+  void Work() override {
+    if (++work_ >= kWorkPerMillisecond) MoveBy(1);
+  }
+
+  bool RunIsOver(const Waiting& w) override {
+    if (MoreInputExpected() || w.others) return false;
+    // A question that no scripted answer will reach is never answered.
+    if (w.modal || !w.timers) return true;
+    return static_cast<DWORD>(now_ - w.quietSince) >= kQuietEnd;
+  }
+  DWORD BusyPresentInterval() const override { return 0; }  // nobody looks
+  SIZE PreviewBoxSize() const override { return SIZE{152, 112}; }  // the platform's preview box
 
   bool Wait(bool hasDeadline, DWORD deadline) override {
+    work_ = 0;
     if (!pending_.empty()) return true;
     if (next_ < script_.size()) {
       DWORD due = start_ + script_[next_].time;
@@ -71,6 +98,11 @@ class HeadlessBackend : public Backend {
   void Wake() override {}
 
  private:
+  void MoveBy(DWORD ms) {
+    now_ += ms;
+    work_ = 0;
+  }
+
   void LoadScript(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) Refuse(std::string("cannot read the script ") + path);
@@ -120,6 +152,7 @@ class HeadlessBackend : public Backend {
   DesktopFormat format_;
   DWORD start_ = 0;
   DWORD now_ = 0;
+  int work_ = 0;  // since the clock last moved
   std::vector<ScriptEvent> script_;
   size_t next_ = 0;
   std::deque<InputEvent> pending_;

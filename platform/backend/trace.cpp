@@ -1,10 +1,11 @@
 #include "platform/backend/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/mm/mm.h"
+#include "platform/backend/backend.h"
 
 namespace orv::platform {
 namespace {
@@ -29,6 +30,8 @@ TraceFile& TheTrace() {
   return *trace;
 }
 
+std::atomic<uint64_t> g_lines{0};
+
 }  // namespace
 
 bool TraceEnabled() {
@@ -37,9 +40,12 @@ bool TraceEnabled() {
   return t.Get() != nullptr;
 }
 
+uint64_t TraceLineCount() { return g_lines.load(); }
+
 void Trace(const std::string& kind, const std::string& fields) {
+  g_lines.fetch_add(1);
   TraceFile& t = TheTrace();
-  DWORD now = timeGetTime();
+  DWORD now = Backend::Get().Now();  // not the program's reading: tracing costs no time
   std::lock_guard<std::mutex> guard(t.lock);
   FILE* f = t.Get();
   if (!f) return;

@@ -1,5 +1,7 @@
 #include "platform/saver/saver.h"
 
+#include <signal.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -47,11 +49,62 @@ HWND MakePreviewHost(uintptr_t handle) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = "ORV_PREVIEW_HOST";
   RegisterClass(&wc);
-  platform::DesktopFormat f = platform::Backend::Get().Format();
-  bool headless = platform::Backend::Get().IsHeadless();
-  int w = headless ? 152 : f.width, hgt = headless ? 112 : f.height;
-  return CreateWindowEx(0, "ORV_PREVIEW_HOST", "", WS_POPUP | WS_VISIBLE, 0, 0, w, hgt, nullptr, nullptr,
+  SIZE box = platform::Backend::Get().PreviewBoxSize();
+  return CreateWindowEx(0, "ORV_PREVIEW_HOST", "", WS_POPUP | WS_VISIBLE, 0, 0, box.cx, box.cy, nullptr, nullptr,
                         hMainInstance, nullptr);
+}
+
+// Ends the show as input does: dialogs first, then the saver window.
+void CloseAsInput() {
+  platform::EndAllModalLoops();
+  if (hMainWindow) PostMessage(hMainWindow, WM_CLOSE, 0, 0);
+}
+
+// Screen-saver managers end a saver with SIGTERM. The handler only records
+// the request; the queue acts on it in the program's own loop. A second
+// signal before that, the program being stuck, ends the process.
+void OnStopSignal(int signal) {
+  if (platform::MessageQueue::StopRequested()) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
+  }
+  platform::MessageQueue::RequestStop(signal);
+}
+
+void InstallStopSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnStopSignal;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+  platform::MessageQueue::Get().SetStopHandler([](int) { CloseAsInput(); });
+}
+
+// The show's own windows above the saver (a chapter's window) are part of
+// it: input there is input to the saver. Dialogs and message boxes keep
+// theirs.
+void WatchInput(const MSG& m) {
+  if (fChildPreview || !hMainWindow || !m.hwnd || m.hwnd == hMainWindow) return;
+  if (platform::MessageQueue::Get().modalDepth > 0) return;
+  HWND top = m.hwnd;
+  while (GetWindowLong(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+  if (!top || top == hMainWindow) return;
+  char cls[16] = {};
+  GetClassName(top, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0) return;
+  // Input over a frame or caption is the window's own: its close box and
+  // caption work without ending the show.
+  if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) return;
+  UINT message = m.message;
+  WPARAM wParam = m.wParam;
+  LPARAM lp = m.lParam;
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    POINT p = m.pt;
+    ScreenToClient(hMainWindow, &p);
+    lp = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+  }
+  PostMessage(hMainWindow, message, wParam, lp);
 }
 
 int RunLoop() {
@@ -111,11 +164,10 @@ int SaverMain(int argc, char** argv) {
   // An unknown switch is neither full screen nor preview: the program
   // treats it as such; the library shows the configuration, as with none.
   platform::Backend::SetPresentation(mode == Mode::FullScreen, mode == Mode::Preview ? handle : 0);
-  platform::MessageQueue::Get().SetIdleHandler([] {
-    // A headless run with nothing left to wait for: as if the user moved.
-    platform::EndAllModalLoops();
-    if (hMainWindow) PostMessage(hMainWindow, WM_CLOSE, 0, 0);
-  });
+  InstallStopSignals();
+  // A headless run with nothing left to wait for: as if the user moved.
+  platform::MessageQueue::Get().SetIdleHandler(CloseAsInput);
+  if (mode == Mode::FullScreen) platform::MessageQueue::Get().SetInputWatcher(WatchInput);
 
   if (mode == Mode::ChangePassword) return 0;  // no saver password here
   if (mode == Mode::Configure) {

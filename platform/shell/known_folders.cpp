@@ -72,8 +72,13 @@ std::string DesktopFolder() {
 }
 
 std::string TempFolder() {
-  std::string t = Env("TMPDIR");
-  return t.empty() ? "/tmp" : t;
+  // The first one set, as the player's temporary and information files ask;
+  // never a drive root, where nothing could be written.
+  for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+    std::string t = Env(name);
+    if (!t.empty()) return t;
+  }
+  return "/tmp";
 }
 
 std::string MakePrivateTempFolder(const std::string& parent, const std::string& prefix) {

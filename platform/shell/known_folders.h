@@ -48,7 +48,7 @@ std::string DesktopFolder();
 // XDG_DATA_HOME or ~/.local/share; XDG_CONFIG_HOME or ~/.config.
 std::string UserDataFolder();
 std::string UserConfigFolder();
-// TMPDIR or /tmp.
+// The temporary folder: TEMP, else TMP, else TMPDIR, else /tmp.
 std::string TempFolder();
 // A new private (0700) folder under `parent` (TempFolder() when empty),
 // or "" on failure.

@@ -1,6 +1,7 @@
 #include "platform/user/message_queue.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/trace.h"
@@ -51,10 +52,43 @@ void MessageQueue::PostQuit(int code) {
   quitCode_ = code;
 }
 
-void MessageQueue::Wake() {
-  // Only the SDL backend blocks for real; it has its own wake-up event.
-  static bool headless = Backend::Get().IsHeadless();
-  if (!headless) Backend::Get().Wake();
+void MessageQueue::Wake() { Backend::Get().Wake(); }
+
+namespace {
+std::atomic<int> g_stopSignal{0};
+}  // namespace
+
+void MessageQueue::RequestStop(int signal) { g_stopSignal.store(signal); }
+bool MessageQueue::StopRequested() { return g_stopSignal.load() != 0; }
+
+void MessageQueue::HandleStopRequest() {
+  int signal = g_stopSignal.exchange(0);
+  if (!signal) return;
+  NoteActivity();
+  if (stopHandler_) stopHandler_(signal);
+}
+
+void MessageQueue::PresentWhileBusy() {
+  Backend& b = Backend::Get();
+  DWORD interval = b.BusyPresentInterval();
+  if (!interval) return;
+  DWORD now = b.Now();
+  if (static_cast<DWORD>(now - lastPresent_) < interval) return;
+  lastPresent_ = now;
+  WindowManager::Get().PresentIfDirty();
+}
+
+void MessageQueue::NoteActivity() {
+  activitySeen_ = true;
+  lastActivity_ = Backend::Get().Now();
+}
+
+void MessageQueue::NoticeTraceActivity() {
+  uint64_t lines = TraceLineCount();
+  if (lines != traceLines_ || !activitySeen_) {
+    traceLines_ = lines;
+    NoteActivity();
+  }
 }
 
 bool MessageQueue::Matches(const MSG& m, HWND window, UINT min, UINT max) const {
@@ -69,9 +103,44 @@ void MessageQueue::PostInputTo(HWND target, UINT message, WPARAM wParam, POINT d
   if (!w) return;
   POINT o = wm.ClientOrigin(*w);
   LPARAM lp = MAKELPARAM(static_cast<WORD>(desktop.x - o.x), static_cast<WORD>(desktop.y - o.y));
-  MSG m{target, message, wParam, lp, Backend::Get().Now(), desktop};
-  std::lock_guard<std::mutex> guard(lock_);
-  posted_.push_back(m);
+  PostInput(MSG{target, message, wParam, lp, Backend::Get().Now(), desktop});
+}
+
+void MessageQueue::PostInput(const MSG& m) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    posted_.push_back(m);
+  }
+  if (inputWatcher_) inputWatcher_(m);
+}
+
+void MessageQueue::MoveTo(HWND target) {
+  WindowManager& wm = WindowManager::Get();
+  underCursor_ = wm.WindowAt(wm.cursor);
+  if (!target) return;
+  LRESULT hit = wm.capture ? HTCLIENT : HitTestAt(target, wm.cursor);
+  if (!wm.capture)
+    SendTo(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+  if (hit == HTCLIENT) {
+    PostInputTo(target, WM_MOUSEMOVE, MouseKeyState(wm), wm.cursor);
+    return;
+  }
+  // Over a frame or caption: the non-client move, with the hit code and
+  // desktop coordinates.
+  POINT at = wm.cursor;
+  MSG m{target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
+        Backend::Get().Now(), at};
+  PostInput(m);
+}
+
+void MessageQueue::NoticeWindowUnderCursor() {
+  // As on the platform, a window that appears under a still pointer (or
+  // leaves one uncovered) gets a mouse move at the pointer's place.
+  WindowManager& wm = WindowManager::Get();
+  HWND under = wm.WindowAt(wm.cursor);
+  if (under == underCursor_) return;
+  HWND target = wm.capture ? wm.capture : under;
+  MoveTo(target && AcceptsInput(wm, target) ? target : nullptr);
 }
 
 void MessageQueue::DeliverInput() {
@@ -114,23 +183,15 @@ void MessageQueue::DeliverInput() {
         return;
       }
       UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-      MSG m{t, nc, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), b.Now(), at};
-      std::lock_guard<std::mutex> guard(lock_);
-      posted_.push_back(m);
+      PostInput(MSG{t, nc, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), b.Now(),
+                    at});
     };
     auto hitAt = [&](HWND t) -> LRESULT { return wm.capture ? HTCLIENT : HitTestAt(t, at); };
     switch (e.kind) {
-      case K::MouseMove: {
+      case K::MouseMove:
         wm.cursor = at;
-        HWND t = mouseTarget();
-        if (t) {
-          LRESULT hit = hitAt(t);
-          if (!wm.capture)
-            SendTo(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
-          postMouse(t, WM_MOUSEMOVE, hit);
-        }
+        MoveTo(mouseTarget());
         break;
-      }
       case K::ButtonDown:
       case K::DoubleClick: {
         wm.cursor = at;
@@ -161,17 +222,13 @@ void MessageQueue::DeliverInput() {
         HWND t = keyTarget();
         if (!t) break;
         LPARAM lp = down ? 1 : static_cast<LPARAM>(0xC0000001u);
-        MSG m{t, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), static_cast<WPARAM>(vk), lp, b.Now(), wm.cursor};
-        std::lock_guard<std::mutex> guard(lock_);
-        posted_.push_back(m);
+        PostInput(MSG{t, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), static_cast<WPARAM>(vk), lp, b.Now(), wm.cursor});
         break;
       }
       case K::Char: {
         HWND t = keyTarget();
         if (!t) break;
-        MSG m{t, WM_CHAR, static_cast<WPARAM>(e.key & 0xFF), 1, b.Now(), wm.cursor};
-        std::lock_guard<std::mutex> guard(lock_);
-        posted_.push_back(m);
+        PostInput(MSG{t, WM_CHAR, static_cast<WPARAM>(e.key & 0xFF), 1, b.Now(), wm.cursor});
         break;
       }
       case K::Snap: {
@@ -197,7 +254,20 @@ void MessageQueue::DeliverInput() {
 }
 
 bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
+  HandleStopRequest();
+  PresentWhileBusy();
   DeliverInput();
+  NoticeWindowUnderCursor();
+  if (!TakeNext(msg, window, min, max, remove)) return false;
+  foundNothing_ = false;
+  if (remove || msg->message == WM_PAINT) {
+    Backend::Get().Work();
+    if (msg->message != WM_TIMER) NoteActivity();
+  }
+  return true;
+}
+
+bool MessageQueue::TakeNext(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
   Backend& b = Backend::Get();
   WindowManager& wm = WindowManager::Get();
   {
@@ -240,26 +310,40 @@ bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) 
   return false;
 }
 
+void MessageQueue::NothingFound() {
+  WindowManager::Get().PresentIfDirty();
+  Backend& b = Backend::Get();
+  if (foundNothing_) {
+    b.PollTick();
+  } else {
+    foundNothing_ = true;
+    b.FirstPoll();
+  }
+}
+
 void MessageQueue::WaitForWork() {
   Backend& b = Backend::Get();
   WindowManager::Get().PresentIfDirty();
-  bool has = false;
-  DWORD deadline = 0;
+  NoticeTraceActivity();
   DWORD now = b.Now();
-  auto consider = [&](DWORD due) {
-    if (!has || static_cast<int32_t>(due - deadline) < 0) deadline = due;
-    has = true;
-  };
-  // A modal question with no scripted answer left would spin on timers
-  // for ever; the run is idle instead.
-  bool timersCount = !(b.IsHeadless() && modalDepth > 0 && !b.MoreInputExpected());
-  if (timersCount)
-    for (const Timer& t : timers_) consider(NotAfter(t.due, now) ? now : t.due);
+  struct Earliest {
+    bool any = false;
+    DWORD due = 0;
+    void Consider(DWORD d) {
+      if (!any || static_cast<int32_t>(d - due) < 0) due = d;
+      any = true;
+    }
+  } timers, others;
+  for (const Timer& t : timers_) timers.Consider(NotAfter(t.due, now) ? now : t.due);
   for (auto& source : sources_) {
     DWORD due;
-    if (source(&due)) consider(due);
+    if (source(&due)) others.Consider(due);
   }
-  if (b.Wait(has, deadline)) return;
+  if (!b.RunIsOver(Backend::Waiting{modalDepth > 0, timers.any, others.any, lastActivity_})) {
+    Earliest all = timers;
+    if (others.any) all.Consider(others.due);
+    if (b.Wait(all.any, all.due)) return;
+  }
   Trace("end idle");
   if (idleHandler_ && !idleHandled_) {
     idleHandled_ = true;

@@ -21,6 +21,13 @@ class MessageQueue {
   void PostQuit(int code);
   // One message matching the filter, or false.
   bool Take(MSG* msg, HWND window, UINT min, UINT max, bool remove);
+  // The program sent a message: anything but a timer's is activity.
+  void NoteSent(UINT message) {
+    if (message != WM_TIMER) NoteActivity();
+  }
+  // A PeekMessage found nothing: the backend polls (the first time after a
+  // message without waiting).
+  void NothingFound();
   // Blocks until something may be ready; ends an idle headless run.
   void WaitForWork();
   void Wake();
@@ -33,7 +40,7 @@ class MessageQueue {
 
   // Modal loops (dialogs and message boxes) tell the queue they wait, so
   // that a headless run with no scripted input left ends instead of
-  // spinning on timers.
+  // spinning on timers, and so that input to them is theirs alone.
   int modalDepth = 0;
 
   // What a headless run does when nothing is left to wait for (once);
@@ -43,6 +50,15 @@ class MessageQueue {
   // Other waiting sources (sound and video completions): each answers
   // whether it has a next due time and which.
   void AddDeadlineSource(std::function<bool(DWORD*)> source) { sources_.push_back(std::move(source)); }
+
+  // Sees every input message as it is queued, with its target.
+  void SetInputWatcher(std::function<void(const MSG&)> watcher) { inputWatcher_ = std::move(watcher); }
+
+  // A request to stop (a signal): RequestStop only records it and is safe
+  // in a signal handler; the handler runs at the next look at the queue.
+  static void RequestStop(int signal);
+  static bool StopRequested();
+  void SetStopHandler(std::function<void(int)> handler) { stopHandler_ = std::move(handler); }
 
  private:
   struct Timer {
@@ -54,6 +70,14 @@ class MessageQueue {
   };
 
   MessageQueue() = default;
+  bool TakeNext(MSG* msg, HWND window, UINT min, UINT max, bool remove);
+  void HandleStopRequest();
+  void PresentWhileBusy();
+  void NoteActivity();
+  void NoticeTraceActivity();
+  void NoticeWindowUnderCursor();
+  void MoveTo(HWND target);
+  void PostInput(const MSG& m);
   void DeliverInput();
   bool Matches(const MSG& m, HWND window, UINT min, UINT max) const;
   void PostInputTo(HWND target, UINT message, WPARAM wParam, POINT desktop);
@@ -68,6 +92,16 @@ class MessageQueue {
   std::function<void()> idleHandler_;
   bool idleHandled_ = false;
   std::vector<std::function<bool(DWORD*)>> sources_;
+  std::function<void(const MSG&)> inputWatcher_;
+  std::function<void(int)> stopHandler_;
+  HWND underCursor_ = nullptr;
+  DWORD lastPresent_ = 0;
+  bool foundNothing_ = false;  // since the last message taken
+  // When anything but a timer tick last happened: a message, a paint, a
+  // trace line.
+  bool activitySeen_ = false;
+  DWORD lastActivity_ = 0;
+  uint64_t traceLines_ = 0;
 };
 
 }  // namespace orv::platform

@@ -357,13 +357,15 @@ BOOL PostMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) { return SendTo(h, message, wParam, lParam); }
+LRESULT SendMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  MessageQueue::Get().NoteSent(message);
+  return SendTo(h, message, wParam, lParam);
+}
 
 BOOL PeekMessage(LPMSG msg, HWND h, UINT min, UINT max, UINT remove) {
   MSG local;
   if (MessageQueue::Get().Take(msg ? msg : &local, h, min, max, (remove & PM_REMOVE) != 0)) return TRUE;
-  WM().PresentIfDirty();
-  orv::platform::Backend::Get().PollTick();
+  MessageQueue::Get().NothingFound();
   return FALSE;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/backend/backend.h"
 #include "platform/user/user.h"
 
@@ -83,6 +85,53 @@ TEST(DesktopFormat, ParsesAndRejects) {
   EXPECT_EQ(f.bits, 8);
   for (const char* bad : {"1024x768", "1024x768x16", "0x10x24", "axbx24", "10x10x24x", "-5x10x24"})
     EXPECT_FALSE(ParseDesktopFormat(bad, &f)) << bad;
+}
+
+// A headless backend of its own, without a script.
+std::unique_ptr<Backend> Headless() {
+  unsetenv("ORV_SCRIPT");
+  unsetenv("ORV_CLOCK_START");
+  return MakeHeadlessBackend(DesktopFormat{});
+}
+
+TEST(HeadlessClock, WorkWithoutWaitingMovesItAMillisecondAtATime) {
+  auto b = Headless();
+  DWORD start = b->Now();
+  for (int i = 0; i < 15; ++i) b->ReadClock();
+  EXPECT_EQ(b->Now(), start);  // a short burst costs nothing
+  b->Work();
+  EXPECT_EQ(b->Now(), start + 1);
+  for (int i = 0; i < 10; ++i) b->Work();
+  b->PollTick();  // a wait starts the count afresh
+  EXPECT_EQ(b->Now(), start + 2);
+  for (int i = 0; i < 15; ++i) b->Work();
+  EXPECT_EQ(b->Now(), start + 2);
+  for (int i = 0; i < 16 * 100; ++i) b->ReadClock();
+  EXPECT_EQ(b->Now(), start + 102);  // 15 + 1600 readings: 100 more milliseconds
+}
+
+TEST(HeadlessClock, WhenARunWithoutScriptIsOver) {
+  struct Case {
+    const char* name;
+    Backend::Waiting waiting;
+    DWORD quietFor;
+    bool over;
+  } cases[] = {
+      {"nothing_pending", {false, false, false, 0}, 0, true},
+      {"timers_just_active", {false, true, false, 0}, 100, false},
+      {"timers_quiet_under_a_minute", {false, true, false, 0}, 59999, false},
+      {"timers_quiet_a_minute", {false, true, false, 0}, 60000, true},
+      {"sound_still_playing", {false, true, true, 0}, 120000, false},
+      {"unanswerable_question", {true, true, false, 0}, 0, true},
+      {"question_while_sound_plays", {true, true, true, 0}, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto b = Headless();
+    b->Sleep(c.quietFor + 5);
+    Backend::Waiting w = c.waiting;
+    w.quietSince = b->Now() - c.quietFor;
+    EXPECT_EQ(b->RunIsOver(w), c.over) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A small program on the screen-saver library and the window system, whose
 // behaviour the saver and dialog tests read from its trace.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -86,6 +87,78 @@ int RunTimers() {
   return static_cast<int>(m.wParam);
 }
 
+// A window that ticks every 100 ms and traces its first `traced` ticks; a
+// key ends it with status 4.
+int g_tracedTicks = 0;
+
+LRESULT CALLBACK QuietProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  static int ticks = 0;
+  if (msg == WM_TIMER) {
+    if (++ticks <= g_tracedTicks) Trace("probe", "tick");
+    return 0;
+  }
+  if (msg == WM_KEYDOWN) {
+    PostQuitMessage(4);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+int RunQuiet(int traced) {
+  g_tracedTicks = traced;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = QuietProc;
+  wc.lpszClassName = "PROBE_QUIET";
+  RegisterClass(&wc);
+  HWND h = CreateWindow("PROBE_QUIET", "quiet", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                        nullptr);
+  SetTimer(h, 1, 100, nullptr);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  return static_cast<int>(m.wParam);
+}
+
+// Handlers that never wait: every message posts the next one. A key ends
+// the loop (status 6), or the dialog (Escape, status 7 = IDCANCEL + 5).
+LRESULT CALLBACK SpinProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  static bool stopped = false;
+  if (msg == WM_USER && !stopped) {
+    PostMessage(h, WM_USER, 0, 0);
+    return 0;
+  }
+  if (msg == WM_KEYDOWN) {
+    stopped = true;  // the quit comes after every posted message
+    PostQuitMessage(6);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+INT_PTR CALLBACK SpinDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG || msg == WM_USER) {
+    PostMessage(dialog, WM_USER, 0, 0);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDCANCEL || LOWORD(wp) == IDOK)) {
+    EndDialog(dialog, LOWORD(wp) + 5);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int RunSpin() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = SpinProc;
+  wc.lpszClassName = "PROBE_SPIN";
+  RegisterClass(&wc);
+  HWND h = CreateWindow("PROBE_SPIN", "spin", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                        nullptr);
+  PostMessage(h, WM_USER, 0, 0);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  return static_cast<int>(m.wParam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +184,11 @@ int main(int argc, char** argv) {
     return orv::platform::FinishProcess(0);
   }
   if (mode == "timers") return orv::platform::FinishProcess(RunTimers());
+  if (mode == "quiet") return orv::platform::FinishProcess(RunQuiet(argc > 2 ? std::atoi(argv[2]) : 0));
+  if (mode == "spin") return orv::platform::FinishProcess(RunSpin());
+  if (mode == "spin-dialog") {
+    INT_PTR r = DialogBoxParam(nullptr, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), nullptr, SpinDialogProc, 0);
+    return orv::platform::FinishProcess(static_cast<int>(r));
+  }
   return orv::platform::FinishProcess(orv::saver::SaverMain(argc, argv));
 }
