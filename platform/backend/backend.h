@@ -63,7 +63,6 @@ class Backend {
   // (/s) or a normal window; a preview host is a native window id (X11).
   static void SetPresentation(bool fullScreen, uintptr_t previewHost);
 
-  virtual bool IsHeadless() const = 0;
   virtual DesktopFormat Format() const = 0;
   virtual DWORD Now() = 0;
   virtual void Sleep(DWORD ms) = 0;
@@ -103,6 +102,8 @@ class Backend {
   virtual DWORD BusyPresentInterval() const { return 16; }
   // The preview box made when /p names no window of ours.
   virtual SIZE PreviewBoxSize() const { return SIZE{Format().width, Format().height}; }
+  // Where the pointer is when the window system starts (desktop point).
+  virtual POINT StartingPointer() const { return POINT{Format().width / 2, Format().height / 2}; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const DesktopFormat& format);

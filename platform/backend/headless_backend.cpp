@@ -38,7 +38,6 @@ class HeadlessBackend : public Backend {
     if (const char* path = std::getenv("ORV_SCRIPT"); path && *path) LoadScript(path);
   }
 
-  bool IsHeadless() const override { return true; }
   DesktopFormat Format() const override { return format_; }
   DWORD Now() override { return now_; }
   void Sleep(DWORD ms) override { MoveBy(ms); }

@@ -83,6 +83,7 @@ class SdlBackend : public Backend {
         format_.height = mode.h;
       }
     }
+    fullScreen_ = fullScreen && !previewHost;
     windows_->Configure(format_, fullScreen);
     SDL_StartTextInput();  // every printable character typed arrives as text
     if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
@@ -95,7 +96,23 @@ class SdlBackend : public Backend {
     SDL_Quit();
   }
 
-  bool IsHeadless() const override { return false; }
+  // The real pointer, so that a saver started with it away from the centre
+  // is not ended by the first nudge.
+  POINT StartingPointer() const override {
+    POINT p = Backend::StartingPointer();
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(0, &display) != 0 || display.w <= 0 || display.h <= 0) return p;
+    x -= display.x;
+    y -= display.y;
+    if (x < 0 || y < 0 || x >= display.w || y >= display.h) return p;
+    // A full-screen desktop of another size is scaled onto the display.
+    if (fullScreen_) return POINT{static_cast<LONG>(int64_t(x) * format_.width / display.w),
+                                  static_cast<LONG>(int64_t(y) * format_.height / display.h)};
+    if (x >= format_.width || y >= format_.height) return p;
+    return POINT{x, y};
+  }
   DesktopFormat Format() const override { return format_; }
   DWORD Now() override { return static_cast<DWORD>(SDL_GetTicks64()); }
   void Sleep(DWORD ms) override { SDL_Delay(ms); }
@@ -137,6 +154,7 @@ class SdlBackend : public Backend {
 
  private:
   static constexpr int kHostCheckMs = 100;
+  bool fullScreen_ = false;
 
   bool OpenPreview(uintptr_t host, std::string* error) {
     x_ = XOpenDisplay(nullptr);

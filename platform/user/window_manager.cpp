@@ -32,7 +32,7 @@ WindowManager& WindowManager::Get() {
     // The drawing layer answers device questions in the desktop's format.
     orv::gdi::SetDisplayBits(f.bits);
     orv::gdi::SetDisplaySize(f.width, f.height);
-    m->cursor = POINT{f.width / 2, f.height / 2};
+    m->cursor = Backend::Get().StartingPointer();
     return m;
   }();
   return *manager;
