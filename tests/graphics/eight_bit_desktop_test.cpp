@@ -39,7 +39,9 @@ class EightBitDesktop : public testing::Test {
 // A memory DC holding a display bitmap of size x size.
 struct DisplayBitmapDC {
   explicit DisplayBitmapDC(int size)
-      : dc(CreateCompatibleDC(nullptr)), bitmap(orv::gdi::CreateDisplayBitmap(size, size)), old(SelectObject(dc, bitmap)) {}
+      : dc(CreateCompatibleDC(nullptr)),
+        bitmap(orv::gdi::CreateDisplayBitmap(size, size)),
+        old(SelectObject(dc, bitmap)) {}
   ~DisplayBitmapDC() {
     SelectObject(dc, old);
     DeleteObject(bitmap);
