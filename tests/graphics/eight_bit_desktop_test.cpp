@@ -96,11 +96,8 @@ TEST_F(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
   {
     ORVDrawContext c(dc, nullptr);
     c.SelectPalette(app.palette->GetHandle());
-    void* bits = nullptr;
-    void* mask = nullptr;
-    BITMAPINFO* header = nullptr;
     ORVRect r(1, 1, 4, 4);
-    c.LockBits(&bits, &mask, &header, r);
+    auto [bits, mask, header] = LockBitsOf(c, r);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->bmiHeader.biBitCount, 8);
     EXPECT_EQ(header->bmiColors[252].rgbBlue, 255);  // the application palette's colours
