@@ -41,9 +41,15 @@ TEST(ProgManParse, WindowsTextBecomesUtf8) {
   EXPECT_EQ(orv::platform::TextAsUtf8("cut \xC3"), "cut \xC3\x83");
 }
 
+// Each test's client starts connected and is let go before the folders go.
 class ProgManClientTest : public InstallTest {
  protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    ASSERT_TRUE(client.Init());
+  }
   void TearDown() override {
+    client.Uninit();
     orv::platform::SetProgManServed(true);
     InstallTest::TearDown();
   }
@@ -54,11 +60,11 @@ class ProgManClientTest : public InstallTest {
       for (auto& e : fs::directory_iterator(Apps())) names.push_back(e.path().filename().string());
     return names;
   }
+
+  ORVProgManClient client;
 };
 
 TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Show Group", "/opt/pub/PUB.EXE", "My Show", "/opt/pub/pub.ico"));
   EXPECT_TRUE(client.AddItem("Show Group", "/opt/pub/uninstall.exe", "Uninstall My Show", "/opt/pub/uninstall.exe"));
   EXPECT_FALSE(client.IsGroupEmpty("Show Group"));
@@ -96,8 +102,6 @@ TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
 }
 
 TEST_F(ProgManClientTest, WindowsNamesAreWrittenAsUtf8AndFoundAgain) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   ASSERT_TRUE(client.AddItem("Caf\xE9", "/p/x", "Men\xFC", ""));
   ASSERT_EQ(AppFiles().size(), 1u);
   EXPECT_NE(ReadText(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
@@ -107,8 +111,6 @@ TEST_F(ProgManClientTest, WindowsNamesAreWrittenAsUtf8AndFoundAgain) {
 }
 
 TEST_F(ProgManClientTest, AGroupWithOtherItemsStays) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Shared", "/a/one", "One", ""));
   EXPECT_TRUE(client.AddItem("Shared", "/b/two", "Two", ""));
   EXPECT_TRUE(client.ShowGroup("Shared"));
@@ -117,8 +119,6 @@ TEST_F(ProgManClientTest, AGroupWithOtherItemsStays) {
 }
 
 TEST_F(ProgManClientTest, ValuesWithQuotesAreNeverSent) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_FALSE(client.CreateGroup("x\")][DeleteGroup(\"Accessories"));
   EXPECT_FALSE(client.AddItem("G", "/p", "T\"", ""));
   EXPECT_FALSE(client.DeleteItem("a\nb"));
@@ -129,8 +129,6 @@ TEST_F(ProgManClientTest, ValuesWithQuotesAreNeverSent) {
 }
 
 TEST_F(ProgManClientTest, WithoutAServerEveryCommandFailsAndNoGroupCountsAsEmpty) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Kept", "/p", "Item", ""));
   orv::platform::SetProgManServed(false);
   EXPECT_FALSE(client.CreateGroup("G"));
