@@ -70,13 +70,13 @@ TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
   EXPECT_FALSE(client.IsGroupEmpty("Show Group"));
 
   ASSERT_EQ(AppFiles().size(), 2u);
-  std::string menu = ReadText(root + "/home/.config/menus/applications-merged/orvanta-" +
+  std::string menu = ReadFile(root + "/home/.config/menus/applications-merged/orvanta-" +
                               orv::platform::ProgManSlug("Show Group") + ".menu");
   EXPECT_NE(menu.find("<Name>Show Group</Name>"), std::string::npos);
   EXPECT_NE(menu.find("<Category>X-Orvanta-"), std::string::npos);
   bool sawPlayer = false;
   for (const std::string& n : AppFiles()) {
-    std::string entry = ReadText(Apps() + "/" + n);
+    std::string entry = ReadFile(Apps() + "/" + n);
     EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
     if (entry.find("Name=My Show\n") != std::string::npos) {
       sawPlayer = true;
@@ -104,7 +104,7 @@ TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
 TEST_F(ProgManClientTest, WindowsNamesAreWrittenAsUtf8AndFoundAgain) {
   ASSERT_TRUE(client.AddItem("Caf\xE9", "/p/x", "Men\xFC", ""));
   ASSERT_EQ(AppFiles().size(), 1u);
-  EXPECT_NE(ReadText(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
+  EXPECT_NE(ReadFile(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
   EXPECT_TRUE(client.ShowGroup("Caf\xE9"));
   EXPECT_TRUE(client.DeleteItem("Men\xFC"));
   EXPECT_TRUE(client.DeleteGroup("Caf\xE9"));
