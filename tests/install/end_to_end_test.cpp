@@ -66,6 +66,14 @@ class EndToEndTest : public InstallTest {
                                         std::to_string(disks) + "\r\nTarget_Dir=" + target + "\r\n" + extra);
   }
 
+  // A publication of one disk whose player is a screen saver.
+  void PutSaverOnOneDisk() {
+    std::string zip = root + "/pub.zip";
+    MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
+    Slice(zip, media, 1);
+    WriteSetupIni("SHOW.SCR", 1);
+  }
+
   // An archive made by Info-ZIP, with the destinations as entry comments.
   void MakeInfoZipArchive(const std::string& zip) {
     std::string stage = root + "/stage";
@@ -259,10 +267,7 @@ TEST_F(EndToEndTest, RunNowStartsThePlayerInTheInstallationFolder) {
 }
 
 TEST_F(EndToEndTest, AScreenSaverGetsNoGroupAndSetupIsComplete) {
-  std::string zip = root + "/pub.zip";
-  MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
-  Slice(zip, media, 1);
-  WriteSetupIni("SHOW.SCR", 1);
+  PutSaverOnOneDisk();
   // Directory (OK), create the folder (Yes), "Setup is complete." (OK).
   ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 0) << Trace();
   EXPECT_TRUE(TraceHas("msgbox \"The directory " + target + " does not exist - create ?\" \"Setup\""));
@@ -480,10 +485,7 @@ TEST_F(EndToEndTest, ProgramsOfADosKitStartFromTheirMenuEntries) {
 }
 
 TEST_F(EndToEndTest, UninstallOfALogWithoutAGroupSendsItsCommandsForErr) {
-  std::string zip = root + "/pub.zip";
-  MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
-  Slice(zip, media, 1);
-  WriteSetupIni("SHOW.SCR", 1);
+  PutSaverOnOneDisk();
   ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 0) << Trace();
   ASSERT_EQ(Ini("Group"), "err");
   ASSERT_EQ(RunProgram(kUninstall, {target + "/uninstal.ini"}, {"key Y", "key RETURN"}), 0) << Trace();
