@@ -13,7 +13,7 @@ namespace {
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 HWND MakeWindow(int w, int h) {
-  return test_support::MakeTestWindow("GRAPHICS_TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
+  return orv::test::MakeTestWindow("GRAPHICS_TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
 }
 
 }  // namespace

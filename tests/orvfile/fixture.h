@@ -20,12 +20,12 @@ namespace orv_test {
 using orv::writer::Bytes;
 
 // A file that is removed when the test ends.
-class TempFile : public test_support::TempBytesFile {
+class TempFile : public orv::test::TempBytesFile {
  public:
   explicit TempFile(const Bytes& bytes) : TempBytesFile(bytes, "container", ".orv") {}
 };
 
-using Opened = test_support::OpenedCopy;
+using Opened = orv::test::OpenedCopy;
 
 inline void OpenTop(ORVFile& f, uint32_t slot, int32_t inMemory = 1, int32_t indexData = 1) {
   uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};

@@ -145,13 +145,13 @@ class TestApp : public ORVPlayerApp {
 };
 
 // A file removed when the test ends.
-class TempFile : public test_support::TempBytesFile {
+class TempFile : public orv::test::TempBytesFile {
  public:
   explicit TempFile(const orv::writer::Bytes& bytes, const char* suffix = ".orv")
       : TempBytesFile(bytes, "runtime", suffix) {}
 };
 
-using Opened = test_support::OpenedCopy;
+using Opened = orv::test::OpenedCopy;
 
 inline void OpenTop(ORVFile& f, uint32_t slot) {
   uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};

@@ -12,7 +12,7 @@
 #include "orvfile/win32_file.h"
 #include "tools/container_writer.h"
 
-namespace test_support {
+namespace orv::test {
 
 // The prefix keeps the files of each test group apart in the shared
 // temporary folder.
@@ -44,4 +44,4 @@ struct OpenedCopy {
   int32_t opened = 0;
 };
 
-}  // namespace test_support
+}  // namespace orv::test

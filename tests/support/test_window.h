@@ -7,7 +7,7 @@
 
 #include "platform/user/user.h"
 
-namespace test_support {
+namespace orv::test {
 
 // A window of className; the class is registered with proc the first time
 // it is asked for, and again next time if that failed.
@@ -23,4 +23,4 @@ inline HWND MakeTestWindow(const char* className, WNDPROC proc, const char* titl
   return CreateWindow(className, title, style, x, y, width, height, parent, nullptr, nullptr, nullptr);
 }
 
-}  // namespace test_support
+}  // namespace orv::test

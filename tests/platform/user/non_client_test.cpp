@@ -31,7 +31,7 @@ LRESULT CALLBACK LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND Make(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, const char* title = "Frame") {
-  return test_support::MakeTestWindow("NC_TEST", LoggingProc, title, style, x, y, w, h, parent);
+  return orv::test::MakeTestWindow("NC_TEST", LoggingProc, title, style, x, y, w, h, parent);
 }
 
 void Pump() {

@@ -18,7 +18,7 @@ namespace {
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 HWND MakeWindow(int w = 40, int h = 30) {
-  return test_support::MakeTestWindow("TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
+  return orv::test::MakeTestWindow("TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
 }
 
 TEST(Windows, StaleHandlesFailQuietly) {
