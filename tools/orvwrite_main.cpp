@@ -1,10 +1,10 @@
 // orvwrite KIND OUT: writes a small container of one kind, for end-to-end
 // runs of the player beside a good or a damaged publication.
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/container_writer.h"
 
 using namespace orv::writer;
@@ -26,23 +26,10 @@ constexpr const char* kUsage =
     "KIND: sample, empty, header, cut, slots, length, badid, random\n"
     "A file name that begins with '-' is written as ./-NAME.\n";
 
-int Usage(std::FILE* out, int status) {
-  std::fputs(kUsage, out);
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Usage(stdout, 0);
-    // An option is never taken for a kind or a file name.
-    if (argv[i][0] == '-') {
-      std::fprintf(stderr, "orvwrite: unknown option %s\n", argv[i]);
-      return Usage(stderr, 2);
-    }
-  }
-  if (argc != 3) return Usage(stderr, 2);
+  if (int status = CheckCommandLine(argc, argv, "orvwrite", kUsage, 2); status >= 0) return status;
   std::string kind = argv[1];
   const char* out = argv[2];
   Container c = Sample();
@@ -70,7 +57,7 @@ int main(int argc, char** argv) {
     return (std::fclose(fp) == 0 && ok) ? 0 : 1;
   } else {
     std::fprintf(stderr, "orvwrite: unknown kind %s\n", kind.c_str());
-    return Usage(stderr, 2);
+    return Usage(stderr, kUsage, 2);
   }
   if (!c.WriteFile(out, f)) {
     std::fprintf(stderr, "orvwrite: cannot write %s\n", out);

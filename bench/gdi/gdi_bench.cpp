@@ -43,58 +43,52 @@ struct Dib {
 
 using orv::bench::AgainstMemcpy;
 
-void BM_SrcCopy24(benchmark::State& state) {
-  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
-  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
-                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY); });
-}
-BENCHMARK(BM_SrcCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A blit of width x height from (sourceX, sourceY) to (x, y) between 24-bit
+// frames frameWidth pixels wide.
+struct BlitPlace {
+  int frameWidth, width, height, x, y, sourceX, sourceY;
+};
 
+constexpr BlitPlace kWholeFrame{kWidth, kWidth, kHeight, 0, 0, 0, 0};
 // 1023 pixels of 3 bytes need a padding byte per row: the rows cannot merge
 // into one block move.
-void BM_SrcCopy24PaddedWidth(benchmark::State& state) {
-  constexpr int width = kWidth - 1;
-  Dib src(width, kHeight, 24), dst(width, kHeight, 24);
-  AgainstMemcpy(state, size_t(width) * 3 * kHeight,
-                [&] { BitBlt(dst.dc, 0, 0, width, kHeight, src.dc, 0, 0, SRCCOPY); });
-}
-BENCHMARK(BM_SrcCopy24PaddedWidth)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
+constexpr BlitPlace kPaddedWidth{kWidth - 1, kWidth - 1, kHeight, 0, 0, 0, 0};
 // A 1000 x 700 rectangle inside the frame, at different places in source
 // and destination.
-void BM_SrcCopy24SubRect(benchmark::State& state) {
-  constexpr int width = 1000, height = 700;
-  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
-  AgainstMemcpy(state, size_t(width) * 3 * height,
-                [&] { BitBlt(dst.dc, 11, 30, width, height, src.dc, 17, 5, SRCCOPY); });
+constexpr BlitPlace kSubRect{kWidth, 1000, 700, 11, 30, 17, 5};
+
+void Blit24(benchmark::State& state, const BlitPlace& place, DWORD rop) {
+  Dib src(place.frameWidth, kHeight, 24), dst(place.frameWidth, kHeight, 24);
+  AgainstMemcpy(state, size_t(place.width) * 3 * place.height, [&] {
+    BitBlt(dst.dc, place.x, place.y, place.width, place.height, src.dc, place.sourceX, place.sourceY, rop);
+  });
 }
+
+void BM_SrcCopy24(benchmark::State& state) { Blit24(state, kWholeFrame, SRCCOPY); }
+void BM_SrcCopy24PaddedWidth(benchmark::State& state) { Blit24(state, kPaddedWidth, SRCCOPY); }
+void BM_SrcCopy24SubRect(benchmark::State& state) { Blit24(state, kSubRect, SRCCOPY); }
+void BM_SrcInvert24(benchmark::State& state) { Blit24(state, kWholeFrame, SRCINVERT); }
+void BM_SrcInvert24SubRect(benchmark::State& state) { Blit24(state, kSubRect, SRCINVERT); }
+BENCHMARK(BM_SrcCopy24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SrcCopy24PaddedWidth)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SrcCopy24SubRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_SrcInvert24(benchmark::State& state) {
-  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
-  AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
-                [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCINVERT); });
-}
 BENCHMARK(BM_SrcInvert24)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_SrcInvert24SubRect(benchmark::State& state) {
-  constexpr int width = 1000, height = 700;
-  Dib src(kWidth, kHeight, 24), dst(kWidth, kHeight, 24);
-  AgainstMemcpy(state, size_t(width) * 3 * height,
-                [&] { BitBlt(dst.dc, 11, 30, width, height, src.dc, 17, 5, SRCINVERT); });
-}
 BENCHMARK(BM_SrcInvert24SubRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The mask of a picture's shape: an ellipse, 0 inside and 1 outside. A mask
+// left as made is noise, the worst case.
+void DrawShapeMask(Dib& mask) {
+  PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
+  SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(mask.dc, GetStockObject(NULL_PEN));
+  Ellipse(mask.dc, 0, 0, kWidth, kHeight);
+}
 
 // Picture XOR, monochrome mask AND, picture XOR; the mask is a picture's
 // shape (an ellipse: 0 inside, 1 outside) or, as the worst case, noise.
 void MaskedCopy(benchmark::State& state, bool noise) {
   Dib img(kWidth, kHeight, 24), dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
-  if (!noise) {
-    PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
-    SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
-    SelectObject(mask.dc, GetStockObject(NULL_PEN));
-    Ellipse(mask.dc, 0, 0, kWidth, kHeight);
-  }
+  if (!noise) DrawShapeMask(mask);
   AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight, [&] {
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, img.dc, 0, 0, SRCINVERT);
     BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND);
@@ -110,12 +104,7 @@ BENCHMARK(BM_MaskedCopy24NoiseMask)->UseManualTime()->Unit(benchmark::kMicroseco
 // picture.
 void MaskAnd(benchmark::State& state, bool noise) {
   Dib dst(kWidth, kHeight, 24), mask(kWidth, kHeight, 1);
-  if (!noise) {
-    PatBlt(mask.dc, 0, 0, kWidth, kHeight, WHITENESS);
-    SelectObject(mask.dc, GetStockObject(BLACK_BRUSH));
-    SelectObject(mask.dc, GetStockObject(NULL_PEN));
-    Ellipse(mask.dc, 0, 0, kWidth, kHeight);
-  }
+  if (!noise) DrawShapeMask(mask);
   AgainstMemcpy(state, size_t(kWidth) * 3 * kHeight,
                 [&] { BitBlt(dst.dc, 0, 0, kWidth, kHeight, mask.dc, 0, 0, SRCAND); });
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_player.h"
 #include "graphics/graphics_classes.h"
 #include "orvfile/class_registry.h"
 #include "orvfile/resource_identifier.h"
@@ -28,15 +29,10 @@ namespace {
 
 constexpr int32_t kPageSide = 32;
 
-class WalkApp : public ORVPlayerApp {
+class WalkApp : public orv::bench::BenchPlayer {
  public:
-  WalkApp() : ORVPlayerApp(nullptr) { eventQueue = new ORVEventQ; }
-  ~WalkApp() override { CloseViews(); }
   bool Open(const std::string& path) {
-    ORVExternalResourceIdentifier id;
-    id.fileName = path.c_str();
-    id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
-    MakePublicationFile(id);
+    NamePublicationFile(path);
     return HoldPublicationFile() && ReadPublication();
   }
   BOOL Go(const ORVObjectCode& page) {

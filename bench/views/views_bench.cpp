@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/bench_player.h"
 #include "graphics/graphics_classes.h"
 #include "orvfile/class_registry.h"
 #include "orvfile/resource_identifier.h"
@@ -25,15 +26,10 @@ namespace w = orv::writer;
 
 namespace {
 
-class BenchApp : public ORVPlayerApp {
+class BenchApp : public orv::bench::BenchPlayer {
  public:
-  BenchApp() : ORVPlayerApp(nullptr) { eventQueue = new ORVEventQ; }
-  ~BenchApp() override { CloseViews(); }
   bool Open(const std::string& path) {
-    ORVExternalResourceIdentifier id;
-    id.fileName = path.c_str();
-    id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
-    MakePublicationFile(id);
+    NamePublicationFile(path);
     return ReadPublication();
   }
   BOOL Go(int32_t page) {

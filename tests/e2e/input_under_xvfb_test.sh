@@ -5,21 +5,18 @@
 # ends a show as input does; an idle show does not poll. Skipped where there
 # is no Xvfb or xdotool.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 writer=$2
 work=$3
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwininfo >/dev/null ||
-  { echo "Xvfb, xdotool or xwininfo missing: skipped"; exit 77; }
+. "$here/../support/xvfb.sh"
+need_tools Xvfb xdotool xwininfo
 rm -rf "$work"
 mkdir -p "$work"
-display=":$(( 400 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=""
+start_xvfb 800x600 400 || { echo "Xvfb did not start"; exit 77; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-xwininfo -root >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 77; }
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 
 failures=0
 # run NAME SHOW ACTION...: plays SHOW, waits for its first page, runs the

@@ -12,22 +12,17 @@
 #include <thread>
 
 #include "shows.h"
+#include "tests/support/player_copy.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
 using orv::test::ProgramPath;
 using orv::test::RunProgram;
+using orv::test::PlayerBeside;
 using orv::test::RunResult;
 using orv::test::ScratchDir;
 
 namespace {
-
-fs::path PlayerBeside(const fs::path& dir, const orv::writer::Container& show, const std::string& name = "SHOW") {
-  fs::path player = dir / (name + ".scr");
-  fs::copy_file(ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
-  EXPECT_TRUE(show.WriteFile((dir / (name + ".orv")).string()));
-  return player;
-}
 
 long ExitTime(const RunResult& r) { return r.TimeOf(" exit "); }
 

@@ -186,11 +186,8 @@ TEST(DrawContext, MaskOnlyContextChangesOnlyItsMask) {
   c.PatBlt(14, 14, 3, 3, PATCOPY);
   EXPECT_EQ(m.mask.Get(11, 11), 1u);
   c.BlendFillRect(ORVRect(4, 4, 10, 10), RGB(255, 0, 0), 128);
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect r(4, 4, 8, 8);
-  c.LockBits(&bits, &mask, &header, r);
+  auto [bits, mask, header] = LockBitsOf(c, r);
   EXPECT_EQ(bits, nullptr);
   EXPECT_EQ(header, nullptr);
   EXPECT_NE(mask, nullptr);
@@ -485,11 +482,8 @@ TEST(DrawContext, LocksWithoutPixelMemoryCopyOutAndBack) {
   EXPECT_EQ(window.Get(3, 5), Rgb(200, 200, 200));
   EXPECT_EQ(window.Get(4, 4), 0u);  // the write-back keeps to the clip
   EXPECT_EQ(window.Get(1, 1), 0u);
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect empty(103, 103, 103, 110);
-  c.LockBits(&bits, &mask, &header, empty);
+  auto [bits, mask, header] = LockBitsOf(c, empty);
   EXPECT_EQ(bits, nullptr);
   EXPECT_EQ(header, nullptr);
   c.UnlockBits(TRUE);
@@ -517,11 +511,8 @@ TEST(DrawContext, ExtremeRectanglesTouchOnlyWhatIsLocked) {
   ca->BlendTo(cb, nullptr, huge, huge, 200, 0, 0, 0);
   ca->BlendTo(cb, nullptr, ORVRect(0, 0, 4, 4), huge, 200, 0, 0, 0);
   ca->DrawShadow(cb, nullptr, huge, ORVRect(0, 0, 4, 4), 1000000000, 0, RGB(1, 1, 1), 100);
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect r(0, 0, 4, 4);
-  cb->LockBits(&bits, &mask, &header, r);
+  auto [bits, mask, header] = LockBitsOf(*cb, r);
   ASSERT_NE(bits, nullptr);
   // Equal sizes map pixel to pixel; the stretch maps target (0, 0) to the
   // source's middle.

@@ -20,11 +20,8 @@ std::vector<ORVRect> Dirty(ORVDrawingSurface& s) {
 
 // The byte of the pixel at page (x, y) of a locked DIB-section surface.
 uint8_t* PixelOf(ORVBitmapObjectSurface& s, int x, int y) {
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect r = s.GetBounds();
-  s.LockBits(&bits, &mask, &header, r);
+  auto [bits, mask, header] = LockBitsOf(s, r);
   uint8_t* row = orv::graphics::DibRow(header, bits, y - r.top);
   int bpp = header ? header->bmiHeader.biBitCount : 0;
   s.UnlockBits(FALSE);
@@ -149,11 +146,8 @@ TEST(BitmapSurface, DepthAndKindFollowTheView) {
     ORVDrawContext* c = s.GetDrawContext();
     EXPECT_EQ(c->GetDeviceCaps(BITSPIXEL), k.wantBits);
     // New bitmaps are black, the mask transparent.
-    void* bits = nullptr;
-    void* mask = nullptr;
-    BITMAPINFO* header = nullptr;
     ORVRect r(0, 0, 8, 4);
-    c->LockBits(&bits, &mask, &header, r);
+    auto [bits, mask, header] = LockBitsOf(*c, r);
     ASSERT_NE(bits, nullptr);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(header->bmiHeader.biBitCount, k.wantBits);
@@ -169,11 +163,8 @@ TEST(BitmapSurface, LocksOfDibSectionsAnswerTheWholeSurface) {
   TestApp app;
   RecordingSurface s(ORVRect(10, 20, 30, 40), TRUE, TRUE, nullptr, nullptr);
   ORVDrawContext* c = s.GetDrawContext();
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect r(12, 22, 14, 24);
-  c->LockBits(&bits, &mask, &header, r);
+  LockBitsOf(*c, r);
   EXPECT_TRUE(SameRect(r, ORVRect(10, 20, 30, 40)));
   c->UnlockBits(FALSE);
   // Per-pixel work still lands on the pixels it was asked for.
@@ -201,11 +192,8 @@ TEST(BitmapSurface, DeviceLocksKeepToTheBounds) {
   c->SelectPen(RGB(0, 255, 0));
   c->SelectBrush(RGB(0, 255, 0));
   c->DrawRectangle(ORVRect(25, 35, 40, 50));
-  void* bits = nullptr;
-  void* mask = nullptr;
-  BITMAPINFO* header = nullptr;
   ORVRect r(25, 35, 50, 60);
-  s.LockBits(&bits, &mask, &header, r);
+  auto [bits, mask, header] = LockBitsOf(s, r);
   EXPECT_TRUE(SameRect(r, ORVRect(25, 35, 30, 40)));
   ASSERT_NE(bits, nullptr);
   ASSERT_NE(mask, nullptr);

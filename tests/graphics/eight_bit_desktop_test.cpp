@@ -9,16 +9,49 @@ using namespace graphics_test;
 
 namespace {
 
-// An 8-bit desktop for the length of a test.
-class EightBitDesktop {
+// An 8-bit display for the length of a test.
+class EightBitDisplay {
  public:
-  EightBitDesktop() : was(orv::gdi::GetDisplayBits()) { orv::gdi::SetDisplayBits(8); }
-  ~EightBitDesktop() { orv::gdi::SetDisplayBits(was); }
-  EightBitDesktop(const EightBitDesktop&) = delete;
-  EightBitDesktop& operator=(const EightBitDesktop&) = delete;
+  EightBitDisplay() : was(orv::gdi::GetDisplayBits()) { orv::gdi::SetDisplayBits(8); }
+  ~EightBitDisplay() { orv::gdi::SetDisplayBits(was); }
+  EightBitDisplay(const EightBitDisplay&) = delete;
+  EightBitDisplay& operator=(const EightBitDisplay&) = delete;
 
  private:
   int was;
+};
+
+bool UseDefaultPalette(TestApp& app) {
+  app.palette = std::make_unique<ORVPalette>();
+  app.palette->SetDefault();
+  return true;
+}
+
+// The application with its default palette, made before the display turns
+// 8-bit.
+class EightBitDesktop : public testing::Test {
+ protected:
+  TestApp app;
+  bool withPalette = UseDefaultPalette(app);
+  EightBitDisplay display;
+};
+
+// A memory DC holding a display bitmap of size x size.
+struct DisplayBitmapDC {
+  explicit DisplayBitmapDC(int size)
+      : dc(CreateCompatibleDC(nullptr)),
+        bitmap(orv::gdi::CreateDisplayBitmap(size, size)),
+        old(SelectObject(dc, bitmap)) {}
+  ~DisplayBitmapDC() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  DisplayBitmapDC(const DisplayBitmapDC&) = delete;
+  DisplayBitmapDC& operator=(const DisplayBitmapDC&) = delete;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
 };
 
 COLORREF Entry(ORVPalette& p, int index) {
@@ -28,11 +61,7 @@ COLORREF Entry(ORVPalette& p, int index) {
 
 }  // namespace
 
-TEST(EightBitDesktop, ScreenCompatibleSurfacesTintThroughThePalette) {
-  TestApp app;
-  app.palette = std::make_unique<ORVPalette>();
-  app.palette->SetDefault();
-  EightBitDesktop desktop;
+TEST_F(EightBitDesktop, ScreenCompatibleSurfacesTintThroughThePalette) {
   TestView view(8);
   ORVScreenBuffer a(&view, ORVRect(0, 0, 8, 8), FALSE), b(&view, ORVRect(0, 0, 8, 8), FALSE);
   ASSERT_FALSE(a.UsesDibSections());
@@ -61,22 +90,14 @@ TEST(EightBitDesktop, ScreenCompatibleSurfacesTintThroughThePalette) {
   EXPECT_TRUE(app.errors.empty());
 }
 
-TEST(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
-  TestApp app;
-  app.palette = std::make_unique<ORVPalette>();
-  app.palette->SetDefault();
-  EightBitDesktop desktop;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm = orv::gdi::CreateDisplayBitmap(6, 6);
-  HGDIOBJ old = SelectObject(dc, bm);
+TEST_F(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
+  DisplayBitmapDC memory(6);
+  HDC dc = memory.dc;
   {
     ORVDrawContext c(dc, nullptr);
     c.SelectPalette(app.palette->GetHandle());
-    void* bits = nullptr;
-    void* mask = nullptr;
-    BITMAPINFO* header = nullptr;
     ORVRect r(1, 1, 4, 4);
-    c.LockBits(&bits, &mask, &header, r);
+    auto [bits, mask, header] = LockBitsOf(c, r);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->bmiHeader.biBitCount, 8);
     EXPECT_EQ(header->bmiColors[252].rgbBlue, 255);  // the application palette's colours
@@ -85,21 +106,13 @@ TEST(EightBitDesktop, PlainContextsLockEightBitScratchImages) {
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
   }
-  SelectObject(dc, old);
-  DeleteObject(bm);
-  DeleteDC(dc);
 }
 
 // A true-colour object surface copied onto an 8-bit window goes through
 // the palette's reducer, the window's pixels copied out and back.
-TEST(EightBitDesktop, DeepSurfacesAreReducedOntoAWindow) {
-  TestApp app;
-  app.palette = std::make_unique<ORVPalette>();
-  app.palette->SetDefault();
-  EightBitDesktop desktop;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bm = orv::gdi::CreateDisplayBitmap(6, 6);
-  HGDIOBJ old = SelectObject(dc, bm);
+TEST_F(EightBitDesktop, DeepSurfacesAreReducedOntoAWindow) {
+  DisplayBitmapDC memory(6);
+  HDC dc = memory.dc;
   SelectPalette(dc, app.palette->GetHandle(), FALSE);
   {
     FaceSurface face(8);
@@ -116,8 +129,5 @@ TEST(EightBitDesktop, DeepSurfacesAreReducedOntoAWindow) {
     EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
     picture.ReleaseDrawContext();
   }
-  SelectObject(dc, old);
-  DeleteObject(bm);
-  DeleteDC(dc);
   EXPECT_TRUE(app.errors.empty());
 }

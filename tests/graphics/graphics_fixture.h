@@ -169,4 +169,19 @@ inline ::testing::AssertionResult SameRect(const ORVRect& a, const ORVRect& b) {
                                        << ") != (" << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
 }
 
+// What LockBits hands out, for `auto [bits, mask, header] = LockBitsOf(c, r)`;
+// r is clipped in place as the call leaves it.
+struct LockedBits {
+  void* bits = nullptr;
+  void* mask = nullptr;
+  BITMAPINFO* header = nullptr;
+};
+
+template <class Lockable>
+LockedBits LockBitsOf(Lockable& target, ORVRect& rect) {
+  LockedBits locked;
+  target.LockBits(&locked.bits, &locked.mask, &locked.header, rect);
+  return locked;
+}
+
 }  // namespace graphics_test

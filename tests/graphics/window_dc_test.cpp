@@ -4,6 +4,7 @@
 #include "graphics/screen_buffer.h"
 #include "graphics_fixture.h"
 #include "platform/user/user.h"
+#include "tests/support/test_window.h"
 
 using namespace graphics_test;
 
@@ -12,14 +13,7 @@ namespace {
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 HWND MakeWindow(int w, int h) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "GRAPHICS_TEST_WINDOW";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("GRAPHICS_TEST_WINDOW", "t", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+  return orv::test::MakeTestWindow("GRAPHICS_TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(ArchiveKitTest, ExtractsStoredPathsOrBareNamesAndReportsProgress) {
                                      },
                                      &error))
       << error;
-  EXPECT_EQ(ReadText(root + "/out/top.txt"), "top");
+  EXPECT_EQ(ReadFile(root + "/out/top.txt"), "top");
   EXPECT_EQ(fs::file_size(root + "/out/sub/deep/x.bin"), 70000u);
   EXPECT_EQ(starts, (std::vector<std::string>{"top.txt", "sub/deep/x.bin", "stored.txt"}));
   EXPECT_EQ(lastJob, 100);
@@ -101,7 +101,7 @@ TEST_F(ArchiveKitTest, ABadCrcKeepsTheOriginalFile) {
   ASSERT_TRUE(ORVArchiveKit::ReadDirectory(zip, &entries, &error)) << error;
   EXPECT_FALSE(ORVArchiveKit::Extract(zip, entries, root + "/out", false, nullptr, &error));
   EXPECT_NE(error.find("b.bin"), std::string::npos) << error;
-  EXPECT_EQ(ReadText(root + "/out/b.bin"), "original");
+  EXPECT_EQ(ReadFile(root + "/out/b.bin"), "original");
   for (auto& e : fs::directory_iterator(root + "/out"))
     EXPECT_EQ(e.path().filename().string().find(".~orv"), std::string::npos);  // no temporary left
 }
@@ -122,7 +122,7 @@ TEST_F(ArchiveKitTest, NeverFollowsALinkInTheTree) {
 TEST_F(ArchiveKitTest, DamagedArchivesAreReported) {
   std::string zip = root + "/a.zip";
   MakeZip(zip, {{"a.txt", "", "", 20000}});
-  std::string data = ReadText(zip);
+  std::string data = ReadFile(zip);
   WriteText(root + "/cut.zip", data.substr(0, data.size() / 2));
   WriteText(root + "/none.zip", "not an archive at all");
   std::vector<ORVArchiveEntry> entries;

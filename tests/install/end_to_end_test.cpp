@@ -55,8 +55,8 @@ class EndToEndTest : public InstallTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Trace() { return ReadText(trace); }
-  std::string Output() { return ReadText(root + "/out.txt"); }
+  std::string Trace() { return ReadFile(trace); }
+  std::string Output() { return ReadFile(root + "/out.txt"); }
   bool TraceHas(const std::string& line) { return Trace().find(line) != std::string::npos; }
 
   void WriteSetupIni(const std::string& player, int disks, const std::string& extra = "") {
@@ -64,6 +64,14 @@ class EndToEndTest : public InstallTest {
                                         "\r\nTitle=My Show\r\nGroupName=Orvanta Shows\r\nSetupText=Installing My Show\r\n"
                                         "Number_of_disks=" +
                                         std::to_string(disks) + "\r\nTarget_Dir=" + target + "\r\n" + extra);
+  }
+
+  // A publication of one disk whose player is a screen saver.
+  void PutSaverOnOneDisk() {
+    std::string zip = root + "/pub.zip";
+    MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
+    Slice(zip, media, 1);
+    WriteSetupIni("SHOW.SCR", 1);
   }
 
   // An archive made by Info-ZIP, with the destinations as entry comments.
@@ -113,7 +121,7 @@ struct Picture {
 bool LoadSnapshot(const std::string& png, Picture* pic) {
   std::string ppm = png + ".ppm";
   if (system(("convert '" + png + "' -depth 8 'PPM:" + ppm + "'").c_str()) != 0) return false;
-  std::string data = ReadText(ppm);
+  std::string data = ReadFile(ppm);
   int maxval = 0, consumed = 0;
   if (sscanf(data.c_str(), "P6 %d %d %d%n", &pic->width, &pic->height, &maxval, &consumed) != 3) return false;
   pic->rgb = data.substr(static_cast<size_t>(consumed) + 1);
@@ -125,20 +133,20 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   MakeInfoZipArchive(zip);
   Slice(zip, media, 3);
   ASSERT_EQ(system(("convert -size 16x16 xc:red -fill blue -draw 'rectangle 4,4 11,11' '" + media + "/PUB.ICO'").c_str()), 0);
-  std::string icon = ReadText(media + "/PUB.ICO");
+  std::string icon = ReadFile(media + "/PUB.ICO");
   WriteSetupIni("PUB.EXE", 3, "Icon_File=pub.ico\r\nInstallOnDesktop=1\r\nDoNotUnInstall0=keep.txt\r\n");
   WriteText(target + "/user.txt", "the user's own file");
 
   // Directory (OK), disks 2 and 3 (OK), icons (Yes), desktop (Yes), run (No).
   ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN", "key RETURN", "key Y", "key Y", "key N"}), 0)
       << Trace();
-  EXPECT_EQ(ReadText(target + "/PUB.EXE"), "#!/bin/sh\nexit 0\n");
-  EXPECT_EQ(ReadText(target + "/docs/readme.txt"), "read me");
-  EXPECT_EQ(ReadText(target + "/pub.ico"), icon);
-  EXPECT_EQ(ReadText(windowsDir + "/orvplay.dll"), "dll");
-  EXPECT_EQ(ReadText(systemDir + "/orvsys.drv"), "drv");
-  EXPECT_EQ(ReadText(target + "/DATA/a.dat"), "a");
-  EXPECT_EQ(ReadText(target + "/SOUNDS/s/b.wav"), std::string(150000, 'w'));
+  EXPECT_EQ(ReadFile(target + "/PUB.EXE"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(ReadFile(target + "/docs/readme.txt"), "read me");
+  EXPECT_EQ(ReadFile(target + "/pub.ico"), icon);
+  EXPECT_EQ(ReadFile(windowsDir + "/orvplay.dll"), "dll");
+  EXPECT_EQ(ReadFile(systemDir + "/orvsys.drv"), "drv");
+  EXPECT_EQ(ReadFile(target + "/DATA/a.dat"), "a");
+  EXPECT_EQ(ReadFile(target + "/SOUNDS/s/b.wav"), std::string(150000, 'w'));
   EXPECT_FALSE(Exists(target + "/setup.zip"));
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Exists(target + "/disk" + std::to_string(i) + ".dat"));
 
@@ -161,7 +169,7 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
       "Icon1=My Show\r\n"
       "Icon2=Uninstall My Show\r\n"
       "File12=" + desktop + "\r\n";
-  EXPECT_EQ(ReadText(target + "/uninstal.ini"), expectedIni);
+  EXPECT_EQ(ReadFile(target + "/uninstal.ini"), expectedIni);
 
   std::string t = Trace();
   std::string dde1 = "dde \"[CreateGroup(\\\"Orvanta Shows\\\")]\"";
@@ -186,13 +194,13 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   int entries = 0;
   for (auto& e : fs::directory_iterator(apps)) {
     ++entries;
-    std::string text = ReadText(e.path().string());
+    std::string text = ReadFile(e.path().string());
     EXPECT_NE(text.find("Categories=X-Orvanta-"), std::string::npos);
     EXPECT_NE(text.find("\nIcon=" + target + "/pub.ico.png\n"), std::string::npos) << text;
   }
   EXPECT_EQ(entries, 2);
-  EXPECT_NE(ReadText(desktop).find("Exec=\"" + target + "/PUB.EXE\""), std::string::npos);
-  EXPECT_NE(ReadText(desktop).find("\nIcon=" + target + "/pub.ico.png\n"), std::string::npos);
+  EXPECT_NE(ReadFile(desktop).find("Exec=\"" + target + "/PUB.EXE\""), std::string::npos);
+  EXPECT_NE(ReadFile(desktop).find("\nIcon=" + target + "/pub.ico.png\n"), std::string::npos);
   // The picture is the icon: 16 by 16, red with a blue square.
   Picture png;
   ASSERT_TRUE(LoadSnapshot(target + "/pub.ico.png", &png));
@@ -221,7 +229,7 @@ TEST_F(EndToEndTest, ThreeDisksInstallAndUninstall) {
   EXPECT_FALSE(Exists(target + "/uninstal.ini"));
   EXPECT_FALSE(Exists(target + "/pub.ico"));
   EXPECT_FALSE(Exists(target + "/pub.ico.png"));
-  EXPECT_EQ(ReadText(target + "/user.txt"), "the user's own file");
+  EXPECT_EQ(ReadFile(target + "/user.txt"), "the user's own file");
   // Windows and System files were never recorded, so they stay.
   EXPECT_TRUE(Exists(windowsDir + "/orvplay.dll"));
 }
@@ -254,21 +262,18 @@ TEST_F(EndToEndTest, RunNowStartsThePlayerInTheInstallationFolder) {
   EXPECT_TRUE(TraceHas("shell \"open\" \"" + target + "/PUB.EXE\" \"\""));
   for (int i = 0; i < 100 && !Exists(target + "/started.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(ReadText(target + "/started.txt"), "started\n");
+  EXPECT_EQ(ReadFile(target + "/started.txt"), "started\n");
   EXPECT_FALSE(TraceHas(" dde "));  // icons declined
 }
 
 TEST_F(EndToEndTest, AScreenSaverGetsNoGroupAndSetupIsComplete) {
-  std::string zip = root + "/pub.zip";
-  MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
-  Slice(zip, media, 1);
-  WriteSetupIni("SHOW.SCR", 1);
+  PutSaverOnOneDisk();
   // Directory (OK), create the folder (Yes), "Setup is complete." (OK).
   ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 0) << Trace();
   EXPECT_TRUE(TraceHas("msgbox \"The directory " + target + " does not exist - create ?\" \"Setup\""));
   EXPECT_TRUE(TraceHas("msgbox \"Setup is complete.\" \"Setup\" 0x40"));
   EXPECT_FALSE(TraceHas(" dde "));
-  EXPECT_EQ(ReadText(target + "/SHOW.SCR"), "saver");
+  EXPECT_EQ(ReadFile(target + "/SHOW.SCR"), "saver");
   EXPECT_EQ(Ini("Group"), "err");
 }
 
@@ -316,7 +321,7 @@ TEST_F(EndToEndTest, MissingDiskTruncatedSliceAndBadCrcNeverComplete) {
 
   // A truncated slice.
   Slice(zip, media, 2);
-  std::string second = ReadText(media + "/disk2.dat");
+  std::string second = ReadFile(media + "/disk2.dat");
   WriteText(media + "/disk2.dat", second.substr(0, second.size() / 3));
   EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN", "key RETURN"}), 1);
   EXPECT_TRUE(TraceHas("msgbox \"The publication's archive is damaged")) << Trace();
@@ -407,14 +412,14 @@ TEST_F(EndToEndTest, ExitAtTheFirstQuestionLeavesTheDistributionDisks) {
     EXPECT_EQ(RunProgram(media + "/setup", {}, {"key ESCAPE"}), 0) << Trace();
     EXPECT_TRUE(Exists(media + "/disk1.dat"));
     EXPECT_TRUE(Exists(media + "/disk2.dat"));
-    EXPECT_EQ(ReadText(media + "/setup.zip"), "kit");
+    EXPECT_EQ(ReadFile(media + "/setup.zip"), "kit");
   }
   // Installed into the distribution folder itself: its disks stay too.
   WriteText(media + "/setup.ini", "[Orvanta Publication]\r\nPlayer_Name=PUB.SCR\r\nNumber_of_disks=2\r\nTarget_Dir=" +
                                       media + "\r\n");
   EXPECT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key RETURN", "key RETURN"}), 0) << Trace();
   EXPECT_TRUE(TraceHas("Setup is complete."));
-  EXPECT_EQ(ReadText(media + "/PUB.EXE"), "p");
+  EXPECT_EQ(ReadFile(media + "/PUB.EXE"), "p");
   EXPECT_TRUE(Exists(media + "/disk1.dat"));
   EXPECT_TRUE(Exists(media + "/disk2.dat"));
 }
@@ -435,7 +440,7 @@ TEST_F(EndToEndTest, ExitAtADiskPromptKeepsTheCopiedDiskInTheLog) {
 
 // The value of Exec in a desktop entry, unquoted.
 std::string ExecOf(const std::string& entry) {
-  std::string text = ReadText(entry);
+  std::string text = ReadFile(entry);
   size_t at = text.find("\nExec=");
   if (at == std::string::npos) return "";
   std::string raw = text.substr(at + 6, text.find('\n', at + 6) - at - 6), out;
@@ -451,7 +456,7 @@ TEST_F(EndToEndTest, ProgramsOfADosKitStartFromTheirMenuEntries) {
   std::string zip = root + "/pub.zip";
   MakeZip(zip, {{"PUB.EXE", "<Publication dir>", "#!/bin/sh\necho started > \"$1started.txt\"\n", -1, false, false,
                  false, true},
-                {"uninstall.exe", "<Publication dir>", ReadText(kUninstall), -1, false, false, false, true},
+                {"uninstall.exe", "<Publication dir>", ReadFile(kUninstall), -1, false, false, false, true},
                 {"notes.txt", "<Publication dir>", "n", -1, false, false, false, true}});
   Slice(zip, media, 1);
   WriteSetupIni("PUB.EXE", 1, "InstallOnDesktop=1\r\n");
@@ -464,14 +469,14 @@ TEST_F(EndToEndTest, ProgramsOfADosKitStartFromTheirMenuEntries) {
   std::string player, uninstaller;
   for (auto& e : fs::directory_iterator(root + "/home/.local/share/applications")) {
     std::string exec = ExecOf(e.path().string());
-    EXPECT_EQ(ReadText(e.path().string()).find("\nIcon="), std::string::npos);  // no icon file, no icon
+    EXPECT_EQ(ReadFile(e.path().string()).find("\nIcon="), std::string::npos);  // no icon file, no icon
     (exec.find("uninstall") != std::string::npos ? uninstaller : player) = exec;
   }
   ASSERT_EQ(player, target + "/PUB.EXE");
   ASSERT_EQ(uninstaller, target + "/uninstall.exe");
   EXPECT_EQ(ExecOf(root + "/home/Desktop/My Show.desktop"), player);
   EXPECT_EQ(system(("cd '" + target + "' && '" + player + "'").c_str()), 0);
-  EXPECT_EQ(ReadText(target + "/started.txt"), "started\n");
+  EXPECT_EQ(ReadFile(target + "/started.txt"), "started\n");
   fs::remove(target + "/started.txt");
   // The uninstall program, started from its entry, removes everything.
   EXPECT_EQ(RunProgram(uninstaller, {}, {"key Y", "key RETURN"}, false), 0) << Output();
@@ -480,10 +485,7 @@ TEST_F(EndToEndTest, ProgramsOfADosKitStartFromTheirMenuEntries) {
 }
 
 TEST_F(EndToEndTest, UninstallOfALogWithoutAGroupSendsItsCommandsForErr) {
-  std::string zip = root + "/pub.zip";
-  MakeZip(zip, {{"SHOW.SCR", "<Publication dir>", "saver"}});
-  Slice(zip, media, 1);
-  WriteSetupIni("SHOW.SCR", 1);
+  PutSaverOnOneDisk();
   ASSERT_EQ(RunProgram(media + "/setup", {}, {"key RETURN", "key Y", "key RETURN"}), 0) << Trace();
   ASSERT_EQ(Ini("Group"), "err");
   ASSERT_EQ(RunProgram(kUninstall, {target + "/uninstal.ini"}, {"key Y", "key RETURN"}), 0) << Trace();

@@ -16,17 +16,13 @@
 #include <vector>
 
 #include "install/setup_ui.h"
+#include "tests/support/files.h"
 
 namespace orv::install::test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using orv::test::ReadFile;
 
 inline void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -117,7 +113,7 @@ inline void MakeZip(const std::string& out, const std::vector<ZipSpec>& entries,
 
 // Cuts a file into `count` consecutive slices disk1.dat .. diskN.dat.
 inline void Slice(const std::string& file, const std::string& folder, int count) {
-  std::string data = ReadText(file);
+  std::string data = ReadFile(file);
   size_t part = (data.size() + count - 1) / count;
   for (int i = 0; i < count; ++i) {
     size_t from = std::min(data.size(), part * i);

@@ -72,13 +72,13 @@ TEST_F(ProfileTest, WritesReplaceInPlaceAndAppendAtTheSectionEnd) {
   EXPECT_TRUE(WritePrivateProfileString("Second", "K", "v", ini.c_str()));
   EXPECT_TRUE(WritePrivateProfileString(s, "File2", "/a/c", ini.c_str()));
   EXPECT_TRUE(WritePrivateProfileString(s, "setup", "32bit", ini.c_str()));
-  EXPECT_EQ(ReadText(ini),
+  EXPECT_EQ(ReadFile(ini),
             "[Orvanta Publication UnInstall file]\r\nFile1=/a/b\r\nsetup=32bit\r\nFile2=/a/c\r\n\r\n[Second]\r\nK=v\r\n");
   EXPECT_EQ(Get(ini, s, "File2", ""), "/a/c");
   // Deleting a key, then a section.
   EXPECT_TRUE(WritePrivateProfileString(s, "File1", nullptr, ini.c_str()));
   EXPECT_TRUE(WritePrivateProfileString("Second", nullptr, nullptr, ini.c_str()));
-  EXPECT_EQ(ReadText(ini), "[Orvanta Publication UnInstall file]\r\nsetup=32bit\r\nFile2=/a/c\r\n\r\n");
+  EXPECT_EQ(ReadFile(ini), "[Orvanta Publication UnInstall file]\r\nsetup=32bit\r\nFile2=/a/c\r\n\r\n");
 }
 
 TEST_F(ProfileTest, RefusesNamesAndValuesThatWouldAddLines) {
@@ -139,7 +139,7 @@ TEST_F(ProfileTest, BatchWritesMatchSingleWrites) {
     }
     for (const auto& [k, v] : c.keys) ASSERT_TRUE(WritePrivateProfileString("S", k.c_str(), v.c_str(), one.c_str()));
     ASSERT_TRUE(orv::platform::WriteProfileStrings(batch, "S", c.keys));
-    EXPECT_EQ(ReadText(batch), ReadText(one));
+    EXPECT_EQ(ReadFile(batch), ReadFile(one));
     orv::platform::ProfileSection section(batch, "s");
     EXPECT_EQ(section.Get(c.keys.back().first, "err"), Get(batch, "S", c.keys.back().first.c_str(), "err"));
     EXPECT_EQ(section.Get("Absent", "err"), "err");

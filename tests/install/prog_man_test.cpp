@@ -41,9 +41,15 @@ TEST(ProgManParse, WindowsTextBecomesUtf8) {
   EXPECT_EQ(orv::platform::TextAsUtf8("cut \xC3"), "cut \xC3\x83");
 }
 
+// Each test's client starts connected and is let go before the folders go.
 class ProgManClientTest : public InstallTest {
  protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    ASSERT_TRUE(client.Init());
+  }
   void TearDown() override {
+    client.Uninit();
     orv::platform::SetProgManServed(true);
     InstallTest::TearDown();
   }
@@ -54,23 +60,23 @@ class ProgManClientTest : public InstallTest {
       for (auto& e : fs::directory_iterator(Apps())) names.push_back(e.path().filename().string());
     return names;
   }
+
+  ORVProgManClient client;
 };
 
 TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Show Group", "/opt/pub/PUB.EXE", "My Show", "/opt/pub/pub.ico"));
   EXPECT_TRUE(client.AddItem("Show Group", "/opt/pub/uninstall.exe", "Uninstall My Show", "/opt/pub/uninstall.exe"));
   EXPECT_FALSE(client.IsGroupEmpty("Show Group"));
 
   ASSERT_EQ(AppFiles().size(), 2u);
-  std::string menu = ReadText(root + "/home/.config/menus/applications-merged/orvanta-" +
+  std::string menu = ReadFile(root + "/home/.config/menus/applications-merged/orvanta-" +
                               orv::platform::ProgManSlug("Show Group") + ".menu");
   EXPECT_NE(menu.find("<Name>Show Group</Name>"), std::string::npos);
   EXPECT_NE(menu.find("<Category>X-Orvanta-"), std::string::npos);
   bool sawPlayer = false;
   for (const std::string& n : AppFiles()) {
-    std::string entry = ReadText(Apps() + "/" + n);
+    std::string entry = ReadFile(Apps() + "/" + n);
     EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
     if (entry.find("Name=My Show\n") != std::string::npos) {
       sawPlayer = true;
@@ -96,19 +102,15 @@ TEST_F(ProgManClientTest, CommandsBecomeMenuEntriesAndQueriesFollowThem) {
 }
 
 TEST_F(ProgManClientTest, WindowsNamesAreWrittenAsUtf8AndFoundAgain) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   ASSERT_TRUE(client.AddItem("Caf\xE9", "/p/x", "Men\xFC", ""));
   ASSERT_EQ(AppFiles().size(), 1u);
-  EXPECT_NE(ReadText(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
+  EXPECT_NE(ReadFile(Apps() + "/" + AppFiles()[0]).find("Name=Men\xC3\xBC\n"), std::string::npos);
   EXPECT_TRUE(client.ShowGroup("Caf\xE9"));
   EXPECT_TRUE(client.DeleteItem("Men\xFC"));
   EXPECT_TRUE(client.DeleteGroup("Caf\xE9"));
 }
 
 TEST_F(ProgManClientTest, AGroupWithOtherItemsStays) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Shared", "/a/one", "One", ""));
   EXPECT_TRUE(client.AddItem("Shared", "/b/two", "Two", ""));
   EXPECT_TRUE(client.ShowGroup("Shared"));
@@ -117,8 +119,6 @@ TEST_F(ProgManClientTest, AGroupWithOtherItemsStays) {
 }
 
 TEST_F(ProgManClientTest, ValuesWithQuotesAreNeverSent) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_FALSE(client.CreateGroup("x\")][DeleteGroup(\"Accessories"));
   EXPECT_FALSE(client.AddItem("G", "/p", "T\"", ""));
   EXPECT_FALSE(client.DeleteItem("a\nb"));
@@ -129,8 +129,6 @@ TEST_F(ProgManClientTest, ValuesWithQuotesAreNeverSent) {
 }
 
 TEST_F(ProgManClientTest, WithoutAServerEveryCommandFailsAndNoGroupCountsAsEmpty) {
-  ORVProgManClient client;
-  ASSERT_TRUE(client.Init());
   EXPECT_TRUE(client.AddItem("Kept", "/p", "Item", ""));
   orv::platform::SetProgManServed(false);
   EXPECT_FALSE(client.CreateGroup("G"));

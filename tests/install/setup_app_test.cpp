@@ -94,7 +94,7 @@ TEST_F(BackgroundPictureTest, ReadsThePictureFormatsMadeByImageMagick) {
     std::string file = root + "/p.bmp";
     std::string cmd = std::string("convert -size 13x7 gradient:red-blue ") + c.format + ":'" + file + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
-    std::string data = ReadText(file);
+    std::string data = ReadFile(file);
     ASSERT_GT(data.size(), 30u);
     int header = static_cast<unsigned char>(data[14]);
     int bits = static_cast<unsigned char>(data[28]);
@@ -116,7 +116,7 @@ TEST_F(BackgroundPictureTest, ReadsThePictureFormatsMadeByImageMagick) {
 TEST_F(BackgroundPictureTest, DamagedPicturesGiveNoPicture) {
   std::string file = root + "/p.bmp";
   ASSERT_EQ(system(("convert -size 20x20 xc:blue -type palette BMP3:'" + file + "'").c_str()), 0);
-  std::string data = ReadText(file);
+  std::string data = ReadFile(file);
   std::vector<uint8_t> bytes(data.begin(), data.end());
   ORVBackgroundPicture pic;
   ASSERT_TRUE(ParseBackgroundPicture(bytes, &pic));

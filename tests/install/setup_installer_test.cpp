@@ -59,14 +59,14 @@ TEST_F(SetupInstallerTest, FourPassesRouteEntriesByComment) {
                 {"big.bin", "<Publication dir>", "", 300000}});
   ui.diskAnswers = {{true, media}, {true, media}};
   ASSERT_TRUE(Install(zip, 3)) << (ui.shown.empty() ? "" : ui.shown.back());
-  EXPECT_EQ(ReadText(target + "/PUB.EXE"), "player");
-  EXPECT_EQ(ReadText(target + "/docs/readme.txt"), "read me");
-  EXPECT_EQ(ReadText(windowsDir + "/x.dll"), "dll");  // bare name
-  EXPECT_EQ(ReadText(systemDir + "/y.drv"), "drv");
-  EXPECT_EQ(ReadText(target + "/DATA/a.dat"), "a");
-  EXPECT_EQ(ReadText(target + "/SOUNDS/s/b.wav"), "b");
-  EXPECT_EQ(ReadText(target + "/plain.txt"), "p");
-  EXPECT_EQ(ReadText(target + "/DATA/c.dat"), "c");
+  EXPECT_EQ(ReadFile(target + "/PUB.EXE"), "player");
+  EXPECT_EQ(ReadFile(target + "/docs/readme.txt"), "read me");
+  EXPECT_EQ(ReadFile(windowsDir + "/x.dll"), "dll");  // bare name
+  EXPECT_EQ(ReadFile(systemDir + "/y.drv"), "drv");
+  EXPECT_EQ(ReadFile(target + "/DATA/a.dat"), "a");
+  EXPECT_EQ(ReadFile(target + "/SOUNDS/s/b.wav"), "b");
+  EXPECT_EQ(ReadFile(target + "/plain.txt"), "p");
+  EXPECT_EQ(ReadFile(target + "/DATA/c.dat"), "c");
   EXPECT_EQ(fs::file_size(target + "/big.bin"), 300000u);
   // The temporary archives are gone; the slices joined byte for byte.
   EXPECT_FALSE(Exists(target + "/setup.zip"));
@@ -91,7 +91,7 @@ TEST_F(SetupInstallerTest, OneDiskAsksForNoFurtherDisk) {
   MakeZip(zip, {{"a.txt", "<Publication dir>", "a"}});
   ASSERT_TRUE(Install(zip, 1));
   EXPECT_FALSE(ui.Shown("disk:"));
-  EXPECT_EQ(ReadText(target + "/a.txt"), "a");
+  EXPECT_EQ(ReadFile(target + "/a.txt"), "a");
 }
 
 TEST_F(SetupInstallerTest, DoNotUninstallNamesStayOutOfTheLog) {
@@ -110,8 +110,8 @@ TEST_F(SetupInstallerTest, OverwriteQuestionOneYesReplacesTheRest) {
   WriteText(target + "/b.txt", "old b");
   ui.answers = {kAnswerYes};
   ASSERT_TRUE(Install(zip, 1));
-  EXPECT_EQ(ReadText(target + "/a.txt"), "new a");
-  EXPECT_EQ(ReadText(target + "/b.txt"), "new b");
+  EXPECT_EQ(ReadFile(target + "/a.txt"), "new a");
+  EXPECT_EQ(ReadFile(target + "/b.txt"), "new b");
   int asked = 0;
   for (const std::string& s : ui.shown) asked += s.compare(0, 2, "1:") == 0;
   EXPECT_EQ(asked, 1);
@@ -124,8 +124,8 @@ TEST_F(SetupInstallerTest, OverwriteNoKeepsTheFileAndLogsNothing) {
   WriteText(windowsDir + "/x.dll", "old dll");
   ui.answers = {kAnswerNo, kAnswerNo};
   ASSERT_TRUE(Install(zip, 1));
-  EXPECT_EQ(ReadText(target + "/a.txt"), "old a");
-  EXPECT_EQ(ReadText(windowsDir + "/x.dll"), "old dll");
+  EXPECT_EQ(ReadFile(target + "/a.txt"), "old a");
+  EXPECT_EQ(ReadFile(windowsDir + "/x.dll"), "old dll");
   EXPECT_TRUE(ui.Shown("1:The publication wants to install " + windowsDir + "/x.dll \n This file already exists"));
   for (const std::string& f : LoggedFiles()) EXPECT_EQ(f.find("a.txt"), std::string::npos);
 }
@@ -177,7 +177,7 @@ TEST_F(SetupInstallerTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
     std::vector<std::string> left;
     for (auto& e : fs::recursive_directory_iterator(here + "/pub")) left.push_back(e.path().string());
     EXPECT_EQ(left, (std::vector<std::string>{caseTarget, caseTarget + "/uninstal.ini"}));
-    std::string ini = ReadText(caseTarget + "/uninstal.ini");
+    std::string ini = ReadFile(caseTarget + "/uninstal.ini");
     EXPECT_EQ(ini.find("passwd"), std::string::npos);
   }
   EXPECT_TRUE(fs::is_empty(windowsDir + "/system"));
@@ -235,7 +235,7 @@ TEST_F(SetupInstallerTest, TruncatedSliceAndBadCrcFailTheInstallation) {
   std::string zip = root + "/pub.zip";
   MakeZip(zip, {{"a.bin", "<Publication dir>", "", 50000}});
   Slice(zip, media, 2);
-  std::string second = ReadText(media + "disk2.dat");
+  std::string second = ReadFile(media + "disk2.dat");
   WriteText(media + "disk2.dat", second.substr(0, second.size() / 2));
   installer.SetDiskCount(2);
   ui.diskAnswers = {{true, media}};
@@ -265,18 +265,18 @@ TEST_F(SetupInstallerTest, JoinIsByteIdenticalAndFailsOnAMissingSlice) {
   Slice(zip, root + "/s", 3);
   std::vector<std::string> list = {root + "/s/disk1.dat", root + "/s/disk2.dat", root + "/s/disk3.dat"};
   ASSERT_TRUE(installer.JoinFiles(list, root + "/joined/setup.zip"));
-  EXPECT_EQ(ReadText(root + "/joined/setup.zip"), ReadText(zip));
+  EXPECT_EQ(ReadFile(root + "/joined/setup.zip"), ReadFile(zip));
   fs::remove(root + "/s/disk2.dat");
   WriteText(root + "/joined/setup.zip", "previous");
   EXPECT_FALSE(installer.JoinFiles(list, root + "/joined/setup.zip"));
-  EXPECT_EQ(ReadText(root + "/joined/setup.zip"), "previous");
+  EXPECT_EQ(ReadFile(root + "/joined/setup.zip"), "previous");
   EXPECT_TRUE(ui.Shown("4:The file " + root + "/s/disk2.dat could not be found."));
 }
 
 TEST_F(SetupInstallerTest, IconFileIsCopiedAndLoggedFirst) {
   WriteText(media + "pub.ico", "icon");
   ASSERT_TRUE(installer.CopyIconFile("pub.ico"));
-  EXPECT_EQ(ReadText(target + "/pub.ico"), "icon");
+  EXPECT_EQ(ReadFile(target + "/pub.ico"), "icon");
   EXPECT_EQ(LoggedFiles(), (std::vector<std::string>{target + "/pub.ico"}));
   EXPECT_TRUE(ui.Shown("progress:Copying file " + media + "pub.ico"));
 }
@@ -289,7 +289,7 @@ TEST_F(SetupInstallerTest, TemporaryArchivesOfOthersAreNeverDeleted) {
   MakeZip(zip, {{"a.txt", "<Publication dir>", "a"}});
   Slice(zip, media, 1);
   WriteText(media + "setup.zip", "the kit's own archive");
-  std::string disk = ReadText(media + "disk1.dat");
+  std::string disk = ReadFile(media + "disk1.dat");
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(media.c_str()), 0);
@@ -312,7 +312,7 @@ TEST_F(SetupInstallerTest, TemporaryArchivesOfOthersAreNeverDeleted) {
       inst.JoinAndUnpack();
     }
     inst.DeleteTempArchives();
-    EXPECT_EQ(ReadText(media + "disk1.dat"), disk);
+    EXPECT_EQ(ReadFile(media + "disk1.dat"), disk);
     EXPECT_TRUE(Exists(media + "setup.zip"));
   }
   ASSERT_EQ(chdir(cwd), 0);
@@ -320,7 +320,7 @@ TEST_F(SetupInstallerTest, TemporaryArchivesOfOthersAreNeverDeleted) {
   WriteText(target + "/disk2.dat", "someone's file");
   installer.SetDiskCount(2);
   installer.DeleteTempArchives();
-  EXPECT_EQ(ReadText(target + "/disk2.dat"), "someone's file");
+  EXPECT_EQ(ReadFile(target + "/disk2.dat"), "someone's file");
 }
 
 TEST_F(SetupInstallerTest, EachCopiedDiskIsLoggedBeforeTheNextQuestion) {
@@ -347,7 +347,7 @@ TEST_F(SetupInstallerTest, AFailedFirstDiskStaysOutOfTheNewFolderLog) {
   Slice(zip, media, 1);
   ASSERT_EQ(installer.CopyDisks(), 1);
   ASSERT_TRUE(installer.JoinAndUnpack());
-  std::string ini = ReadText(other + "/uninstal.ini");
+  std::string ini = ReadFile(other + "/uninstal.ini");
   EXPECT_EQ(ini.find(target), std::string::npos) << ini;
   auto value = [&](const std::string& key) {
     return orv::platform::ReadProfileString(other + "/uninstal.ini", kUninstallSection, key, "err");

@@ -3,23 +3,22 @@
 # waits (SDL backend under Xvfb): setup ends that question from its own
 # loop and exits with 128 + the signal, leaving the distribution disk.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 setup=$1
 work=$2
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb or xwininfo missing: skipped"; exit 77; }
+. "$here/../support/xvfb.sh"
+need_tools Xvfb xwininfo
 # The leak checker of sanitized builds knows the libraries that keep their
 # connections for the life of the process.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/../.." && pwd)/scripts/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$here/../.." && pwd)/scripts/lsan.supp}
 rm -rf "$work" && mkdir -p "$work/media"
 cp "$setup" "$work/media/setup"
 printf '[Orvanta Publication]\r\nPlayer_Name=PUB.EXE\r\nTarget_Dir=%s/pub\r\n' "$work" >"$work/media/setup.ini"
 printf 'slice' >"$work/media/disk1.dat"
-display=":$(( 100 + RANDOM % 100 ))"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=""
+start_xvfb 800x600 100 || { echo "Xvfb did not start"; exit 1; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill -KILL $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill -KILL $pid 2>/dev/null' EXIT
 for sig in TERM INT HUP; do
   trace="$work/trace-$sig.txt"
   (cd "$work/media" && exec env ORV_BACKEND=sdl ORV_DESKTOP=640x480x24 ORV_TRACE="$trace" ./setup) \

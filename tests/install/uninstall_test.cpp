@@ -56,7 +56,7 @@ TEST_F(UninstallTest, RemovesRecordedFilesAndEmptiedFoldersOnly) {
   EXPECT_FALSE(Exists(target + "/PUB.EXE"));
   EXPECT_FALSE(Exists(target + "/a"));  // nested emptied folders go too
   EXPECT_FALSE(Exists(target + "/keep/mine.txt"));
-  EXPECT_EQ(ReadText(target + "/keep/user.txt"), "not recorded");
+  EXPECT_EQ(ReadFile(target + "/keep/user.txt"), "not recorded");
   EXPECT_FALSE(Exists(target + "/uninstal.ini"));
   EXPECT_FALSE(Exists(target + "/uninstall.exe"));
   EXPECT_FALSE(Exists(systemDir + "/sys.dll"));
@@ -175,7 +175,7 @@ TEST_F(UninstallTest, CopyProgramFileReplacesTheDestination) {
   WriteText(root + "/src.bin", std::string(100000, 'q'));
   WriteText(root + "/dst.bin", "old");
   EXPECT_TRUE(ORVUninstallApp::CopyProgramFile(root + "/src.bin", root + "/dst.bin"));
-  EXPECT_EQ(ReadText(root + "/dst.bin"), std::string(100000, 'q'));
+  EXPECT_EQ(ReadFile(root + "/dst.bin"), std::string(100000, 'q'));
   EXPECT_FALSE(ORVUninstallApp::CopyProgramFile(root + "/none.bin", root + "/dst2.bin"));
 }
 

@@ -13,18 +13,14 @@
 #include "platform/backend/trace.h"
 #include "platform/crt/fatal_signal.h"
 #include "platform/crt/new_handler.h"
+#include "tests/support/files.h"
 
 // Huge requests must come back as failures for the handler to see them.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using orv::test::ReadFile;
 
 // The child: every report once, then a clean exit.
 void ShowReports(const std::string& trace, const std::string& script) {
@@ -57,7 +53,7 @@ TEST(ExceptionReportTest, TextsAndCaptions) {
 
   EXPECT_EXIT(ShowReports(trace, script), ::testing::ExitedWithCode(0), "");
 
-  std::string text = ReadAll(trace);
+  std::string text = ReadFile(trace);
   const char* expected[] = {
       "msgbox \"New failed : 123 bytes\" \"ORVSEEXCEPTION\" 0x2030",
       "msgbox \"WAVE ERROR : 5\" \"ORVEXCEPTION\" 0x2030",

@@ -12,6 +12,7 @@
 #include "orvfile/compiled_file.h"
 #include "orvfile/file_exception.h"
 #include "orvfile/win32_file.h"
+#include "tests/support/temp_file.h"
 #include "tools/container_writer.h"
 
 namespace orv_test {
@@ -19,32 +20,12 @@ namespace orv_test {
 using orv::writer::Bytes;
 
 // A file that is removed when the test ends.
-class TempFile {
+class TempFile : public orv::test::TempBytesFile {
  public:
-  explicit TempFile(const Bytes& bytes) {
-    static int counter = 0;
-    path = testing::TempDir() + "container_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".orv";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::string path;
+  explicit TempFile(const Bytes& bytes) : TempBytesFile(bytes, "container", ".orv") {}
 };
 
-// An opened container over a temporary copy of the bytes.
-struct Opened {
-  explicit Opened(const Bytes& bytes) : temp(bytes), file(new KZWin32File(KZString(temp.path.c_str()))) {
-    opened = file.Open(0, 0);
-  }
-  TempFile temp;
-  ORVCompiledFile file;
-  int32_t opened = 0;
-};
+using Opened = orv::test::OpenedCopy;
 
 inline void OpenTop(ORVFile& f, uint32_t slot, int32_t inMemory = 1, int32_t indexData = 1) {
   uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};

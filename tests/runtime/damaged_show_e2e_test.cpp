@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/player_copy.h"
 #include "tests/support/run_program.h"
 #include "tools/document_records.h"
 
@@ -90,8 +91,7 @@ TEST(DamagedShow, ThePlayerPlaysThroughExtremeAndDamagedRecords) {
   for (const Show& s : shows) {
     SCOPED_TRACE(s.name);
     fs::path dir = orv::test::ScratchDir(std::string("damaged-") + s.name);
-    fs::path player = dir / "SHOW.scr";
-    fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+    fs::path player = orv::test::CopyPlayerInto(dir);
     ASSERT_TRUE(Build(s).WriteFile((dir / "SHOW.orv").string()));
     auto r = orv::test::RunProgram(player, {"/s"}, dir, "1000 key SPACE\n");
     EXPECT_EQ(r.status, 0) << r.Joined() << r.stderrText;

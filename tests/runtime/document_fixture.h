@@ -264,6 +264,31 @@ struct Opened {
   int32_t opened = 0;
 };
 
+// A test that reads publications written by the writer, with the test
+// classes registered and the log cleared.
+class PublicationReadingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterClasses();
+    Log().clear();
+  }
+  // Writes the container and reads it with the application.
+  ORVPlayerPublication* Read(const orv::writer::Container& c) {
+    file = std::make_unique<TempFile>(c);
+    publication = app.Open(file->path);
+    return publication;
+  }
+  ORVPage* Page(int32_t n) {
+    ORVPage* page = nullptr;
+    publication->FindPage(ORVObjectCode(0, 4, n), &page);
+    return page;
+  }
+
+  DocApp app;
+  std::unique_ptr<TempFile> file;
+  ORVPlayerPublication* publication = nullptr;
+};
+
 inline orv::writer::Code8 C8(int16_t c, int16_t t, int32_t n) { return orv::writer::Code8{c, t, n}; }
 
 constexpr uint32_t kVersion = 0x4000003;

@@ -26,27 +26,7 @@ class LeavingView : public TestView {
   DocApp& app;
 };
 
-class PageTest : public testing::Test {
- protected:
-  void SetUp() override {
-    RegisterClasses();
-    Log().clear();
-  }
-  ORVPlayerPublication* Read(const Container& c) {
-    file = std::make_unique<TempFile>(c);
-    publication = app.Open(file->path);
-    return publication;
-  }
-  ORVPage* Page(int32_t n) {
-    ORVPage* page = nullptr;
-    publication->FindPage(ORVObjectCode(0, 4, n), &page);
-    return page;
-  }
-
-  DocApp app;
-  std::unique_ptr<TempFile> file;
-  ORVPlayerPublication* publication = nullptr;
-};
+class PageTest : public PublicationReadingTest {};
 
 TEST_F(PageTest, PagePropertiesReadWithAndWithoutATimedJump) {
   Container c(kVersion);

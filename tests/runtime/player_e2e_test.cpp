@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/support/player_copy.h"
 #include "tests/support/run_program.h"
 #include "tools/action_records.h"
 #include "tools/container_writer.h"
@@ -23,8 +24,7 @@ TEST(PlayerEndToEnd, ContainerWithoutAReadablePublication) {
   } cases[] = {{"no-folder-0", false}, {"unknown-publication", true}};
   for (const Case& c : cases) {
     fs::path dir = orv::test::ScratchDir(std::string("runtime-") + c.name);
-    fs::path player = dir / "SHOW.scr";
-    fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+    fs::path player = orv::test::CopyPlayerInto(dir);
     w::Container container(0x4000003);
     if (c.publicationFolder) {
       w::Folder& pub = container.Slot(0).Object(0, 1, 0);
@@ -52,8 +52,7 @@ namespace {
 // A player copy beside a publication with one chapter and one page.
 fs::path PlayerWithPublication(const std::string& name, const w::PublicationProperties& props) {
   fs::path dir = orv::test::ScratchDir(std::string("runtime-") + name);
-  fs::path player = dir / "SHOW.scr";
-  fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+  fs::path player = orv::test::CopyPlayerInto(dir);
   w::Container c(0x4000003);
   w::PublicationRecord r;
   r.properties = props;
@@ -149,8 +148,7 @@ TEST(PlayerEndToEnd, AnUnplayablePublicationIsNamedOnStderr) {
   };
   for (const Case& c : cases) {
     fs::path dir = orv::test::ScratchDir(std::string("runtime-unplayable-") + c.name);
-    fs::path player = dir / "SHOW.scr";
-    fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
+    fs::path player = orv::test::CopyPlayerInto(dir);
     fs::path publication = dir / "SHOW.orv";
     fs::remove_all(publication);
     c.make(publication);

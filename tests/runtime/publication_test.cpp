@@ -18,27 +18,7 @@ namespace {
 
 constexpr int16_t kObj = kTestType;
 
-class PublicationTest : public testing::Test {
- protected:
-  void SetUp() override {
-    RegisterClasses();
-    Log().clear();
-  }
-  // Writes the container and reads it with the application.
-  ORVPlayerPublication* Read(const Container& c) {
-    file = std::make_unique<TempFile>(c);
-    return app.Open(file->path);
-  }
-  ORVPage* Page(int32_t n) {
-    ORVPage* page = nullptr;
-    publication->FindPage(ORVObjectCode(0, 4, n), &page);
-    return page;
-  }
-
-  DocApp app;
-  std::unique_ptr<TempFile> file;
-  ORVPlayerPublication* publication = nullptr;
-};
+class PublicationTest : public PublicationReadingTest {};
 
 TEST_F(PublicationTest, ThePublicationRecordReadsBack) {
   Container c(kVersion);

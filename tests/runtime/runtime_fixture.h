@@ -17,6 +17,7 @@
 #include "runtime/links.h"
 #include "runtime/object_action.h"
 #include "runtime/player_app.h"
+#include "tests/support/temp_file.h"
 #include "tools/container_writer.h"
 
 namespace runtime_test {
@@ -144,32 +145,13 @@ class TestApp : public ORVPlayerApp {
 };
 
 // A file removed when the test ends.
-class TempFile {
+class TempFile : public orv::test::TempBytesFile {
  public:
-  explicit TempFile(const orv::writer::Bytes& bytes, const char* suffix = ".orv") {
-    static int counter = 0;
-    path = testing::TempDir() + "runtime_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + suffix;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::string path;
+  explicit TempFile(const orv::writer::Bytes& bytes, const char* suffix = ".orv")
+      : TempBytesFile(bytes, "runtime", suffix) {}
 };
 
-// An opened container over a temporary copy of the bytes.
-struct Opened {
-  explicit Opened(const orv::writer::Bytes& bytes) : temp(bytes), file(new KZWin32File(KZString(temp.path.c_str()))) {
-    opened = file.Open(0, 0);
-  }
-  TempFile temp;
-  ORVCompiledFile file;
-  int32_t opened = 0;
-};
+using Opened = orv::test::OpenedCopy;
 
 inline void OpenTop(ORVFile& f, uint32_t slot) {
   uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};

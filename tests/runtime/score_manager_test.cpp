@@ -21,6 +21,7 @@
 #include "runtime/score_manager.h"
 #include "runtime/variable.h"
 #include "runtime_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using runtime_test::Recorder;
@@ -29,17 +30,8 @@ using runtime_test::TestView;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using orv::test::ReadFile;
+using orv::test::WriteFile;
 
 // A folder of its own for the test, with TMP, TEMP and TMPDIR naming its
 // "temp" sub-folder; the environment is restored afterwards.
@@ -297,7 +289,7 @@ TEST_F(StoreInformationTest, SourcesAndTargets) {
     TestApp fresh;
     for (const auto& entry : fs::directory_iterator(folder.temp())) fs::remove_all(entry.path());
     for (const auto& [n, v] : c.presetVariables) FindOrCreateVariable(fresh.GetVariables(), n.c_str())->SetText(v.c_str());
-    for (const auto& [n, bytes] : c.presetFiles) WriteBytes(folder.temp() / n, bytes);
+    for (const auto& [n, bytes] : c.presetFiles) WriteFile(folder.temp() / n, bytes);
     fresh.GetScoreManager()->StoreInformation(Action(c.sourceKind, c.source, c.variable, c.replace, c.file));
     if (*c.variable) {
       ORVVariable* v = FindVariable(fresh.GetVariables(), c.variable);
@@ -306,7 +298,7 @@ TEST_F(StoreInformationTest, SourcesAndTargets) {
     }
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder.temp()))
-      files[entry.path().filename().string()] = ReadBytes(entry.path());
+      files[entry.path().filename().string()] = ReadFile(entry.path());
     std::map<std::string, std::string> expected = c.presetFiles;
     for (const auto& [n, bytes] : c.expectedFiles) expected[n] = bytes;
     EXPECT_EQ(files, expected) << c.name;
@@ -316,14 +308,14 @@ TEST_F(StoreInformationTest, SourcesAndTargets) {
 TEST_F(StoreInformationTest, TwoLinesAppendedInTwoActions) {
   Scores().StoreInformation(Action(0, "line1\n", "", 0, "info.txt"));
   Scores().StoreInformation(Action(0, "line2", "", 0, "info.txt"));
-  EXPECT_EQ(ReadBytes(folder.temp() / "info.txt"), "line1\r\nline2");
+  EXPECT_EQ(ReadFile(folder.temp() / "info.txt"), "line1\r\nline2");
   // Read back, the file gives the text as it was stored.
   Scores().StoreInformation(Action(2, "info.txt", "BACK", 1, ""));
   EXPECT_EQ(Text("BACK"), "line1\nline2");
 }
 
 TEST_F(StoreInformationTest, NamesThatReachOutsideTheFolderAreRefused) {
-  WriteBytes(folder.root / "secret.txt", "secret");
+  WriteFile(folder.root / "secret.txt", "secret");
   const std::vector<std::string> before = folder.Listing();
   const std::string absolute = (folder.root / "abs.txt").string();
   const std::string names[] = {"../x.txt",   "..\\x.txt", absolute,  "a\\..\\..\\b.txt", "C:\\x.txt", "C:x.txt",
@@ -342,7 +334,7 @@ TEST_F(StoreInformationTest, NamesThatReachOutsideTheFolderAreRefused) {
   // The longest plain name is taken.
   std::string longest(orv::info::kMaxNameLength, 'n');
   Scores().StoreInformation(Action(0, "ok", "", 1, longest.c_str()));
-  EXPECT_EQ(ReadBytes(folder.temp() / longest), "ok");
+  EXPECT_EQ(ReadFile(folder.temp() / longest), "ok");
 }
 
 TEST_F(StoreInformationTest, FilesAreTheOwnersOnlyAndNeverWrittenThroughLinks) {
@@ -351,11 +343,11 @@ TEST_F(StoreInformationTest, FilesAreTheOwnersOnlyAndNeverWrittenThroughLinks) {
   ASSERT_EQ(stat((folder.temp() / "new.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  WriteBytes(folder.root / "victim.txt", "keep");
+  WriteFile(folder.root / "victim.txt", "keep");
   fs::create_symlink(folder.root / "victim.txt", folder.temp() / "link.txt");
   for (uint8_t replace : {1, 0}) {
     Scores().StoreInformation(Action(0, "overwritten", "V", replace, "link.txt"));
-    EXPECT_EQ(ReadBytes(folder.root / "victim.txt"), "keep") << int(replace);
+    EXPECT_EQ(ReadFile(folder.root / "victim.txt"), "keep") << int(replace);
     EXPECT_TRUE(fs::is_symlink(folder.temp() / "link.txt"));
   }
 }
@@ -363,8 +355,8 @@ TEST_F(StoreInformationTest, FilesAreTheOwnersOnlyAndNeverWrittenThroughLinks) {
 TEST_F(StoreInformationTest, SourceFilesMustBeRegularAndOfBoundedSize) {
   ASSERT_EQ(mkfifo((folder.temp() / "fifo.txt").c_str(), 0600), 0);
   fs::create_directory(folder.temp() / "dir.txt");
-  WriteBytes(folder.temp() / "large.txt", std::string(orv::info::kMaxFileBytes + 1, 'a'));
-  WriteBytes(folder.temp() / "limit.txt", std::string(orv::info::kMaxFileBytes, 'b'));
+  WriteFile(folder.temp() / "large.txt", std::string(orv::info::kMaxFileBytes + 1, 'a'));
+  WriteFile(folder.temp() / "limit.txt", std::string(orv::info::kMaxFileBytes, 'b'));
   for (const char* name : {"fifo.txt", "dir.txt", "large.txt"}) {
     Set("V", "x");
     Scores().StoreInformation(Action(2, name, "V", 1, ""));  // a FIFO must not block
@@ -383,8 +375,8 @@ TEST_F(StoreInformationTest, WithoutTheTemporaryByteTheFolderIsThePublicationsOw
   auto* publication = new ORVPlayerPublication;
   publication->SetFileName((folder.root / "show" / "SHOW.orv").c_str());
   app.AdoptPublication(publication, publication);
-  WriteBytes(folder.root / "show" / "answers.txt", "from the publication");
-  WriteBytes(folder.temp() / "answers.txt", "from temp");
+  WriteFile(folder.root / "show" / "answers.txt", "from the publication");
+  WriteFile(folder.temp() / "answers.txt", "from temp");
 
   const fs::path current = fs::current_path();
   ORVStoreInfoObjectAction a = Action(2, "answers.txt", "V", 1, "copy.txt");
@@ -393,12 +385,12 @@ TEST_F(StoreInformationTest, WithoutTheTemporaryByteTheFolderIsThePublicationsOw
   // The folders are joined to the names; the current folder stays.
   EXPECT_EQ(fs::current_path(), current);
   EXPECT_EQ(Text("V"), "from the publication");
-  EXPECT_EQ(ReadBytes(folder.temp() / "copy.txt"), "from the publication");
+  EXPECT_EQ(ReadFile(folder.temp() / "copy.txt"), "from the publication");
 
   a.sourceInTemp = 1;
   a.fileInTemp = 0;  // the other way round
   Scores().StoreInformation(a);
-  EXPECT_EQ(ReadBytes(folder.root / "show" / "copy.txt"), "from temp");
+  EXPECT_EQ(ReadFile(folder.root / "show" / "copy.txt"), "from temp");
 }
 
 }  // namespace

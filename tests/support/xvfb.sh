@@ -1,10 +1,21 @@
-# Sourced by the tests that need an X server: start_xvfb WIDTHxHEIGHT starts
-# Xvfb on a free display of 300 to 399 (ORV_XVFB_DISPLAY names one instead),
-# exports DISPLAY and sets xvfb to its process id; false when none starts.
+# Sourced by the tests that need an X server.
+
+# need_tools TOOL...: skips the test (status 77) unless every tool is there.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+  done
+}
+
+# start_xvfb WIDTHxHEIGHT [FIRST] starts Xvfb on a free display of FIRST to
+# FIRST + 99 (300 unless given; ORV_XVFB_DISPLAY names one instead), exports
+# DISPLAY and sets xvfb to its process id; false when none starts. A range
+# per test group keeps groups that run at once off each other's displays.
 start_xvfb() {
-  local size=$1 tries n
+  local size=$1 first=${2:-300} tries n
   for tries in 1 2 3 4 5 6 7 8; do
-    if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then n=${ORV_XVFB_DISPLAY#:}; else n=$(( 300 + RANDOM % 100 )); fi
+    if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then n=${ORV_XVFB_DISPLAY#:}; else n=$(( first + RANDOM % 100 )); fi
     [ -e "/tmp/.X$n-lock" ] && [ -z "${ORV_XVFB_DISPLAY:-}" ] && continue
     Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >>"${work:-/tmp}/xvfb.log" 2>&1 &
     xvfb=$!

@@ -7,9 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 writer=$2
 work=$3
-for tool in Xvfb xwininfo import compare; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo import compare
 rm -rf "$work"
 mkdir -p "$work"
 cp "$player" "$work/SHOW.scr"
@@ -20,7 +19,6 @@ ORV_BACKEND=headless ORV_DESKTOP=800x600x24 ORV_SCRIPT=<(printf '1500 snap headl
   ORV_TRACE=headless-trace.txt ./SHOW.scr /s >headless.log 2>&1 || { echo "headless run failed"; cat headless.log; exit 1; }
 [ -s headless.png ] || { echo "no headless snapshot"; exit 1; }
 
-. "$here/../../support/xvfb.sh"
 xvfb=""
 start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""

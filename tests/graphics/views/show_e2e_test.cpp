@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "tests/support/player_copy.h"
 #include "tests/support/run_program.h"
 #include "tools/demo_publication.h"
 #include "tools/document_records.h"
@@ -22,11 +23,7 @@ constexpr uint32_t kFileVersion = 0x4000003;
 
 // A copy of the player beside the container, named so it opens it.
 fs::path PlayerFor(const std::string& name, const w::Container& c) {
-  fs::path dir = orv::test::ScratchDir("views-" + name);
-  fs::path player = dir / "SHOW.scr";
-  fs::copy_file(orv::test::ProgramPath("ORVPLAY.scr"), player, fs::copy_options::overwrite_existing);
-  EXPECT_TRUE(c.WriteFile((dir / "SHOW.orv").string()));
-  return player;
+  return orv::test::PlayerBeside(orv::test::ScratchDir("views-" + name), c);
 }
 
 // An 8-bit-per-channel snapshot, read back as 0x00RRGGBB pixels.

@@ -7,16 +7,14 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 work=$2
-for tool in Xvfb xwininfo import compare convert xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo import compare convert xdotool
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 ORV_BACKEND=headless ORV_DESKTOP=800x600x24 ORV_SCRIPT=<(printf '500 snap headless.png\n600 key RETURN\n') \
   "$player" /c >headless.log 2>&1 || { echo "headless run failed"; cat headless.log; exit 1; }
 
-. "$here/../../support/xvfb.sh"
 xvfb=""
 start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""

@@ -3,29 +3,19 @@
 # Xvfb with the SDL backend: the demo's first page must show full screen, and
 # a key must end the show with status 0.
 # Usage: readme_first_command.sh TOP WORK. ORV_XVFB_DISPLAY picks the display
-# (default: the first free one).
+# (default: a free one).
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 top=$1
 work=$2
-for tool in Xvfb xwininfo import convert xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo import convert xdotool
 rm -rf "$work"
 mkdir -p "$work"
-if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then
-  display=$ORV_XVFB_DISPLAY
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-else
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  display=":$(cat "$work/display")"
-fi
+xvfb=""
+start_xvfb 1024x768 || { echo "Xvfb did not start"; exit 1; }
 pid=""
-trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 # What a user's shell has: no backend or desktop chosen; and no demo yet,
 # so that the command has to make it.
 unset ORV_BACKEND ORV_DESKTOP ORV_SCRIPT

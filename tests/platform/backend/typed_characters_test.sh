@@ -5,9 +5,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$1
 work=$2
-for tool in Xvfb xwininfo xdotool zip; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo xdotool zip
 rm -rf "$work"
 mkdir -p "$work/media" "$work/stage"
 cd "$work"
@@ -16,7 +15,6 @@ echo show >stage/SHOW.scr
 (cd stage && zip -q ../media/disk1.dat SHOW.scr)
 printf '[Orvanta Publication]\r\nPlayer_Name=SHOW.scr\r\nTitle=My Show\r\nGroupName=Shows\r\nSetupText=Installing\r\nNumber_of_disks=1\r\nTarget_Dir=%s\r\n' \
   "$work/t" >media/setup.ini
-. "$here/../../support/xvfb.sh"
 xvfb=""
 start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""

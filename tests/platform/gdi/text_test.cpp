@@ -17,6 +17,35 @@ HFONT Font(const char* face, int height, int weight = FW_NORMAL) {
   return CreateFontIndirect(&lf);
 }
 
+// A font selected into a DC for a scope; the stock font goes back before
+// it is deleted, so the DC never holds a deleted font.
+class SelectedFont {
+ public:
+  SelectedFont(HDC dc, const char* face, int height) : dc_(dc), font_(Font(face, height)) { SelectObject(dc_, font_); }
+  ~SelectedFont() {
+    SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font_);
+  }
+  SelectedFont(const SelectedFont&) = delete;
+  SelectedFont& operator=(const SelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT font_;
+};
+
+TEXTMETRIC Metrics(HDC dc) {
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  return tm;
+}
+
+SIZE Extent(HDC dc, const char* text) {
+  SIZE size{};
+  GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+  return size;
+}
+
 // The ink box of colour v.
 RECT Ink(const Surface& s, uint32_t v) {
   RECT r{s.width, s.height, -1, -1};
@@ -36,8 +65,7 @@ TEST(Text, MetricsFollowTheEmHeight) {
   const char* faces[] = {"Arial", "Times New Roman", "Courier New"};
   for (const char* face : faces) {
     SCOPED_TRACE(face);
-    HFONT f = Font(face, -20);
-    SelectObject(s.dc, f);
+    SelectedFont font(s.dc, face, -20);
     TEXTMETRIC tm;
     ASSERT_TRUE(GetTextMetrics(s.dc, &tm));
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
@@ -49,8 +77,6 @@ TEST(Text, MetricsFollowTheEmHeight) {
     ASSERT_TRUE(GetTextExtentPoint32(s.dc, "Hello", 5, &sz));
     EXPECT_EQ(sz.cy, tm.tmHeight);
     EXPECT_GT(sz.cx, 30);
-    SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
-    DeleteObject(f);
   }
   // Metric-compatible faces: Courier New is fixed pitch, 0.6 em per character.
   HFONT mono = Font("Courier New", -20);
@@ -87,8 +113,7 @@ TEST(Text, MetricsFollowTheEmHeight) {
 TEST(Text, TextOutDrawsInsideItsCellInTheTextColour) {
   Surface s(120, 40, 24);
   s.Fill(0xFFFFFF);
-  HFONT f = Font("Arial", -16);
-  SelectObject(s.dc, f);
+  SelectedFont arial(s.dc, "Arial", -16);
   SetTextColor(s.dc, RGB(255, 0, 0));
   SetBkMode(s.dc, TRANSPARENT);
   ASSERT_TRUE(TextOut(s.dc, 10, 5, "HxH", 3));
@@ -112,14 +137,11 @@ TEST(Text, TextOutDrawsInsideItsCellInTheTextColour) {
   EXPECT_EQ(s.Value(10 + sz.cx - 1, 5 + sz.cy - 1), 0x0000FFu);
   EXPECT_EQ(s.Value(10 + sz.cx, 5), 0xFFFFFFu);
   EXPECT_EQ(s.Value(9, 5), 0xFFFFFFu);
-  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(f);
 }
 
 TEST(Text, MeasuringAndDrawingAgreeWithJustification) {
   Surface s(200, 30, 24);
-  HFONT f = Font("Arial", -14);
-  SelectObject(s.dc, f);
+  SelectedFont arial(s.dc, "Arial", -14);
   SIZE plain, justified;
   GetTextExtentPoint32(s.dc, "a b c d", 7, &plain);
   SetTextJustification(s.dc, 10, 3);
@@ -136,19 +158,14 @@ TEST(Text, MeasuringAndDrawingAgreeWithJustification) {
   EXPECT_EQ(dx[1] - dx[0], space + 4);
   EXPECT_EQ(dx[3] - dx[2], space + 3);
   SetTextJustification(s.dc, 0, 0);
-  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(f);
 }
 
 TEST(Text, DrawTextAlignsBreaksAndMeasures) {
   Surface s(200, 100, 24);
-  HFONT f = Font("Arial", -14);
-  SelectObject(s.dc, f);
+  SelectedFont arial(s.dc, "Arial", -14);
   SetBkMode(s.dc, TRANSPARENT);
-  TEXTMETRIC tm;
-  GetTextMetrics(s.dc, &tm);
-  SIZE sz;
-  GetTextExtentPoint32(s.dc, "Mid", 3, &sz);
+  const TEXTMETRIC tm = Metrics(s.dc);
+  const SIZE sz = Extent(s.dc, "Mid");
 
   s.Fill(0xFFFFFF);
   RECT r{0, 0, 200, 100};
@@ -177,19 +194,14 @@ TEST(Text, DrawTextAlignsBreaksAndMeasures) {
   DrawText(s.dc, "WWWWWW", -1, &narrow, DT_LEFT | DT_SINGLELINE);
   EXPECT_EQ(s.Count(0, R(8, 0, 200, 100)), 0);
   EXPECT_GT(s.Count(0, R(0, 0, 8, 100)), 0);
-  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(f);
 }
 
 TEST(Text, DrawTextPlacementTable) {
   Surface s(200, 60, 24);
-  HFONT f = Font("Arial", -14);
-  SelectObject(s.dc, f);
+  SelectedFont arial(s.dc, "Arial", -14);
   SetBkMode(s.dc, TRANSPARENT);
-  TEXTMETRIC tm;
-  GetTextMetrics(s.dc, &tm);
-  SIZE sz;
-  GetTextExtentPoint32(s.dc, "Ab", 2, &sz);
+  const TEXTMETRIC tm = Metrics(s.dc);
+  const SIZE sz = Extent(s.dc, "Ab");
   struct Case {
     const char* name;
     UINT format;
@@ -226,8 +238,6 @@ TEST(Text, DrawTextPlacementTable) {
   EXPECT_GT(Ink(s, 0).right, amp.cx);  // the ampersand is drawn, the x after it
   EXPECT_EQ(s.Count(0, R(0, tm.tmAscent, 200, tm.tmHeight)), 0);
   EXPECT_GT(withLine, 0);  // the underline below the x
-  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(f);
 }
 
 TEST(Text, StockFontsDrawAndOnMonochromeTextIsOneColour) {

@@ -6,13 +6,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 work=$2
-for tool in Xvfb xwininfo xev import convert; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo xev import convert
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-. "$here/../../support/xvfb.sh"
 xvfb=""
 start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 host=""

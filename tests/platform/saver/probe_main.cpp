@@ -74,17 +74,27 @@ LRESULT CALLBACK TickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
-int RunTimers() {
+// A probe window of a class of its own, full screen unless sized.
+HWND ProbeWindow(WNDPROC proc, const char* className, const char* title, int width = 800, int height = 600) {
   WNDCLASS wc{};
-  wc.lpfnWndProc = TickProc;
-  wc.lpszClassName = "PROBE";
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
   RegisterClass(&wc);
-  HWND h = CreateWindow("PROBE", "probe", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-  SetTimer(h, 7, 100, nullptr);
-  SetTimer(nullptr, 0, 250, TimerProbeProc);
+  return CreateWindow(className, title, WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Dispatches until the quit; its code is the status.
+int MessageLoop() {
   MSG m;
   while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
   return static_cast<int>(m.wParam);
+}
+
+int RunTimers() {
+  HWND h = ProbeWindow(TickProc, "PROBE", "probe", 50, 50);
+  SetTimer(h, 7, 100, nullptr);
+  SetTimer(nullptr, 0, 250, TimerProbeProc);
+  return MessageLoop();
 }
 
 // A window that ticks every 100 ms and traces its first `traced` ticks; a
@@ -106,16 +116,9 @@ LRESULT CALLBACK QuietProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 int RunQuiet(int traced) {
   g_tracedTicks = traced;
-  WNDCLASS wc{};
-  wc.lpfnWndProc = QuietProc;
-  wc.lpszClassName = "PROBE_QUIET";
-  RegisterClass(&wc);
-  HWND h = CreateWindow("PROBE_QUIET", "quiet", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                        nullptr);
+  HWND h = ProbeWindow(QuietProc, "PROBE_QUIET", "quiet");
   SetTimer(h, 1, 100, nullptr);
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
-  return static_cast<int>(m.wParam);
+  return MessageLoop();
 }
 
 // Handlers that never wait: every message posts the next one. A key ends
@@ -147,16 +150,9 @@ INT_PTR CALLBACK SpinDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
 }
 
 int RunSpin() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = SpinProc;
-  wc.lpszClassName = "PROBE_SPIN";
-  RegisterClass(&wc);
-  HWND h = CreateWindow("PROBE_SPIN", "spin", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                        nullptr);
+  HWND h = ProbeWindow(SpinProc, "PROBE_SPIN", "spin");
   PostMessage(h, WM_USER, 0, 0);
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
-  return static_cast<int>(m.wParam);
+  return MessageLoop();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/user/dialog_template.h"
 #include "platform/user/non_client.h"
 #include "platform/user/user.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -30,14 +31,7 @@ LRESULT CALLBACK LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND Make(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, const char* title = "Frame") {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = LoggingProc;
-    wc.lpszClassName = "NC_TEST";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("NC_TEST", title, style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+  return orv::test::MakeTestWindow("NC_TEST", LoggingProc, title, style, x, y, w, h, parent);
 }
 
 void Pump() {

@@ -11,20 +11,14 @@
 #include "platform/mm/mm.h"
 #include "platform/user/cursor.h"
 #include "platform/user/user.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 HWND MakeWindow(int w = 40, int h = 30) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "TEST_WINDOW";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("TEST_WINDOW", "t", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+  return orv::test::MakeTestWindow("TEST_WINDOW", PlainProc, "t", WS_POPUP, 0, 0, w, h);
 }
 
 TEST(Windows, StaleHandlesFailQuietly) {

@@ -20,6 +20,7 @@
 #include "tools/container_writer.h"
 #include "runtime/player_dialogs.h"
 #include "../runtime_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -91,11 +92,7 @@ class ThrowingApp : public runtime_test::TestApp {
 
 std::string TraceText() {
   const char* path = std::getenv("ORV_TRACE");
-  if (!path) return "";
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return path ? orv::test::ReadFile(path) : "";
 }
 
 TEST(DialogsScenario, ScriptedAnswers) {

@@ -17,17 +17,13 @@
 #include "runtime/score_manager.h"
 #include "runtime/variable.h"
 #include "../runtime_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using orv::test::ReadFile;
 
 size_t Count(const std::string& text, const std::string& piece) {
   size_t n = 0;
@@ -60,20 +56,20 @@ TEST(SaveDialogScenario, ScriptedAnswers) {
 
   // 1: the proposal as it stands.
   ask("answers.txt", "first", 1);
-  EXPECT_EQ(ReadAll(dir / "answers.txt"), "first");
+  EXPECT_EQ(ReadFile(dir / "answers.txt"), "first");
   // 2: cancelled: the variable is set all the same, no file.
   ask("cancelled.txt", "second", 1);
   EXPECT_EQ(variable(), "second");
   EXPECT_FALSE(fs::exists(dir / "cancelled.txt"));
   // 3: a name typed in place of the proposal.
   ask("x.txt", "typed", 1);
-  EXPECT_EQ(ReadAll(dir / "typed.txt"), "typed");
+  EXPECT_EQ(ReadFile(dir / "typed.txt"), "typed");
   EXPECT_FALSE(fs::exists(dir / "x.txt"));
   // 4, 5: an existing file is replaced or appended to only after a Yes.
   ask("answers.txt", "third", 1);
-  EXPECT_EQ(ReadAll(dir / "answers.txt"), "first");
+  EXPECT_EQ(ReadFile(dir / "answers.txt"), "first");
   ask("answers.txt", "+more", 0);
-  EXPECT_EQ(ReadAll(dir / "answers.txt"), "first+more");
+  EXPECT_EQ(ReadFile(dir / "answers.txt"), "first+more");
   // 6: 250 characters proposed: the buffer keeps 199, and in its folder the
   // path no longer fits; the dialog says so and stays until cancelled.
   ask(std::string(250, 'n'), "long", 1);
@@ -85,7 +81,7 @@ TEST(SaveDialogScenario, ScriptedAnswers) {
   fs::remove_all(dir);
   const char* tracePath = std::getenv("ORV_TRACE");
   ASSERT_NE(tracePath, nullptr);
-  std::string trace = ReadAll(tracePath);
+  std::string trace = ReadFile(tracePath);
   EXPECT_EQ(Count(trace, "dialog 1536 open"), 6u) << trace;
   EXPECT_NE(trace.find("window create \"#32770\" \"Saving information to file\""), std::string::npos) << trace;
   std::string question = "already exists.\\nDo you want to replace it?\" \"Saving information to file\"";

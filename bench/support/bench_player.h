@@ -1,0 +1,27 @@
+// A player over the whole core for the benchmarks: its own queue, no
+// window of its own, and the publication named by a path as it is.
+#pragma once
+
+#include <string>
+
+#include "orvfile/resource_identifier.h"
+#include "runtime/event_queue.h"
+#include "runtime/player_app.h"
+
+namespace orv::bench {
+
+class BenchPlayer : public ORVPlayerApp {
+ public:
+  BenchPlayer() : ORVPlayerApp(nullptr) { eventQueue = new ORVEventQ; }
+  ~BenchPlayer() override { CloseViews(); }
+
+ protected:
+  void NamePublicationFile(const std::string& path) {
+    ORVExternalResourceIdentifier id;
+    id.fileName = path.c_str();
+    id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
+    MakePublicationFile(id);
+  }
+};
+
+}  // namespace orv::bench
