@@ -65,58 +65,110 @@ class KZListCursorGuard {
 
 namespace orv::list_detail {
 
-// Cursor bookkeeping shared by both lists.
-template <int N>
-struct Cursors {
+// The cursors, counts and node ownership both lists share; Node holds value
+// and next.
+template <typename T, typename Node, int N>
+class Chain : public KZListBase {
   static_assert(N > 0, "a list needs at least one cursor");
 
-  template <typename NodeT>
-  int32_t Acquire(int32_t* index, NodeT** cursor) {
+ public:
+  int32_t AcquireCursor(int32_t* index) override {
     for (int32_t i = 0; i < N; ++i) {
       if (!inUse[i]) {
         inUse[i] = true;
         cursor[i] = nullptr;
         *index = i;
+        AddUser();
         return i;
       }
     }
     return N;
   }
-
-  static bool Valid(int32_t i) { return i >= 0 && i < N; }
-
-  bool inUse[N] = {};
-};
-
-}  // namespace orv::list_detail
-
-template <typename T, int N = 1>
-class KZList : public KZListBase {
- public:
-  struct Node {
-    T value;
-    Node* next;
-  };
-
-  KZList() = default;
-  KZList(const KZList&) = delete;
-  KZList& operator=(const KZList&) = delete;
-  // Frees whatever nodes the owner left; the values stay the owner's.
-  virtual ~KZList() { RemoveAll(); }
-
-  int32_t AcquireCursor(int32_t* index) override {
-    int32_t r = slots.Acquire(index, cursor);
-    if (r < N) AddUser();
-    return r;
-  }
   void ReleaseCursor(int32_t index) override {
-    if (!slots.Valid(index) || !slots.inUse[index]) return;
-    slots.inUse[index] = false;
+    if (!Valid(index) || !inUse[index]) return;
+    inUse[index] = false;
     cursor[index] = nullptr;
     RemoveUser();
   }
   void AddUser() override { ++users; }
   void RemoveUser() override { --users; }
+
+  bool FirstAt(T& out, int32_t i) { return Start(out, i, head); }
+
+  bool NextAt(T& out, int32_t i) {
+    if (!Valid(i)) return false;
+    if (cursor[i]) cursor[i] = cursor[i]->next;
+    return Here(out, i);
+  }
+
+  int32_t GetCount() const { return count; }
+  bool IsEmpty() const { return head == nullptr; }
+  int32_t Users() const { return users; }
+
+ protected:
+  Chain() = default;
+  ~Chain() = default;
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+
+  static bool Valid(int32_t i) { return i >= 0 && i < N; }
+
+  bool Start(T& out, int32_t i, Node* from) {
+    if (!Valid(i)) return false;
+    cursor[i] = from;
+    return Here(out, i);
+  }
+
+  bool Here(T& out, int32_t i) {
+    if (!cursor[i]) return false;
+    out = cursor[i]->value;
+    return true;
+  }
+
+  // Frees every node; the values are not touched.
+  void FreeNodes() {
+    while (head) {
+      Node* n = head;
+      head = n->next;
+      delete n;
+    }
+    count = 0;
+  }
+
+  Node* head = nullptr;
+  Node* cursor[N] = {};
+  bool inUse[N] = {};
+  int32_t users = 0;
+  int32_t count = 0;
+};
+
+template <typename T>
+struct SingleNode {
+  T value;
+  SingleNode* next;
+};
+
+template <typename T>
+struct DoubleNode {
+  T value;
+  DoubleNode* next;
+  DoubleNode* prev;
+};
+
+}  // namespace orv::list_detail
+
+template <typename T, int N = 1>
+class KZList : public orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>, N> {
+  using Base = orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>, N>;
+  using Base::head;
+  using Base::count;
+
+ public:
+  using Node = orv::list_detail::SingleNode<T>;
+
+  KZList() = default;
+  // Frees whatever nodes the owner left; the values stay the owner's.
+  virtual ~KZList() { RemoveAll(); }
 
   void Append(const T& v) {
     Node* n = new Node{v, nullptr};
@@ -146,71 +198,22 @@ class KZList : public KZListBase {
   }
 
   // Frees every node; the values are not touched.
-  void RemoveAll() {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      delete n;
-    }
-    count = 0;
-  }
-
-  bool FirstAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    cursor[i] = head;
-    if (!head) return false;
-    out = head->value;
-    return true;
-  }
-
-  bool NextAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    if (cursor[i]) cursor[i] = cursor[i]->next;
-    if (!cursor[i]) return false;
-    out = cursor[i]->value;
-    return true;
-  }
-
-  int32_t GetCount() const { return count; }
-  bool IsEmpty() const { return head == nullptr; }
-  int32_t Users() const { return users; }
-
- private:
-  Node* head = nullptr;
-  Node* cursor[N] = {};
-  orv::list_detail::Cursors<N> slots;
-  int32_t users = 0;
-  int32_t count = 0;
+  void RemoveAll() { this->FreeNodes(); }
 };
 
 template <typename T, int N = 1>
-class KZDoubleList : public KZListBase {
+class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleNode<T>, N> {
+  using Base = orv::list_detail::Chain<T, orv::list_detail::DoubleNode<T>, N>;
+  using Base::head;
+  using Base::cursor;
+  using Base::count;
+
  public:
-  struct Node {
-    T value;
-    Node* next;
-    Node* prev;
-  };
+  using Node = orv::list_detail::DoubleNode<T>;
 
   KZDoubleList() = default;
-  KZDoubleList(const KZDoubleList&) = delete;
-  KZDoubleList& operator=(const KZDoubleList&) = delete;
   // Frees whatever nodes the owner left; the values stay the owner's.
   virtual ~KZDoubleList() { RemoveAll(); }
-
-  int32_t AcquireCursor(int32_t* index) override {
-    int32_t r = slots.Acquire(index, cursor);
-    if (r < N) AddUser();
-    return r;
-  }
-  void ReleaseCursor(int32_t index) override {
-    if (!slots.Valid(index) || !slots.inUse[index]) return;
-    slots.inUse[index] = false;
-    cursor[index] = nullptr;
-    RemoveUser();
-  }
-  void AddUser() override { ++users; }
-  void RemoveUser() override { --users; }
 
   // Inserts v behind the last node holding *after; NULL appends; a value
   // not in the list puts v first.
@@ -260,47 +263,19 @@ class KZDoubleList : public KZListBase {
   }
 
   void RemoveAll() {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      delete n;
-    }
+    this->FreeNodes();
     tail = nullptr;
-    count = 0;
   }
 
-  bool FirstAt(T& out, int32_t i) { return Start(out, i, head); }
-  bool LastAt(T& out, int32_t i) { return Start(out, i, tail); }
-
-  bool NextAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    if (cursor[i]) cursor[i] = cursor[i]->next;
-    return Here(out, i);
-  }
+  bool LastAt(T& out, int32_t i) { return this->Start(out, i, tail); }
 
   bool PrevAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
+    if (!Base::Valid(i)) return false;
     if (cursor[i]) cursor[i] = cursor[i]->prev;
-    return Here(out, i);
+    return this->Here(out, i);
   }
-
-  int32_t GetCount() const { return count; }
-  bool IsEmpty() const { return head == nullptr; }
-  int32_t Users() const { return users; }
 
  private:
-  bool Start(T& out, int32_t i, Node* from) {
-    if (!slots.Valid(i)) return false;
-    cursor[i] = from;
-    return Here(out, i);
-  }
-
-  bool Here(T& out, int32_t i) {
-    if (!cursor[i]) return false;
-    out = cursor[i]->value;
-    return true;
-  }
-
   // With at NULL, n goes behind the tail (or becomes the only node).
   void LinkAfter(Node* n, Node* at) {
     if (!at) at = tail;
@@ -344,10 +319,5 @@ class KZDoubleList : public KZListBase {
       tail = n->prev;
   }
 
-  Node* head = nullptr;
   Node* tail = nullptr;
-  Node* cursor[N] = {};
-  orv::list_detail::Cursors<N> slots;
-  int32_t users = 0;
-  int32_t count = 0;
 };
