@@ -46,6 +46,33 @@ int Descriptor(HANDLE h) {
   return f->fd;
 }
 
+// Reads or writes until all n bytes have moved, the file ends or a call fails;
+// *done counts what moved in every case.
+template <typename Byte, typename Call>
+BOOL TransferAll(HANDLE file, Byte* buffer, DWORD n, LPDWORD done, Call call) {
+  if (done) *done = 0;
+  int fd = Descriptor(file);
+  if (fd < 0) return FALSE;
+  if (n && !buffer) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < n) {
+    ssize_t r = call(fd, buffer + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      t_lastError = orv::platform::ErrorFromErrno(errno);
+      if (done) *done = total;
+      return FALSE;
+    }
+    if (r == 0) break;
+    total += static_cast<DWORD>(r);
+  }
+  if (done) *done = total;
+  return TRUE;
+}
+
 }  // namespace
 
 namespace orv::platform {
@@ -139,51 +166,11 @@ HANDLE CreateFile(LPCSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DW
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD n, LPDWORD got, OVERLAPPED*) {
-  if (got) *got = 0;
-  int fd = Descriptor(file);
-  if (fd < 0) return FALSE;
-  if (n && !buffer) {
-    t_lastError = ERROR_INVALID_PARAMETER;
-    return FALSE;
-  }
-  DWORD total = 0;
-  while (total < n) {
-    ssize_t r = read(fd, static_cast<char*>(buffer) + total, n - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      t_lastError = orv::platform::ErrorFromErrno(errno);
-      if (got) *got = total;
-      return FALSE;
-    }
-    if (r == 0) break;
-    total += static_cast<DWORD>(r);
-  }
-  if (got) *got = total;
-  return TRUE;
+  return TransferAll(file, static_cast<char*>(buffer), n, got, ::read);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD n, LPDWORD written, OVERLAPPED*) {
-  if (written) *written = 0;
-  int fd = Descriptor(file);
-  if (fd < 0) return FALSE;
-  if (n && !buffer) {
-    t_lastError = ERROR_INVALID_PARAMETER;
-    return FALSE;
-  }
-  DWORD total = 0;
-  while (total < n) {
-    ssize_t w = write(fd, static_cast<const char*>(buffer) + total, n - total);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      t_lastError = orv::platform::ErrorFromErrno(errno);
-      if (written) *written = total;
-      return FALSE;
-    }
-    if (w == 0) break;
-    total += static_cast<DWORD>(w);
-  }
-  if (written) *written = total;
-  return TRUE;
+  return TransferAll(file, static_cast<const char*>(buffer), n, written, ::write);
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
