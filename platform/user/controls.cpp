@@ -226,14 +226,23 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// ---- EDIT -----------------------------------------------------------------
-LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+// The procedure of a control that keeps state: the common messages first,
+// and the rest with the state and the style at hand.
+template <LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM, ControlState*, DWORD)>
+LRESULT CALLBACK StatefulProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   bool handled;
   LRESULT r = HandleCommon(h, msg, wp, lp, &handled);
   if (handled) return r;
   ControlState* s = State(h);
   if (!s) return DefWindowProc(h, msg, wp, lp);
   DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+  // Both paint their whole client area, so there is nothing to erase.
+  if (msg == WM_ERASEBKGND) return 1;
+  return Handle(h, msg, wp, lp, s, style);
+}
+
+// ---- EDIT -----------------------------------------------------------------
+LRESULT EditMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, ControlState* s, DWORD style) {
   switch (msg) {
     case WM_SETTEXT:
       s->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
@@ -268,8 +277,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Notify(h, EN_CHANGE);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT: {
       PaintScope p(h);
       RECT rc = p.FillClient(COLOR_WINDOW);
@@ -298,13 +305,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- LISTBOX --------------------------------------------------------------
 int ItemHeight() { return DialogLineHeight() + 2; }
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  bool handled;
-  LRESULT r = HandleCommon(h, msg, wp, lp, &handled);
-  if (handled) return r;
-  ControlState* s = State(h);
-  if (!s) return DefWindowProc(h, msg, wp, lp);
-  DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, ControlState* s, DWORD style) {
   int count = static_cast<int>(s->items.size());
   auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
   auto changed = [&] { InvalidateRect(h, nullptr, TRUE); };
@@ -440,8 +441,6 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_HOME) select(0, true);
       if (wp == VK_END) select(count - 1, true);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT: {
       PaintScope p(h);
       RECT rc = p.FillClient(COLOR_WINDOW);
@@ -490,8 +489,8 @@ void EnsureControlClasses() {
     UINT style;
   } classes[] = {{"STATIC", StaticProc, 0},
                  {"BUTTON", ButtonProc, 0},
-                 {"EDIT", EditProc, 0},
-                 {"LISTBOX", ListBoxProc, CS_DBLCLKS}};
+                 {"EDIT", StatefulProc<EditMessage>, 0},
+                 {"LISTBOX", StatefulProc<ListBoxMessage>, CS_DBLCLKS}};
   for (auto& c : classes) {
     WNDCLASS wc{};
     wc.style = c.style;
