@@ -241,14 +241,7 @@ int GetClipBox(HDC hdc, LPRECT box) {
   Bitmap* bm = dc ? TargetBitmap(*dc) : nullptr;
   if (!bm || !box) return ERROR;
   auto rects = ClipRects(*dc, *bm);
-  RECT b{0, 0, 0, 0};
-  for (size_t i = 0; i < rects.size(); ++i) {
-    if (i == 0) b = rects[0];
-    b.left = std::min(b.left, rects[i].left);
-    b.top = std::min(b.top, rects[i].top);
-    b.right = std::max(b.right, rects[i].right);
-    b.bottom = std::max(b.bottom, rects[i].bottom);
-  }
+  RECT b = BoundsOf(rects);
   if (!rects.empty()) {
     b.left -= dc->OffsetX();
     b.right -= dc->OffsetX();
