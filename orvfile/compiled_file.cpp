@@ -61,22 +61,27 @@ KZFileStream* StreamFor(KZFileStream& at, uint32_t length, int32_t inMemory) {
 
 // ---------------------------------------------------------------- ORVFile
 
-int32_t ORVFile::FindFirstObjectCode(ORVObjectCode& out, uint32_t idLength) {
+namespace {
+
+// A folder search keyed by an object code's leading bytes; the found
+// folder's code comes back in out.
+int32_t FindByCode(ORVFile& file, int32_t (ORVFile::*find)(void*, uint32_t), ORVObjectCode& out, uint32_t idLength) {
   uint8_t bytes[8];
   out.Store(bytes);
   if (idLength > 8) idLength = 8;
-  int32_t found = FindFirstFolder(bytes, idLength);
+  int32_t found = (file.*find)(bytes, idLength);
   if (found) out.Load(bytes);
   return found;
 }
 
+}  // namespace
+
+int32_t ORVFile::FindFirstObjectCode(ORVObjectCode& out, uint32_t idLength) {
+  return FindByCode(*this, &ORVFile::FindFirstFolder, out, idLength);
+}
+
 int32_t ORVFile::FindNextObjectCode(ORVObjectCode& out, uint32_t idLength) {
-  uint8_t bytes[8];
-  out.Store(bytes);
-  if (idLength > 8) idLength = 8;
-  int32_t found = FindNextFolder(bytes, idLength);
-  if (found) out.Load(bytes);
-  return found;
+  return FindByCode(*this, &ORVFile::FindNextFolder, out, idLength);
 }
 
 void ORVFile::AddSkipped() {
