@@ -219,16 +219,11 @@ class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleN
   // not in the list puts v first.
   void InsertAfter(const T& v, const T* after) {
     Node* n = new Node{v, nullptr, nullptr};
-    if (!after) {
-      LinkAfter(n, tail);
-    } else {
-      Node* at = tail;
-      while (at && !(at->value == *after)) at = at->prev;
-      if (at)
-        LinkAfter(n, at);
-      else
-        LinkBefore(n, head);
-    }
+    Node* at = after ? Find(tail, &Node::prev, *after) : tail;
+    if (after && !at)
+      LinkBefore(n, head);
+    else
+      LinkAfter(n, at);
     ++count;
   }
 
@@ -236,30 +231,22 @@ class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleN
   // value not in the list appends v.
   void InsertBefore(const T& v, const T* before) {
     Node* n = new Node{v, nullptr, nullptr};
-    if (!before) {
-      LinkBefore(n, head);
-    } else {
-      Node* at = head;
-      while (at && !(at->value == *before)) at = at->next;
-      if (at)
-        LinkBefore(n, at);
-      else
-        LinkAfter(n, tail);
-    }
+    Node* at = before ? Find(head, &Node::next, *before) : head;
+    if (before && !at)
+      LinkAfter(n, tail);
+    else
+      LinkBefore(n, at);
     ++count;
   }
 
   // Removes the last node holding v.
   bool Remove(const T& v) {
-    for (Node* n = tail; n; n = n->prev) {
-      if (n->value == v) {
-        Unlink(n);
-        delete n;
-        --count;
-        return true;
-      }
-    }
-    return false;
+    Node* n = Find(tail, &Node::prev, v);
+    if (!n) return false;
+    Unlink(n);
+    delete n;
+    --count;
+    return true;
   }
 
   void RemoveAll() {
@@ -276,6 +263,12 @@ class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleN
   }
 
  private:
+  // The first node holding v, walking from `from` along `step`.
+  static Node* Find(Node* from, Node* Node::*step, const T& v) {
+    while (from && !(from->value == v)) from = from->*step;
+    return from;
+  }
+
   // With at NULL, n goes behind the tail (or becomes the only node).
   void LinkAfter(Node* n, Node* at) {
     if (!at) at = tail;
