@@ -76,6 +76,25 @@ BOOL TransferAll(HANDLE file, Byte* buffer, DWORD n, LPDWORD done, Call call) {
 }  // namespace
 
 namespace orv::platform {
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t permissions) {
+  // Non-blocking for the open itself, so a FIFO or a device named by a
+  // publication cannot hang the caller before it is refused.
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case 0: return ERROR_SUCCESS;
@@ -137,24 +156,11 @@ HANDLE CreateFile(LPCSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DW
       break;
     default: t_lastError = ERROR_INVALID_PARAMETER; return INVALID_HANDLE_VALUE;
   }
-  // Non-blocking for the open itself, so a FIFO or a device named by a
-  // publication cannot hang the caller before it is refused.
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = orv::platform::OpenRegularFile(path, flags, 0666);
   if (fd < 0) {
     t_lastError = orv::platform::ErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    t_lastError = ERROR_ACCESS_DENIED;
-    return INVALID_HANDLE_VALUE;
-  }
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
