@@ -168,7 +168,7 @@ void ORVPlayerChapter::Read(ORVFile& file) {
   scope.Open(code, 8, 0, 1, 0);
   {
     ORVFolderScope props(&file);
-    props.Open(ORVObjectCode(), 0, 0, 0, 1);
+    props.OpenNext();
     properties.Read(file);
     props.Close();
   }

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Opens the next unnamed sub-folder for its scope.
-void OpenUnnamed(ORVFolderScope& scope) { scope.Open(ORVObjectCode(), 0, 0, 0, 1); }
-
 std::unique_ptr<ORVCodedObject> Create(const ORVObjectCode& id) {
   return std::unique_ptr<ORVCodedObject>(ORVClassRegistry::Instance()->Create(id.GetClassId(), id.number));
 }
@@ -110,7 +107,7 @@ void ORVEventList::Read(ORVFile& file) {
   // failed.
   ORVFolderScope scope(&file);
   try {
-    OpenUnnamed(scope);
+    scope.OpenNext();
     EachChild<ORVFileDataObject>(file, [&](ORVFileDataObject& record, std::unique_ptr<ORVCodedObject>& object) {
       record.Read(file);
       if (auto* event = dynamic_cast<ORVEvent*>(&record)) {
@@ -144,7 +141,7 @@ void ORVEventMap::DeleteAll() {
 void ORVEventMap::Read(ORVFile& file) {
   DeleteAll();
   ORVFolderScope scope(&file);
-  OpenUnnamed(scope);
+  scope.OpenNext();
   EachChild<ORVTrigger>(file, [&](ORVTrigger& trigger, std::unique_ptr<ORVCodedObject>& object) {
     if (!ReadChildRecord(trigger, file)) return;
     object.release();

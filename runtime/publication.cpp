@@ -14,9 +14,6 @@
 
 namespace {
 
-// Opens the next unnamed sub-folder for a scope.
-void OpenNext(ORVFolderScope& scope) { scope.Open(ORVObjectCode(), 0, 0, 0, 1); }
-
 uint16_t characterSet = 0;
 ORVPlayerPublication::PaletteMaker paletteMaker = nullptr;
 ORVPlayerPublication::PaletteDeleter paletteDeleter = nullptr;
@@ -305,7 +302,7 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   defaultPalette = false;
   if (colourDepth == 8) {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     ORVRecordReader reader(file);
     int32_t count = reader.I32Or(0);
     // A negative count reads nothing rather than a wrapped size.
@@ -318,7 +315,7 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     ORVRecordReader reader(file);
     uint32_t n = reader.U32Or(0);
     searchDictionary.clear();
@@ -333,13 +330,13 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     browserFlag = ORVRecordReader(file).U8Or(0);
     sub.Close();
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     properties.Read(file);
     sub.Close();
   }
