@@ -101,6 +101,16 @@ class Chain : public KZListBase {
     return Here(out, i);
   }
 
+  // Frees every node; the values are not touched.
+  void RemoveAll() {
+    while (head) {
+      Node* n = head;
+      head = n->next;
+      delete n;
+    }
+    count = 0;
+  }
+
   int32_t GetCount() const { return count; }
   bool IsEmpty() const { return head == nullptr; }
   int32_t Users() const { return users; }
@@ -123,16 +133,6 @@ class Chain : public KZListBase {
     if (!cursor[i]) return false;
     out = cursor[i]->value;
     return true;
-  }
-
-  // Frees every node; the values are not touched.
-  void FreeNodes() {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      delete n;
-    }
-    count = 0;
   }
 
   Node* head = nullptr;
@@ -168,7 +168,7 @@ class KZList : public orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>
 
   KZList() = default;
   // Frees whatever nodes the owner left; the values stay the owner's.
-  virtual ~KZList() { RemoveAll(); }
+  virtual ~KZList() { this->RemoveAll(); }
 
   void Append(const T& v) {
     Node* n = new Node{v, nullptr};
@@ -196,9 +196,6 @@ class KZList : public orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>
     }
     return false;
   }
-
-  // Frees every node; the values are not touched.
-  void RemoveAll() { this->FreeNodes(); }
 };
 
 template <typename T, int N = 1>
@@ -250,7 +247,7 @@ class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleN
   }
 
   void RemoveAll() {
-    this->FreeNodes();
+    Base::RemoveAll();
     tail = nullptr;
   }
 
