@@ -57,6 +57,16 @@ KZFileStream* StreamFor(KZFileStream& at, uint32_t length, int32_t inMemory) {
   return CloneOf(at);
 }
 
+// Closes the innermost folder open from `open` down: a folder below it
+// closes there, else `open` itself goes; 0 when none was open.
+int32_t CloseInnermost(KZFileFolderRead*& open) {
+  if (!open) return 0;
+  if (open->CloseFolder()) return 1;
+  delete open;
+  open = nullptr;
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ORVFile
@@ -345,13 +355,7 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
   child = folder.Release();
 }
 
-int32_t KZFileFolderRead::CloseFolder() {
-  if (!child) return 0;
-  if (child->CloseFolder()) return 1;
-  delete child;
-  child = nullptr;
-  return 1;
-}
+int32_t KZFileFolderRead::CloseFolder() { return CloseInnermost(child); }
 
 // -------------------------------------------------------- ORVCompiledFile
 
@@ -500,13 +504,7 @@ void ORVCompiledFile::FreeWindows() {
   windows.clear();
 }
 
-int32_t ORVCompiledFile::CloseFolder() {
-  if (!top) return 0;
-  if (top->CloseFolder()) return 1;
-  delete top;
-  top = nullptr;
-  return 1;
-}
+int32_t ORVCompiledFile::CloseFolder() { return CloseInnermost(top); }
 
 int32_t ORVCompiledFile::FindFirstFolder(void* idOut, uint32_t idLength) {
   return top ? top->FindFirstFolder(idOut, idLength) : 0;
