@@ -297,95 +297,56 @@ void ORVDrawContext::RealizePalette() {
 
 // ---- pens, brushes, fonts, text ------------------------------------------------
 
-void ORVDrawContext::SelectMainPen(HGDIOBJ p) {
-  if (!p) {
-    ReportSystemError(orv::syserr::kPen);
-    return;
+namespace {
+
+// Selects a new object into dc, and keeps it with the one it replaced; a
+// missing object reports `missing`, a refused one is deleted.
+bool SelectKept(HDC dc, HGDIOBJ object, int32_t missing, HGDIOBJ& kept, HGDIOBJ& replaced) {
+  if (!object) {
+    ReportSystemError(missing);
+    return false;
   }
-  HGDIOBJ old = SelectObject(mainDC, p);
+  HGDIOBJ old = SelectObject(dc, object);
   if (!old) {
     ReportSystemError(orv::syserr::kSelectObject);
-    DeleteObject(p);
-    return;
+    DeleteObject(object);
+    return false;
   }
-  pen = p;
-  oldMainPen = old;
+  kept = object;
+  replaced = old;
+  return true;
 }
 
-void ORVDrawContext::SelectMaskPenObject(HGDIOBJ p) {
-  if (!p) {
-    ReportSystemError(orv::syserr::kPen);
-    return;
-  }
-  HGDIOBJ old = SelectObject(maskDC, p);
-  if (!old) {
-    ReportSystemError(orv::syserr::kSelectObject);
-    DeleteObject(p);
-    return;
-  }
-  maskPen = p;
-  oldMaskPen = old;
+// Puts back what a kept object replaced, and deletes the kept one.
+void ReleaseKept(HDC dc, HGDIOBJ& kept, HGDIOBJ& replaced) {
+  if (!kept) return;
+  SelectObject(dc, replaced);
+  DeleteObject(kept);  // stock objects refuse deletion
+  kept = replaced = nullptr;
 }
+
+}  // namespace
+
+void ORVDrawContext::SelectMainPen(HGDIOBJ p) { SelectKept(mainDC, p, orv::syserr::kPen, pen, oldMainPen); }
+
+void ORVDrawContext::SelectMaskPenObject(HGDIOBJ p) { SelectKept(maskDC, p, orv::syserr::kPen, maskPen, oldMaskPen); }
 
 void ORVDrawContext::SelectMainBrush(HGDIOBJ b) {
-  if (!b) {
-    ReportSystemError(orv::syserr::kBrush);
-    return;
-  }
-  HGDIOBJ old = SelectObject(mainDC, b);
-  if (!old) {
-    ReportSystemError(orv::syserr::kSelectObject);
-    DeleteObject(b);
-    return;
-  }
-  brush = b;
-  oldMainBrush = old;
-  SetBrushOrgEx(mainDC, originX, originY, nullptr);
+  if (SelectKept(mainDC, b, orv::syserr::kBrush, brush, oldMainBrush)) SetBrushOrgEx(mainDC, originX, originY, nullptr);
 }
 
 void ORVDrawContext::SelectMaskBrushObject(HGDIOBJ b) {
-  if (!b) {
-    ReportSystemError(orv::syserr::kBrush);
-    return;
-  }
-  HGDIOBJ old = SelectObject(maskDC, b);
-  if (!old) {
-    ReportSystemError(orv::syserr::kSelectObject);
-    DeleteObject(b);
-    return;
-  }
-  maskBrush = b;
-  oldMaskBrush = old;
-  SetBrushOrgEx(maskDC, originX, originY, nullptr);
+  if (SelectKept(maskDC, b, orv::syserr::kBrush, maskBrush, oldMaskBrush))
+    SetBrushOrgEx(maskDC, originX, originY, nullptr);
 }
 
-void ORVDrawContext::ReleaseMainPen() {
-  if (!pen) return;
-  SelectObject(mainDC, oldMainPen);
-  DeleteObject(pen);  // stock objects refuse deletion
-  pen = oldMainPen = nullptr;
-}
+void ORVDrawContext::ReleaseMainPen() { ReleaseKept(mainDC, pen, oldMainPen); }
 
-void ORVDrawContext::ReleaseMaskPen() {
-  if (!maskPen) return;
-  SelectObject(maskDC, oldMaskPen);
-  DeleteObject(maskPen);
-  maskPen = oldMaskPen = nullptr;
-}
+void ORVDrawContext::ReleaseMaskPen() { ReleaseKept(maskDC, maskPen, oldMaskPen); }
 
-void ORVDrawContext::ReleaseMainBrush() {
-  if (!brush) return;
-  SelectObject(mainDC, oldMainBrush);
-  DeleteObject(brush);
-  brush = oldMainBrush = nullptr;
-}
+void ORVDrawContext::ReleaseMainBrush() { ReleaseKept(mainDC, brush, oldMainBrush); }
 
-void ORVDrawContext::ReleaseMaskBrush() {
-  if (!maskBrush) return;
-  SelectObject(maskDC, oldMaskBrush);
-  DeleteObject(maskBrush);
-  maskBrush = oldMaskBrush = nullptr;
-}
+void ORVDrawContext::ReleaseMaskBrush() { ReleaseKept(maskDC, maskBrush, oldMaskBrush); }
 
 void ORVDrawContext::SelectPen(COLORREF colour) {
   ReleasePen();

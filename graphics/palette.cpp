@@ -54,23 +54,6 @@ const Rgb kDefaultColours[256] = {
 
 int CellOf(int r, int g, int b) { return (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10; }
 
-// Closes the folder it opened on every way out.
-class NestedFolder {
- public:
-  explicit NestedFolder(ORVFile& f) : file(f) { file.OpenFolder(nullptr, 0, 0, 0, 1); }
-  ~NestedFolder() {
-    try {
-      file.CloseFolder();
-    } catch (...) {
-    }
-  }
-  NestedFolder(const NestedFolder&) = delete;
-  NestedFolder& operator=(const NestedFolder&) = delete;
-
- private:
-  ORVFile& file;
-};
-
 int32_t Stride(int32_t bitCount, int32_t width) {
   return static_cast<int32_t>(orv::gdi::DibRowBytes(width, bitCount));
 }
@@ -120,7 +103,8 @@ void ORVPalette::SetDefault() {
 }
 
 void ORVPalette::Read(ORVFile& file) {
-  NestedFolder folder(file);
+  ORVFolderScope folder(&file);
+  folder.OpenNext();
   FreeForms();
   ORVRecordReader reader(file);
   int32_t n = reader.I32Or(0);

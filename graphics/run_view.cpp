@@ -31,6 +31,15 @@ constexpr int32_t kWheelStep = 20;
 
 RECT ToRECT(const ORVRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
+// Lets the screen buffer run an effect frame by frame; false when the
+// effects' layer offers no such way and the caller still owns the effect.
+bool RunInBuffer(ORVScreenBuffer* buffer, ORVFX* effect) {
+  if (!gEffectOps.asTransition) return false;
+  buffer->SetTransition(gEffectOps.asTransition(effect));
+  if (gEffectOps.start) gEffectOps.start(effect, FALSE);
+  return true;
+}
+
 }  // namespace
 
 void ORVRunView::SetPageObjectsPreparer(PageObjectsPreparer preparer) { gPreparer = preparer; }
@@ -382,10 +391,7 @@ void ORVRunView::EnterPage() {
     RunTransition(effect, pageRect, TRUE, FALSE);
     StartPage();
     DestroyEffect(effect);
-  } else if (gEffectOps.asTransition) {
-    screenBuffer->SetTransition(gEffectOps.asTransition(effect));
-    if (gEffectOps.start) gEffectOps.start(effect, FALSE);
-  } else {
+  } else if (!RunInBuffer(screenBuffer, effect)) {
     DestroyEffect(effect);
     StartPage();
   }
@@ -415,10 +421,7 @@ void ORVRunView::LeavePage(ORVPageInstance* instance) {
     if (windowDC) ReleaseDC(window, windowDC);
     windowDC = nullptr;
     DestroyEffect(effect);
-  } else if (gEffectOps.asTransition) {
-    screenBuffer->SetTransition(gEffectOps.asTransition(effect));
-    if (gEffectOps.start) gEffectOps.start(effect, FALSE);
-  } else {
+  } else if (!RunInBuffer(screenBuffer, effect)) {
     DestroyEffect(effect);
   }
 }
@@ -552,19 +555,21 @@ static BOOL BarInfo(HWND window, int bar, SCROLLINFO* info) {
   return GetScrollInfo(window, bar, info);
 }
 
-int32_t ORVRunView::OnHScroll(WPARAM wParam, LPARAM) {
-  int32_t pos = GetScrollPos(window, SB_HORZ);
+// Where a scroll bar message moves the bar to.
+static int32_t ScrolledPosition(HWND window, int bar, WPARAM wParam) {
+  int32_t pos = GetScrollPos(window, bar);
   SCROLLINFO info;
-  BarInfo(window, SB_HORZ, &info);
-  ScrollBy(SB_HORZ, NewScrollPosition(wParam, pos, info));
+  BarInfo(window, bar, &info);
+  return NewScrollPosition(wParam, pos, info);
+}
+
+int32_t ORVRunView::OnHScroll(WPARAM wParam, LPARAM) {
+  ScrollBy(SB_HORZ, ScrolledPosition(window, SB_HORZ, wParam));
   return 1;
 }
 
 int32_t ORVRunView::OnVScroll(WPARAM wParam, LPARAM) {
-  int32_t pos = GetScrollPos(window, SB_VERT);
-  SCROLLINFO info;
-  BarInfo(window, SB_VERT, &info);
-  ScrollBy(SB_VERT, NewScrollPosition(wParam, pos, info));
+  ScrollBy(SB_VERT, ScrolledPosition(window, SB_VERT, wParam));
   return 1;
 }
 

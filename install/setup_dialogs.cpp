@@ -74,31 +74,20 @@ std::string ORVSetupDialog::ItemText(int id) const {
   return buffer;
 }
 
-bool ORVDiskDialog::OnInitDialog() {
+bool ORVPathDialog::OnInitDialog() {
   Centre();
   SendDlgItemMessage(hwnd, kPathEdit, EM_LIMITTEXT, kPathLimit, 0);
   SetDlgItemText(hwnd, kPathEdit, path.c_str());
-  SetDlgItemText(hwnd, kMessageText, message.c_str());
+  FillItems();
   Centre();
   return true;
 }
 
-bool ORVDiskDialog::OnOK() {
+bool ORVPathDialog::OnOK() {
   path = ItemText(kPathEdit);
   return true;
 }
 
-bool ORVDirectoryDialog::OnInitDialog() {
-  Centre();
-  SendDlgItemMessage(hwnd, kPathEdit, EM_LIMITTEXT, kPathLimit, 0);
-  SetDlgItemText(hwnd, kPathEdit, path.c_str());
-  Centre();
-  return true;
-}
-
-bool ORVDirectoryDialog::OnOK() {
-  path = ItemText(kPathEdit);
-  return true;
-}
+void ORVDiskDialog::FillItems() { SetDlgItemText(hwnd, kMessageText, message.c_str()); }
 
 }  // namespace orv::install

@@ -32,23 +32,34 @@ class ORVSetupDialog : public KZDialog {
   std::string ItemText(int id) const;
 };
 
-class ORVDiskDialog : public ORVSetupDialog {
+// A dialog around the path edit: it shows path and, on OK, keeps what was
+// typed there.
+class ORVPathDialog : public ORVSetupDialog {
  public:
-  ORVDiskDialog(HINSTANCE instance, HWND parent) : ORVSetupDialog(instance, kDiskDialog, parent) {}
   bool OnInitDialog() override;
   bool OnOK() override;
 
   std::string path;
-  std::string message;
+
+ protected:
+  using ORVSetupDialog::ORVSetupDialog;
+  // The dialog's other items, filled in after the path.
+  virtual void FillItems() {}
 };
 
-class ORVDirectoryDialog : public ORVSetupDialog {
+class ORVDiskDialog : public ORVPathDialog {
  public:
-  ORVDirectoryDialog(HINSTANCE instance, HWND parent) : ORVSetupDialog(instance, kDirectoryDialog, parent) {}
-  bool OnInitDialog() override;
-  bool OnOK() override;
+  ORVDiskDialog(HINSTANCE instance, HWND parent) : ORVPathDialog(instance, kDiskDialog, parent) {}
 
-  std::string path;
+  std::string message;
+
+ protected:
+  void FillItems() override;
+};
+
+class ORVDirectoryDialog : public ORVPathDialog {
+ public:
+  ORVDirectoryDialog(HINSTANCE instance, HWND parent) : ORVPathDialog(instance, kDirectoryDialog, parent) {}
 };
 
 }  // namespace orv::install

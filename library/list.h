@@ -65,58 +65,110 @@ class KZListCursorGuard {
 
 namespace orv::list_detail {
 
-// Cursor bookkeeping shared by both lists.
-template <int N>
-struct Cursors {
+// The cursors, counts and node ownership both lists share; Node holds value
+// and next.
+template <typename T, typename Node, int N>
+class Chain : public KZListBase {
   static_assert(N > 0, "a list needs at least one cursor");
 
-  template <typename NodeT>
-  int32_t Acquire(int32_t* index, NodeT** cursor) {
+ public:
+  int32_t AcquireCursor(int32_t* index) override {
     for (int32_t i = 0; i < N; ++i) {
       if (!inUse[i]) {
         inUse[i] = true;
         cursor[i] = nullptr;
         *index = i;
+        AddUser();
         return i;
       }
     }
     return N;
   }
-
-  static bool Valid(int32_t i) { return i >= 0 && i < N; }
-
-  bool inUse[N] = {};
-};
-
-}  // namespace orv::list_detail
-
-template <typename T, int N = 1>
-class KZList : public KZListBase {
- public:
-  struct Node {
-    T value;
-    Node* next;
-  };
-
-  KZList() = default;
-  KZList(const KZList&) = delete;
-  KZList& operator=(const KZList&) = delete;
-  // Frees whatever nodes the owner left; the values stay the owner's.
-  virtual ~KZList() { RemoveAll(); }
-
-  int32_t AcquireCursor(int32_t* index) override {
-    int32_t r = slots.Acquire(index, cursor);
-    if (r < N) AddUser();
-    return r;
-  }
   void ReleaseCursor(int32_t index) override {
-    if (!slots.Valid(index) || !slots.inUse[index]) return;
-    slots.inUse[index] = false;
+    if (!Valid(index) || !inUse[index]) return;
+    inUse[index] = false;
     cursor[index] = nullptr;
     RemoveUser();
   }
   void AddUser() override { ++users; }
   void RemoveUser() override { --users; }
+
+  bool FirstAt(T& out, int32_t i) { return Start(out, i, head); }
+
+  bool NextAt(T& out, int32_t i) {
+    if (!Valid(i)) return false;
+    if (cursor[i]) cursor[i] = cursor[i]->next;
+    return Here(out, i);
+  }
+
+  // Frees every node; the values are not touched.
+  void RemoveAll() {
+    while (head) {
+      Node* n = head;
+      head = n->next;
+      delete n;
+    }
+    count = 0;
+  }
+
+  int32_t GetCount() const { return count; }
+  bool IsEmpty() const { return head == nullptr; }
+  int32_t Users() const { return users; }
+
+ protected:
+  Chain() = default;
+  ~Chain() = default;
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+
+  static bool Valid(int32_t i) { return i >= 0 && i < N; }
+
+  bool Start(T& out, int32_t i, Node* from) {
+    if (!Valid(i)) return false;
+    cursor[i] = from;
+    return Here(out, i);
+  }
+
+  bool Here(T& out, int32_t i) {
+    if (!cursor[i]) return false;
+    out = cursor[i]->value;
+    return true;
+  }
+
+  Node* head = nullptr;
+  Node* cursor[N] = {};
+  bool inUse[N] = {};
+  int32_t users = 0;
+  int32_t count = 0;
+};
+
+template <typename T>
+struct SingleNode {
+  T value;
+  SingleNode* next;
+};
+
+template <typename T>
+struct DoubleNode {
+  T value;
+  DoubleNode* next;
+  DoubleNode* prev;
+};
+
+}  // namespace orv::list_detail
+
+template <typename T, int N = 1>
+class KZList : public orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>, N> {
+  using Base = orv::list_detail::Chain<T, orv::list_detail::SingleNode<T>, N>;
+  using Base::head;
+  using Base::count;
+
+ public:
+  using Node = orv::list_detail::SingleNode<T>;
+
+  KZList() = default;
+  // Frees whatever nodes the owner left; the values stay the owner's.
+  virtual ~KZList() { this->RemoveAll(); }
 
   void Append(const T& v) {
     Node* n = new Node{v, nullptr};
@@ -144,88 +196,31 @@ class KZList : public KZListBase {
     }
     return false;
   }
-
-  // Frees every node; the values are not touched.
-  void RemoveAll() {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      delete n;
-    }
-    count = 0;
-  }
-
-  bool FirstAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    cursor[i] = head;
-    if (!head) return false;
-    out = head->value;
-    return true;
-  }
-
-  bool NextAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    if (cursor[i]) cursor[i] = cursor[i]->next;
-    if (!cursor[i]) return false;
-    out = cursor[i]->value;
-    return true;
-  }
-
-  int32_t GetCount() const { return count; }
-  bool IsEmpty() const { return head == nullptr; }
-  int32_t Users() const { return users; }
-
- private:
-  Node* head = nullptr;
-  Node* cursor[N] = {};
-  orv::list_detail::Cursors<N> slots;
-  int32_t users = 0;
-  int32_t count = 0;
 };
 
 template <typename T, int N = 1>
-class KZDoubleList : public KZListBase {
+class KZDoubleList : public orv::list_detail::Chain<T, orv::list_detail::DoubleNode<T>, N> {
+  using Base = orv::list_detail::Chain<T, orv::list_detail::DoubleNode<T>, N>;
+  using Base::head;
+  using Base::cursor;
+  using Base::count;
+
  public:
-  struct Node {
-    T value;
-    Node* next;
-    Node* prev;
-  };
+  using Node = orv::list_detail::DoubleNode<T>;
 
   KZDoubleList() = default;
-  KZDoubleList(const KZDoubleList&) = delete;
-  KZDoubleList& operator=(const KZDoubleList&) = delete;
   // Frees whatever nodes the owner left; the values stay the owner's.
   virtual ~KZDoubleList() { RemoveAll(); }
-
-  int32_t AcquireCursor(int32_t* index) override {
-    int32_t r = slots.Acquire(index, cursor);
-    if (r < N) AddUser();
-    return r;
-  }
-  void ReleaseCursor(int32_t index) override {
-    if (!slots.Valid(index) || !slots.inUse[index]) return;
-    slots.inUse[index] = false;
-    cursor[index] = nullptr;
-    RemoveUser();
-  }
-  void AddUser() override { ++users; }
-  void RemoveUser() override { --users; }
 
   // Inserts v behind the last node holding *after; NULL appends; a value
   // not in the list puts v first.
   void InsertAfter(const T& v, const T* after) {
     Node* n = new Node{v, nullptr, nullptr};
-    if (!after) {
-      LinkAfter(n, tail);
-    } else {
-      Node* at = tail;
-      while (at && !(at->value == *after)) at = at->prev;
-      if (at)
-        LinkAfter(n, at);
-      else
-        LinkBefore(n, head);
-    }
+    Node* at = after ? Find(tail, &Node::prev, *after) : tail;
+    if (after && !at)
+      LinkBefore(n, head);
+    else
+      LinkAfter(n, at);
     ++count;
   }
 
@@ -233,72 +228,42 @@ class KZDoubleList : public KZListBase {
   // value not in the list appends v.
   void InsertBefore(const T& v, const T* before) {
     Node* n = new Node{v, nullptr, nullptr};
-    if (!before) {
-      LinkBefore(n, head);
-    } else {
-      Node* at = head;
-      while (at && !(at->value == *before)) at = at->next;
-      if (at)
-        LinkBefore(n, at);
-      else
-        LinkAfter(n, tail);
-    }
+    Node* at = before ? Find(head, &Node::next, *before) : head;
+    if (before && !at)
+      LinkAfter(n, tail);
+    else
+      LinkBefore(n, at);
     ++count;
   }
 
   // Removes the last node holding v.
   bool Remove(const T& v) {
-    for (Node* n = tail; n; n = n->prev) {
-      if (n->value == v) {
-        Unlink(n);
-        delete n;
-        --count;
-        return true;
-      }
-    }
-    return false;
+    Node* n = Find(tail, &Node::prev, v);
+    if (!n) return false;
+    Unlink(n);
+    delete n;
+    --count;
+    return true;
   }
 
   void RemoveAll() {
-    while (head) {
-      Node* n = head;
-      head = n->next;
-      delete n;
-    }
+    Base::RemoveAll();
     tail = nullptr;
-    count = 0;
   }
 
-  bool FirstAt(T& out, int32_t i) { return Start(out, i, head); }
-  bool LastAt(T& out, int32_t i) { return Start(out, i, tail); }
-
-  bool NextAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
-    if (cursor[i]) cursor[i] = cursor[i]->next;
-    return Here(out, i);
-  }
+  bool LastAt(T& out, int32_t i) { return this->Start(out, i, tail); }
 
   bool PrevAt(T& out, int32_t i) {
-    if (!slots.Valid(i)) return false;
+    if (!Base::Valid(i)) return false;
     if (cursor[i]) cursor[i] = cursor[i]->prev;
-    return Here(out, i);
+    return this->Here(out, i);
   }
-
-  int32_t GetCount() const { return count; }
-  bool IsEmpty() const { return head == nullptr; }
-  int32_t Users() const { return users; }
 
  private:
-  bool Start(T& out, int32_t i, Node* from) {
-    if (!slots.Valid(i)) return false;
-    cursor[i] = from;
-    return Here(out, i);
-  }
-
-  bool Here(T& out, int32_t i) {
-    if (!cursor[i]) return false;
-    out = cursor[i]->value;
-    return true;
+  // The first node holding v, walking from `from` along `step`.
+  static Node* Find(Node* from, Node* Node::*step, const T& v) {
+    while (from && !(from->value == v)) from = from->*step;
+    return from;
   }
 
   // With at NULL, n goes behind the tail (or becomes the only node).
@@ -344,10 +309,5 @@ class KZDoubleList : public KZListBase {
       tail = n->prev;
   }
 
-  Node* head = nullptr;
   Node* tail = nullptr;
-  Node* cursor[N] = {};
-  orv::list_detail::Cursors<N> slots;
-  int32_t users = 0;
-  int32_t count = 0;
 };

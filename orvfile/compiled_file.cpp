@@ -57,26 +57,41 @@ KZFileStream* StreamFor(KZFileStream& at, uint32_t length, int32_t inMemory) {
   return CloneOf(at);
 }
 
+// Closes the innermost folder open from `open` down: a folder below it
+// closes there, else `open` itself goes; 0 when none was open.
+int32_t CloseInnermost(KZFileFolderRead*& open) {
+  if (!open) return 0;
+  if (open->CloseFolder()) return 1;
+  delete open;
+  open = nullptr;
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- ORVFile
 
-int32_t ORVFile::FindFirstObjectCode(ORVObjectCode& out, uint32_t idLength) {
+namespace {
+
+// A folder search keyed by an object code's leading bytes; the found
+// folder's code comes back in out.
+int32_t FindByCode(ORVFile& file, int32_t (ORVFile::*find)(void*, uint32_t), ORVObjectCode& out, uint32_t idLength) {
   uint8_t bytes[8];
   out.Store(bytes);
   if (idLength > 8) idLength = 8;
-  int32_t found = FindFirstFolder(bytes, idLength);
+  int32_t found = (file.*find)(bytes, idLength);
   if (found) out.Load(bytes);
   return found;
 }
 
+}  // namespace
+
+int32_t ORVFile::FindFirstObjectCode(ORVObjectCode& out, uint32_t idLength) {
+  return FindByCode(*this, &ORVFile::FindFirstFolder, out, idLength);
+}
+
 int32_t ORVFile::FindNextObjectCode(ORVObjectCode& out, uint32_t idLength) {
-  uint8_t bytes[8];
-  out.Store(bytes);
-  if (idLength > 8) idLength = 8;
-  int32_t found = FindNextFolder(bytes, idLength);
-  if (found) out.Load(bytes);
-  return found;
+  return FindByCode(*this, &ORVFile::FindNextFolder, out, idLength);
 }
 
 void ORVFile::AddSkipped() {
@@ -340,13 +355,7 @@ void KZFileFolderRead::OpenFolder(const void* id, uint32_t idLength, int32_t cre
   child = folder.Release();
 }
 
-int32_t KZFileFolderRead::CloseFolder() {
-  if (!child) return 0;
-  if (child->CloseFolder()) return 1;
-  delete child;
-  child = nullptr;
-  return 1;
-}
+int32_t KZFileFolderRead::CloseFolder() { return CloseInnermost(child); }
 
 // -------------------------------------------------------- ORVCompiledFile
 
@@ -495,13 +504,7 @@ void ORVCompiledFile::FreeWindows() {
   windows.clear();
 }
 
-int32_t ORVCompiledFile::CloseFolder() {
-  if (!top) return 0;
-  if (top->CloseFolder()) return 1;
-  delete top;
-  top = nullptr;
-  return 1;
-}
+int32_t ORVCompiledFile::CloseFolder() { return CloseInnermost(top); }
 
 int32_t ORVCompiledFile::FindFirstFolder(void* idOut, uint32_t idLength) {
   return top ? top->FindFirstFolder(idOut, idLength) : 0;

@@ -72,6 +72,8 @@ class ORVFolderScope {
 
   // idLength 0, 4 (the class code) or 8 (the full code).
   void Open(const ORVObjectCode& code, uint32_t idLength, int32_t create, int32_t inMemory, int32_t indexData);
+  // The next unnamed sub-folder of the open folder, its data indexed.
+  void OpenNext() { Open(ORVObjectCode(), 0, 0, 0, 1); }
   void Close();
   bool IsOpen() const { return open != 0; }
 

@@ -38,3 +38,15 @@ class ORVRecordReader : public KZByteReader {
  private:
   ORVFile& file;
 };
+
+// Reads a record whose folder is named by its class code: `fields` reads
+// what it holds, and a required field that ran short makes it faulty.
+template <typename Fields>
+void ReadClassRecord(ORVFile& file, const ORVObjectCode& code, Fields fields) {
+  ORVFolderScope scope(&file);
+  scope.Open(code, 4, 0, 0, 1);
+  ORVRecordReader reader(file);
+  fields(reader);
+  reader.Require();
+  scope.Close();
+}

@@ -4,29 +4,9 @@
 #include "orvfile/file_exception.h"
 #include "orvfile/record_reader.h"
 
-namespace {
-
-// Closes the folder it was given when the scope ends.
-class NextFolderScope {
- public:
-  explicit NextFolderScope(ORVFile& f) : file(f) { file.OpenFolder(nullptr, 0, 0, 0, 1); }
-  ~NextFolderScope() {
-    try {
-      file.CloseFolder();
-    } catch (...) {
-    }
-  }
-  NextFolderScope(const NextFolderScope&) = delete;
-  NextFolderScope& operator=(const NextFolderScope&) = delete;
-
- private:
-  ORVFile& file;
-};
-
-}  // namespace
-
 void ORVExternalResourceIdentifier::Read(ORVFile& file) {
-  NextFolderScope scope(file);
+  ORVFolderScope scope(&file);
+  scope.OpenNext();
   ORVRecordReader reader(file);
   reader.String(fileName);
   int16_t kind = reader.I16();

@@ -40,11 +40,7 @@ void ORVChapter::ORVChapterProperties::Read(ORVFile& file) {
   reader.Require();
 }
 
-ORVObjectProperties* ORVChapter::ORVChapterProperties::Clone() const {
-  auto* p = new ORVChapterProperties;
-  p->CopyFrom(*this);
-  return p;
-}
+ORVObjectProperties* ORVChapter::ORVChapterProperties::Clone() const { return CloneProperties(*this); }
 
 void ORVChapter::ORVChapterProperties::CopyFrom(const ORVObjectProperties& other) {
   auto* o = dynamic_cast<const ORVChapterProperties*>(&other);
@@ -172,7 +168,7 @@ void ORVPlayerChapter::Read(ORVFile& file) {
   scope.Open(code, 8, 0, 1, 0);
   {
     ORVFolderScope props(&file);
-    props.Open(ORVObjectCode(), 0, 0, 0, 1);
+    props.OpenNext();
     properties.Read(file);
     props.Close();
   }

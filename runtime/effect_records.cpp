@@ -15,12 +15,7 @@ bool orv::fx::IsEffectRecordClass(uint32_t classId) {
 
 template <typename Self, uint32_t kKey>
 void ORVFXRecord<Self, kKey>::Read(ORVFile& file) {
-  ORVFolderScope scope(&file);
-  scope.Open(code, 4, 0, 0, 1);
-  ORVRecordReader reader(file);
-  ReadOwn(reader);
-  reader.Require();
-  scope.Close();
+  ReadClassRecord(file, code, [this](ORVRecordReader& reader) { ReadOwn(reader); });
 }
 
 template class ORVFXRecord<ORVFadeFX::FadeFXProperties, orv::fx::kFadeKey>;

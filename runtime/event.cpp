@@ -13,14 +13,24 @@
 
 namespace {
 
-// Opens the next unnamed sub-folder for its scope.
-void OpenUnnamed(ORVFolderScope& scope) { scope.Open(ORVObjectCode(), 0, 0, 0, 1); }
-
 std::unique_ptr<ORVCodedObject> Create(const ORVObjectCode& id) {
   return std::unique_ptr<ORVCodedObject>(ORVClassRegistry::Instance()->Create(id.GetClassId(), id.number));
 }
 
 bool IsUnset4(const ORVObjectCode& id) { return id.category == -1 && id.type == -1; }
+
+// Creates each object of the open folder that is a Record and hands it to
+// `take` with its owner; `take` releases the owner to keep it.
+template <typename Record, typename Take>
+void EachChild(ORVFile& file, Take take) {
+  ORVObjectCode id;
+  for (int32_t found = file.FindFirstObjectCode(id, 4); found; found = file.FindNextObjectCode(id, 4)) {
+    if (IsUnset4(id)) continue;
+    std::unique_ptr<ORVCodedObject> object = Create(id);
+    auto* record = dynamic_cast<Record*>(object.get());
+    if (record) take(*record, object);
+  }
+}
 
 }  // namespace
 
@@ -57,25 +67,20 @@ void ORVEvent::Read(ORVFile& file) {
   ORVFolderScope scope(&file);
   scope.Open(code, 4, 0, 0, 1);
   int32_t counted = 0;
-  ORVObjectCode id;
-  for (int32_t found = file.FindFirstObjectCode(id, 4); found; found = file.FindNextObjectCode(id, 4)) {
-    if (IsUnset4(id)) continue;
-    std::unique_ptr<ORVCodedObject> object = Create(id);
-    auto* record = dynamic_cast<ORVFileDataObject*>(object.get());
-    if (!record) continue;
-    if (!ReadChildRecord(*record, file)) continue;
-    if (auto* action = dynamic_cast<ORVObjectAction*>(record)) {
+  EachChild<ORVFileDataObject>(file, [&](ORVFileDataObject& record, std::unique_ptr<ORVCodedObject>& object) {
+    if (!ReadChildRecord(record, file)) return;
+    if (auto* action = dynamic_cast<ORVObjectAction*>(&record)) {
       if (!actions) CreateActionList();
       object.release();
       actions->Append(0, action);
       ++counted;
-    } else if (auto* c = dynamic_cast<ORVEventCondition*>(record)) {
+    } else if (auto* c = dynamic_cast<ORVEventCondition*>(&record)) {
       if (!condition) {
         object.release();
         condition = c;
       }
     }
-  }
+  });
   // One delay per counted action, in order; the rest keep 0.
   if (actions) {
     ORVRecordReader reader(file);
@@ -102,19 +107,14 @@ void ORVEventList::Read(ORVFile& file) {
   // failed.
   ORVFolderScope scope(&file);
   try {
-    OpenUnnamed(scope);
-    ORVObjectCode id;
-    for (int32_t found = file.FindFirstObjectCode(id, 4); found; found = file.FindNextObjectCode(id, 4)) {
-      if (IsUnset4(id)) continue;
-      std::unique_ptr<ORVCodedObject> object = Create(id);
-      auto* record = dynamic_cast<ORVFileDataObject*>(object.get());
-      if (!record) continue;
-      record->Read(file);
-      if (auto* event = dynamic_cast<ORVEvent*>(record)) {
+    scope.OpenNext();
+    EachChild<ORVFileDataObject>(file, [&](ORVFileDataObject& record, std::unique_ptr<ORVCodedObject>& object) {
+      record.Read(file);
+      if (auto* event = dynamic_cast<ORVEvent*>(&record)) {
         object.release();
         events.push_back(event);
       }
-    }
+    });
   } catch (ORVFileNonFatalException&) {
   }
   scope.Close();
@@ -141,17 +141,12 @@ void ORVEventMap::DeleteAll() {
 void ORVEventMap::Read(ORVFile& file) {
   DeleteAll();
   ORVFolderScope scope(&file);
-  OpenUnnamed(scope);
-  ORVObjectCode id;
-  for (int32_t found = file.FindFirstObjectCode(id, 4); found; found = file.FindNextObjectCode(id, 4)) {
-    if (IsUnset4(id)) continue;
-    std::unique_ptr<ORVCodedObject> object = Create(id);
-    auto* trigger = dynamic_cast<ORVTrigger*>(object.get());
-    if (!trigger) continue;
-    if (!ReadChildRecord(*trigger, file)) continue;
+  scope.OpenNext();
+  EachChild<ORVTrigger>(file, [&](ORVTrigger& trigger, std::unique_ptr<ORVCodedObject>& object) {
+    if (!ReadChildRecord(trigger, file)) return;
     object.release();
-    entries.push_back({trigger, -1});
-  }
+    entries.push_back({&trigger, -1});
+  });
   // One index per counted entry, in order; the rest keep -1.
   ORVRecordReader reader(file);
   for (Entry& e : entries) e.eventIndex = reader.I16Or(-1);

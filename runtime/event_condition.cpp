@@ -9,15 +9,12 @@
 #include "runtime/variable.h"
 
 void ORVEventCondition::Read(ORVFile& file) {
-  ORVFolderScope scope(&file);
-  scope.Open(code, 4, 0, 0, 1);
-  ORVRecordReader reader(file);
-  // Older files store the operator in one byte, so they cannot negate.
-  operatorWord = file.GetVersion() > kLastOneByteVersion ? reader.U16Or(0) : reader.U8Or(0);
-  reader.String(variable);
-  reader.String(operand);
-  reader.Require();
-  scope.Close();
+  ReadClassRecord(file, code, [&](ORVRecordReader& reader) {
+    // Older files store the operator in one byte, so they cannot negate.
+    operatorWord = file.GetVersion() > kLastOneByteVersion ? reader.U16Or(0) : reader.U8Or(0);
+    reader.String(variable);
+    reader.String(operand);
+  });
 }
 
 BOOL ORVEventCondition::Evaluate() {

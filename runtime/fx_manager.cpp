@@ -24,7 +24,7 @@ void ORVFXManager::FXParams::Read(ORVFile& file) {
   SetProperties(nullptr);
   ORVFolderScope scope(&file);
   try {
-    scope.Open(ORVObjectCode(), 0, 0, 0, 1);
+    scope.OpenNext();
     name.Read(file);
     ORVObjectCode id;  // all -1: the number stays so
     if (file.FindFirstObjectCode(id, 4) && !(id.category == -1 && id.type == -1) &&

@@ -26,6 +26,15 @@ class ORVObjectProperties : public ORVFileDataObject {
   virtual void CopyFrom(const ORVObjectProperties&) {}
 };
 
+// What a record's Clone answers: a new record of its kind filled through
+// CopyFrom, as the records themselves cannot be copied.
+template <typename Properties>
+ORVObjectProperties* CloneProperties(const Properties& self) {
+  auto* p = new Properties;
+  p->CopyFrom(self);
+  return p;
+}
+
 class ORVResourceObject;
 
 class ORVObject : public ORVActionReceiver, public ORVRecursiveObjectContainer {

@@ -32,13 +32,10 @@ void ORVObjectAction::ReadFields(ORVRecordReader& reader) {
 }
 
 void ORVObjectAction::ReadRecord(ORVFile& file) {
-  ORVFolderScope scope(&file);
-  scope.Open(code, 4, 0, 0, 1);
-  ORVRecordReader reader(file);
-  ReadFields(reader);
-  ReadOwn(reader);
-  reader.Require();
-  scope.Close();
+  ReadClassRecord(file, code, [this](ORVRecordReader& reader) {
+    ReadFields(reader);
+    ReadOwn(reader);
+  });
 }
 
 void ORVObjectAction::Read(ORVFile& file) { ReadRecord(file); }

@@ -70,6 +70,15 @@ void ORVRecursiveObjectContainer::Descend(Cursor& k, ORVRecursiveObjectContainer
   k.descentCursor = d;
 }
 
+ORVRecursiveObjectContainer* ORVRecursiveObjectContainer::LastBelowCurrent(Cursor& k, BOOL recursive, void* pass) {
+  ORVRecursiveObjectContainer* child = *k.pos;
+  if (!recursive) return child;
+  Descend(k, child);
+  if (!k.descent) return child;
+  ORVRecursiveObjectContainer* r = child->Last(k.descentCursor, recursive, pass);
+  return r ? r : child;
+}
+
 ORVRecursiveObjectContainer* ORVRecursiveObjectContainer::First(int32_t c, BOOL recursive, void*) {
   if (!ValidCursor(c)) return nullptr;
   Cursor& k = cursors[size_t(c)];
@@ -140,12 +149,7 @@ ORVRecursiveObjectContainer* ORVRecursiveObjectContainer::Last(int32_t c, BOOL r
   k.positioned = true;
   k.standsBefore = false;
   k.state = 1;
-  ORVRecursiveObjectContainer* child = *k.pos;
-  if (!recursive) return child;
-  Descend(k, child);
-  if (!k.descent) return child;
-  ORVRecursiveObjectContainer* r = child->Last(k.descentCursor, recursive, pass);
-  return r ? r : child;
+  return LastBelowCurrent(k, recursive, pass);
 }
 
 ORVRecursiveObjectContainer* ORVRecursiveObjectContainer::Prev(int32_t c, BOOL recursive, void* pass) {
@@ -175,12 +179,7 @@ ORVRecursiveObjectContainer* ORVRecursiveObjectContainer::Prev(int32_t c, BOOL r
     k.state = 0;
     return nullptr;
   }
-  ORVRecursiveObjectContainer* child = *k.pos;
-  if (!recursive) return child;
-  Descend(k, child);
-  if (!k.descent) return child;
-  ORVRecursiveObjectContainer* r = child->Last(k.descentCursor, recursive, pass);
-  return r ? r : child;
+  return LastBelowCurrent(k, recursive, pass);
 }
 
 ORVRecursiveObjectContainer::Position ORVRecursiveObjectContainer::Find(ORVRecursiveObjectContainer* child) {

@@ -85,6 +85,8 @@ class ORVRecursiveObjectContainer {
   // Borrows a cursor in child as k's descent; a child without a free
   // cursor is walked as a leaf.
   void Descend(Cursor& k, ORVRecursiveObjectContainer* child);
+  // The child k stands on or, walking recursively, the last node below it.
+  ORVRecursiveObjectContainer* LastBelowCurrent(Cursor& k, BOOL recursive, void* pass);
   Position Find(ORVRecursiveObjectContainer* child);
   // Unlinks a child that is being destroyed, without telling anyone.
   void ForgetChild(ORVRecursiveObjectContainer* child);

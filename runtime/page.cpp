@@ -30,11 +30,7 @@ void ORVPageProperties::Read(ORVFile& file) {
   eventMap.Read(file);
 }
 
-ORVObjectProperties* ORVPageProperties::Clone() const {
-  auto* p = new ORVPageProperties;
-  p->CopyFrom(*this);
-  return p;
-}
+ORVObjectProperties* ORVPageProperties::Clone() const { return CloneProperties(*this); }
 
 void ORVPageProperties::CopyFrom(const ORVObjectProperties& other) {
   auto* o = dynamic_cast<const ORVPageProperties*>(&other);
@@ -51,11 +47,7 @@ void ORVPageProperties::CopyFrom(const ORVObjectProperties& other) {
   eventMap.CopyFrom(o->eventMap);
 }
 
-ORVObjectProperties* ORVPlayerPage::ORVPlayerPageProperties::Clone() const {
-  auto* p = new ORVPlayerPageProperties;
-  p->CopyFrom(*this);
-  return p;
-}
+ORVObjectProperties* ORVPlayerPage::ORVPlayerPageProperties::Clone() const { return CloneProperties(*this); }
 
 ORVPage::ORVPage(uint32_t classId, int32_t number) : ORVFileObject(classId, number), ORVPageInstance(this) {
   instances.push_back(this);
@@ -229,21 +221,27 @@ void ORVPlayerPage::UnlockPage() {
     if (ORVPageManager* manager = gORVApp->GetPageManager()) manager->ReleasePage(this);
 }
 
+namespace {
+
+// The client area a page's chapter allows; false for a page outside one.
+bool ChapterLimit(ORVRecursiveObjectContainer* parent, ORVRect& limit) {
+  auto* chapter = dynamic_cast<ORVChapter*>(parent);
+  if (!chapter) return false;
+  chapter->GetClientRect(limit);
+  return true;
+}
+
+}  // namespace
+
 BOOL ORVPlayerPage::IsWidthStretchable() {
-  if (auto* chapter = dynamic_cast<ORVChapter*>(GetParent())) {
-    ORVRect limit;
-    chapter->GetClientRect(limit);
-    if (limit.ExactWidth() == properties.pageRect.ExactWidth()) return FALSE;
-  }
+  ORVRect limit;
+  if (ChapterLimit(GetParent(), limit) && limit.ExactWidth() == properties.pageRect.ExactWidth()) return FALSE;
   return ORVPage::IsWidthStretchable();
 }
 
 BOOL ORVPlayerPage::IsHeightStretchable() {
-  if (auto* chapter = dynamic_cast<ORVChapter*>(GetParent())) {
-    ORVRect limit;
-    chapter->GetClientRect(limit);
-    if (limit.ExactHeight() == properties.pageRect.ExactHeight()) return FALSE;
-  }
+  ORVRect limit;
+  if (ChapterLimit(GetParent(), limit) && limit.ExactHeight() == properties.pageRect.ExactHeight()) return FALSE;
   return ORVPage::IsHeightStretchable();
 }
 

@@ -46,6 +46,18 @@ ORVObjectCode ViewCodeOf(ORVViewLink* view) {
 
 ORVPageChangeView* ChangeFace(ORVViewLink* view) { return dynamic_cast<ORVPageChangeView*>(view); }
 
+// Takes the shown page out of a view and drops the events still due for it
+// there.
+void ReleaseShownPage(ORVViewLink* view, ORVEventQ* queue) {
+  ORVPageChangeView* face = ChangeFace(view);
+  auto* shown = dynamic_cast<ORVPageInstance*>(view->GetPageInstance());
+  if (!shown || !shown->GetPage() || !face) return;
+  ORVPage* released = shown->GetPage();
+  ORVObjectCode releasedCode = released->code;
+  released->ReleaseFromView(face->GetPageView());
+  if (queue) queue->CancelForLocation(ViewCodeOf(view), releasedCode);
+}
+
 ORVChapter* ChapterOf(ORVPage* page) { return page ? dynamic_cast<ORVChapter*>(page->GetParent()) : nullptr; }
 
 }  // namespace
@@ -159,14 +171,8 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
   }
 
   if (view) {
+    ReleaseShownPage(view, eventQueue);
     ORVPageChangeView* face = ChangeFace(view);
-    auto* shown = dynamic_cast<ORVPageInstance*>(view->GetPageInstance());
-    if (shown && shown->GetPage() && face) {
-      ORVPage* released = shown->GetPage();
-      ORVObjectCode releasedCode = released->code;
-      released->ReleaseFromView(face->GetPageView());
-      if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
-    }
     if (face && !face->IsTransitionDone()) {
       auto* again = new ORVPageChangeRetryAction(orv::action::kGoToPage, page->code, ViewCodeOf(view));
       again->code = kZero;
@@ -203,14 +209,7 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
 void ORVPlayer::CloseAllViews() {
   while (!runViews.empty()) {
     ORVViewLink* view = runViews.front();
-    ORVPageChangeView* face = ChangeFace(view);
-    auto* shown = dynamic_cast<ORVPageInstance*>(view->GetPageInstance());
-    if (shown && shown->GetPage() && face) {
-      ORVPage* released = shown->GetPage();
-      ORVObjectCode releasedCode = released->code;
-      released->ReleaseFromView(face->GetPageView());
-      if (eventQueue) eventQueue->CancelForLocation(ViewCodeOf(view), releasedCode);
-    }
+    ReleaseShownPage(view, eventQueue);
     RemoveView(view);
     delete view;
   }

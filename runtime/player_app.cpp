@@ -111,17 +111,21 @@ ORVPlayerApp::~ORVPlayerApp() {
     if (searchLibrary) FreeLibrary(searchLibrary);
     oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
-    DeletePublication();
-    ReleasePublicationFile();
-    delete publicationFile;
-    publicationFile = nullptr;
-    ClosePrintProgress();
-    soundManager.Reset();
-    delete fileManager;
-    fileManager = nullptr;
-    resourceManager.Reset();
+    ReleaseShow();
   } catch (...) {
   }
+}
+
+void ORVPlayerApp::ReleaseShow() {
+  DeletePublication();
+  ReleasePublicationFile();
+  delete publicationFile;
+  publicationFile = nullptr;
+  ClosePrintProgress();
+  soundManager.Reset();
+  delete fileManager;
+  fileManager = nullptr;
+  resourceManager.Reset();
 }
 
 ORVFileManager* ORVPlayerApp::GetFileManager() { return fileManager; }
@@ -498,15 +502,7 @@ void ORVPlayerApp::Teardown() {
     ShowCursor(TRUE);
     if (publication && publication->GetSettings().switchDisplayMode) SwitchDisplayMode(-1);
     RemoveFonts();
-    DeletePublication();
-    ReleasePublicationFile();
-    delete publicationFile;
-    publicationFile = nullptr;
-    ClosePrintProgress();
-    soundManager.Reset();
-    delete fileManager;
-    fileManager = nullptr;
-    resourceManager.Reset();
+    ReleaseShow();
     SetCursorTo(IDC_ARROW);
   } catch (ORVException* e) {
     delete e;

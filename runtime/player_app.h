@@ -99,6 +99,8 @@ class ORVPlayerApp : public ORVPlayer {
   virtual bool ChangeDisplayMode(const SIZE* mode, bool testOnly);
   void Teardown();
   void DeletePublication();
+  // Drops the publication with its file, and the managers that served it.
+  void ReleaseShow();
   // The box for a publication that cannot be played, with a line on stderr
   // naming the file and why.
   void ReportUnusablePublication(const std::string& why);

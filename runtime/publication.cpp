@@ -14,9 +14,6 @@
 
 namespace {
 
-// Opens the next unnamed sub-folder for a scope.
-void OpenNext(ORVFolderScope& scope) { scope.Open(ORVObjectCode(), 0, 0, 0, 1); }
-
 uint16_t characterSet = 0;
 ORVPlayerPublication::PaletteMaker paletteMaker = nullptr;
 ORVPlayerPublication::PaletteDeleter paletteDeleter = nullptr;
@@ -57,11 +54,7 @@ void ORVPublication::ORVPublicationProperties::Read(ORVFile& file) {
   characterSet = reader.U16Or(0);
 }
 
-ORVObjectProperties* ORVPublication::ORVPublicationProperties::Clone() const {
-  auto* p = new ORVPublicationProperties;
-  p->CopyFrom(*this);
-  return p;
-}
+ORVObjectProperties* ORVPublication::ORVPublicationProperties::Clone() const { return CloneProperties(*this); }
 
 void ORVPublication::ORVPublicationProperties::CopyFrom(const ORVObjectProperties& other) {
   auto* o = dynamic_cast<const ORVPublicationProperties*>(&other);
@@ -166,35 +159,33 @@ BOOL ORVPublication::FindPage(const ORVObjectCode& wanted, ORVPage** out) {
   return TRUE;
 }
 
-BOOL ORVPublication::NextPage(const ORVObjectCode& wanted, ORVPage** out) {
-  if (out) *out = nullptr;
-  const PageIndex& index = Index();
-  auto found = index.first.find(CodeKey(wanted));
-  if (found == index.first.end()) return FALSE;
-  const size_t k = size_t(found->second.chapter), i = size_t(found->second.child);
-  ORVPage* next = nullptr;
-  if (i + 1 < index.pages[k].size())
-    next = index.pages[k][i + 1];
-  else if (k + 1 < index.pages.size() && !index.pages[k + 1].empty())
-    next = index.pages[k + 1].front();
-  if (out) *out = next;
-  return next ? TRUE : FALSE;
-}
+BOOL ORVPublication::NextPage(const ORVObjectCode& wanted, ORVPage** out) { return PageBeside(wanted, out, true); }
 
-BOOL ORVPublication::PreviousPage(const ORVObjectCode& wanted, ORVPage** out) {
+// Walked from the last chapter back: the last page of that code.
+BOOL ORVPublication::PreviousPage(const ORVObjectCode& wanted, ORVPage** out) { return PageBeside(wanted, out, false); }
+
+BOOL ORVPublication::PageBeside(const ORVObjectCode& wanted, ORVPage** out, bool forward) {
   if (out) *out = nullptr;
-  // Walked from the last chapter back: the last page of that code.
   const PageIndex& index = Index();
-  auto found = index.last.find(CodeKey(wanted));
-  if (found == index.last.end()) return FALSE;
+  const auto& places = forward ? index.first : index.last;
+  auto found = places.find(CodeKey(wanted));
+  if (found == places.end()) return FALSE;
   const size_t k = size_t(found->second.chapter), i = size_t(found->second.child);
-  ORVPage* previous = nullptr;
-  if (i > 0)
-    previous = index.pages[k][i - 1];
-  else if (k > 0 && !index.pages[k - 1].empty())
-    previous = index.pages[k - 1].back();
-  if (out) *out = previous;
-  return previous ? TRUE : FALSE;
+  const auto& pages = index.pages;
+  ORVPage* beside = nullptr;
+  if (forward) {
+    if (i + 1 < pages[k].size())
+      beside = pages[k][i + 1];
+    else if (k + 1 < pages.size() && !pages[k + 1].empty())
+      beside = pages[k + 1].front();
+  } else {
+    if (i > 0)
+      beside = pages[k][i - 1];
+    else if (k > 0 && !pages[k - 1].empty())
+      beside = pages[k - 1].back();
+  }
+  if (out) *out = beside;
+  return beside ? TRUE : FALSE;
 }
 
 ORVObjectCode ORVPublication::GetFirstPageCode() {
@@ -311,7 +302,7 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   defaultPalette = false;
   if (colourDepth == 8) {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     ORVRecordReader reader(file);
     int32_t count = reader.I32Or(0);
     // A negative count reads nothing rather than a wrapped size.
@@ -324,7 +315,7 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     ORVRecordReader reader(file);
     uint32_t n = reader.U32Or(0);
     searchDictionary.clear();
@@ -339,13 +330,13 @@ void ORVPlayerPublication::Read(ORVFile& file) {
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     browserFlag = ORVRecordReader(file).U8Or(0);
     sub.Close();
   }
   {
     ORVFolderScope sub(&file);
-    OpenNext(sub);
+    sub.OpenNext();
     properties.Read(file);
     sub.Close();
   }

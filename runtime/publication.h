@@ -122,6 +122,10 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
     std::unordered_map<uint64_t, PagePlace> last;
   };
   const PageIndex& Index();
+  // The page one step forward from the first place of `wanted`, or back
+  // from its last: within the chapter, else at the near end of the next
+  // (or previous) chapter.
+  BOOL PageBeside(const ORVObjectCode& wanted, ORVPage** out, bool forward);
 
   PageIndex pageIndex;
 };

@@ -5,12 +5,7 @@
 #include "runtime/variable.h"
 
 void ORVTrigger::Read(ORVFile& file) {
-  ORVFolderScope scope(&file);
-  scope.Open(code, 4, 0, 0, 1);
-  ORVRecordReader reader(file);
-  ReadOwn(reader);
-  reader.Require();
-  scope.Close();
+  ReadClassRecord(file, code, [this](ORVRecordReader& reader) { ReadOwn(reader); });
 }
 
 BOOL ORVAutoStartTrigger::Matches(const ORVTrigger& other) const {

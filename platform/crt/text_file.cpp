@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/crt/write_all.h"
+#include "platform/shell/file_io.h"
 #include "platform/shell/paths.h"
 
 namespace {
@@ -146,19 +147,8 @@ FILE* Open(const char* path, const char* mode, int extraFlags, mode_t permission
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; hostMode = plus ? "a+" : "a"; break;
     default: errno = EINVAL; return nullptr;
   }
-  int fd;
-  do {
-    fd = open(host.c_str(), flags | extraFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
-  } while (fd < 0 && errno == EINTR);
+  int fd = orv::platform::OpenRegularFile(host, flags | extraFlags, permissions);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    errno = EACCES;
-    return nullptr;
-  }
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
   if (binary) {
     FILE* f = fdopen(fd, hostMode.c_str());

@@ -223,6 +223,17 @@ struct MonoExpansion {
   }
 };
 
+// One block of source bytes combined into the destination by op, as a whole
+// word or vector.
+template <typename Block, typename Op>
+[[gnu::always_inline]] inline void CombineBlock(uint8_t* q, const uint8_t* p, Op op) {
+  Block v, w;
+  std::memcpy(&v, q, sizeof v);
+  std::memcpy(&w, p, sizeof w);
+  op(v, w);
+  std::memcpy(q, &v, sizeof v);
+}
+
 // n pixels of a monochrome row from source bit s0, combined into d by op
 // (which changes its first operand); Bytes is the destination's bytes per
 // pixel, so eight pixels are Bytes 64-bit words and 32 pixels Bytes blocks.
@@ -248,13 +259,7 @@ template <int Bytes, typename Op>
         const uint8_t* p = mono.runs[m & 1].data();
         uint8_t* q = d + size_t(i) * Bytes;
 #pragma GCC unroll 8
-        for (int k = 0; k < 32 * Bytes; k += 16) {
-          Half v, w;
-          std::memcpy(&v, q + k, 16);
-          std::memcpy(&w, p + k, 16);
-          op(v, w);
-          std::memcpy(q + k, &v, 16);
-        }
+        for (int k = 0; k < 32 * Bytes; k += 16) CombineBlock<Half>(q + k, p + k, op);
       }
       i += 32;
       bytes += 4;
@@ -265,20 +270,8 @@ template <int Bytes, typename Op>
       uint8_t* q = d + size_t(i) * Bytes;
       int k = 0;
 #pragma GCC unroll 2
-      for (; k + 16 <= 8 * Bytes; k += 16) {
-        Half v, w;
-        std::memcpy(&v, q + k, 16);
-        std::memcpy(&w, p + k, 16);
-        op(v, w);
-        std::memcpy(q + k, &v, 16);
-      }
-      if (k < 8 * Bytes) {
-        uint64_t v, w;
-        std::memcpy(&v, q + k, 8);
-        std::memcpy(&w, p + k, 8);
-        op(v, w);
-        std::memcpy(q + k, &v, 8);
-      }
+      for (; k + 16 <= 8 * Bytes; k += 16) CombineBlock<Half>(q + k, p + k, op);
+      if (k < 8 * Bytes) CombineBlock<uint64_t>(q + k, p + k, op);
     }
     i += 8;
     ++bytes;
@@ -666,18 +659,6 @@ bool OpenSource(HDC hdc, BlitSource* out, DeviceContext** dc) {
 
 }  // namespace
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
-  Canvas c;
-  if (!c.Open(dest)) return FALSE;
-  BlitSource src;
-  DeviceContext* sdc = nullptr;
-  bool useS = RopUsesSource(uint8_t(rop >> 16));
-  if (useS && !OpenSource(source, &src, &sdc)) return FALSE;
-  int dx = c.dc->DX(x), dy = c.dc->DY(y);
-  int ssx = useS ? sdc->DX(sx) : 0, ssy = useS ? sdc->DY(sy) : 0;
-  return Blit(c, dx, dy, width, height, useS ? &src : nullptr, ssx, ssy, width, height, rop) ? TRUE : FALSE;
-}
-
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
                 int sourceHeight, DWORD rop) {
   Canvas c;
@@ -691,6 +672,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
               rop)
              ? TRUE
              : FALSE;
+}
+
+// A copy is a stretch to the same size.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
 BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {

@@ -57,6 +57,15 @@ RECT DeviceRect(DeviceContext& dc, int l, int t, int r, int b) {
   return Normal(dc.DX(l), dc.DY(t), dc.DX(r), dc.DY(b));
 }
 
+// Combines the clip with a region by mode; a DC without a clip combines
+// its whole surface.
+int CombineClip(DeviceContext& dc, const Region& with, int mode) {
+  Region current = dc.state.hasClip ? dc.state.clip : Surface(dc);
+  dc.state.clip = Region::Combine(current, with, mode);
+  dc.state.hasClip = true;
+  return Complexity(dc);
+}
+
 }  // namespace
 
 HRGN CreateRectRgn(int l, int t, int r, int b) { return NewRegion(Region(Normal(l, t, r, b))); }
@@ -200,12 +209,8 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
     dc->state.clip = Region();
     return Complexity(*dc);
   }
-  if (mode == RGN_COPY) {
-    dc->state.clip = o->region;
-  } else {
-    Region current = dc->state.hasClip ? dc->state.clip : Surface(*dc);
-    dc->state.clip = Region::Combine(current, o->region, mode);
-  }
+  if (mode != RGN_COPY) return CombineClip(*dc, o->region, mode);
+  dc->state.clip = o->region;
   dc->state.hasClip = true;
   return Complexity(*dc);
 }
@@ -222,11 +227,7 @@ int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
 int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
   DeviceContext* dc = FindDC(hdc);
   if (!dc) return ERROR;
-  Region rect(DeviceRect(*dc, l, t, r, b));
-  Region current = dc->state.hasClip ? dc->state.clip : Surface(*dc);
-  dc->state.clip = Region::Combine(current, rect, RGN_DIFF);
-  dc->state.hasClip = true;
-  return Complexity(*dc);
+  return CombineClip(*dc, Region(DeviceRect(*dc, l, t, r, b)), RGN_DIFF);
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
@@ -241,14 +242,7 @@ int GetClipBox(HDC hdc, LPRECT box) {
   Bitmap* bm = dc ? TargetBitmap(*dc) : nullptr;
   if (!bm || !box) return ERROR;
   auto rects = ClipRects(*dc, *bm);
-  RECT b{0, 0, 0, 0};
-  for (size_t i = 0; i < rects.size(); ++i) {
-    if (i == 0) b = rects[0];
-    b.left = std::min(b.left, rects[i].left);
-    b.top = std::min(b.top, rects[i].top);
-    b.right = std::max(b.right, rects[i].right);
-    b.bottom = std::max(b.bottom, rects[i].bottom);
-  }
+  RECT b = BoundsOf(rects);
   if (!rects.empty()) {
     b.left -= dc->OffsetX();
     b.right -= dc->OffsetX();

@@ -1,6 +1,7 @@
 #include "platform/gdi/device_context.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/display.h"
@@ -347,67 +348,57 @@ int GetDeviceCaps(HDC dc, int index) {
   return 0;
 }
 
-#define ORV_DC_ATTRIBUTE(Set, Get, Type, field, fail)   \
-  Type Set(HDC dc, Type value) {                         \
-    DeviceContext* d = FindDC(dc);                       \
-    if (!d) return fail;                                 \
-    Type old = d->state.field;                           \
-    d->state.field = value;                              \
-    return old;                                          \
-  }                                                      \
-  Type Get(HDC dc) {                                     \
-    DeviceContext* d = FindDC(dc);                       \
-    return d ? d->state.field : fail;                    \
-  }
+namespace {
 
-ORV_DC_ATTRIBUTE(SetTextColor, GetTextColor, COLORREF, textColour, CLR_INVALID)
-ORV_DC_ATTRIBUTE(SetBkColor, GetBkColor, COLORREF, bkColour, CLR_INVALID)
-ORV_DC_ATTRIBUTE(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR)
+// Puts a new value in a DC attribute and answers the old one; `fail` for an
+// unknown DC or a value `valid` refuses.
+template <typename Type, typename Valid>
+Type SwapAttribute(HDC dc, Type DCState::*field, std::type_identity_t<Type> value, std::type_identity_t<Type> fail,
+                   Valid valid) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || !valid(value)) return fail;
+  Type old = d->state.*field;
+  d->state.*field = value;
+  return old;
+}
+template <typename Type>
+Type ReadAttribute(HDC dc, Type DCState::*field, std::type_identity_t<Type> fail) {
+  DeviceContext* d = FindDC(dc);
+  return d ? d->state.*field : fail;
+}
+constexpr auto kAnyValue = [](auto) { return true; };
+
+}  // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  return SwapAttribute(dc, &DCState::textColour, colour, CLR_INVALID, kAnyValue);
+}
+COLORREF GetTextColor(HDC dc) { return ReadAttribute(dc, &DCState::textColour, CLR_INVALID); }
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  return SwapAttribute(dc, &DCState::bkColour, colour, CLR_INVALID, kAnyValue);
+}
+COLORREF GetBkColor(HDC dc) { return ReadAttribute(dc, &DCState::bkColour, CLR_INVALID); }
+UINT SetTextAlign(HDC dc, UINT align) {
+  return SwapAttribute(dc, &DCState::textAlign, align, GDI_ERROR, kAnyValue);
+}
+UINT GetTextAlign(HDC dc) { return ReadAttribute(dc, &DCState::textAlign, GDI_ERROR); }
 
 int SetBkMode(HDC dc, int mode) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = d->state.bkMode;
-  d->state.bkMode = mode;
-  return old;
+  return SwapAttribute(dc, &DCState::bkMode, mode, 0, [](int m) { return m == TRANSPARENT || m == OPAQUE; });
 }
-int GetBkMode(HDC dc) {
-  DeviceContext* d = FindDC(dc);
-  return d ? d->state.bkMode : 0;
-}
+int GetBkMode(HDC dc) { return ReadAttribute(dc, &DCState::bkMode, 0); }
 int SetROP2(HDC dc, int mode) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = d->state.rop2;
-  d->state.rop2 = mode;
-  return old;
+  return SwapAttribute(dc, &DCState::rop2, mode, 0, [](int m) { return m >= R2_BLACK && m <= R2_WHITE; });
 }
-int GetROP2(HDC dc) {
-  DeviceContext* d = FindDC(dc);
-  return d ? d->state.rop2 : 0;
-}
+int GetROP2(HDC dc) { return ReadAttribute(dc, &DCState::rop2, 0); }
 int SetStretchBltMode(HDC dc, int mode) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = d->state.stretchMode;
-  d->state.stretchMode = mode;
-  return old;
+  return SwapAttribute(dc, &DCState::stretchMode, mode, 0, [](int m) { return m >= BLACKONWHITE && m <= HALFTONE; });
 }
-int GetStretchBltMode(HDC dc) {
-  DeviceContext* d = FindDC(dc);
-  return d ? d->state.stretchMode : 0;
-}
+int GetStretchBltMode(HDC dc) { return ReadAttribute(dc, &DCState::stretchMode, 0); }
 int SetPolyFillMode(HDC dc, int mode) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
-  int old = d->state.polyFillMode;
-  d->state.polyFillMode = mode;
-  return old;
+  return SwapAttribute(dc, &DCState::polyFillMode, mode, 0, [](int m) { return m == ALTERNATE || m == WINDING; });
 }
-int GetPolyFillMode(HDC dc) {
-  DeviceContext* d = FindDC(dc);
-  return d ? d->state.polyFillMode : 0;
-}
+int GetPolyFillMode(HDC dc) { return ReadAttribute(dc, &DCState::polyFillMode, 0); }
 int SetMapMode(HDC dc, int mode) {
   DeviceContext* d = FindDC(dc);
   if (!d || mode != MM_TEXT) return 0;

@@ -113,7 +113,7 @@ int EnumFontFamiliesEx(HDC hdc, LPLOGFONT font, FONTENUMPROC proc, LPARAM param,
       ntm.ntmTm.tmWeight = FW_NORMAL;
       ntm.ntmTm.ntmSizeEM = face->units_per_EM;
       DWORD type = scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
-      result = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRIC*>(&ntm), type, param);
+      result = proc(&elf.elfLogFont, &ntm.ntmTm, type, param);
       if (!result) break;
     }
     FT_Done_Face(face);

@@ -160,32 +160,15 @@ struct TEXTMETRICA {
 typedef TEXTMETRICA TEXTMETRIC;
 typedef TEXTMETRIC* LPTEXTMETRIC;
 
-struct NEWTEXTMETRICA {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  BYTE tmFirstChar;
-  BYTE tmLastChar;
-  BYTE tmDefaultChar;
-  BYTE tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
+// The plain metrics first, so a pointer to either serves where the plain
+// ones are asked for.
+struct NEWTEXTMETRICA : TEXTMETRICA {
   DWORD ntmFlags;
   UINT ntmSizeEM;
   UINT ntmCellHeight;
   UINT ntmAvgWidth;
 };
+static_assert(sizeof(NEWTEXTMETRICA) == sizeof(TEXTMETRICA) + 4 * sizeof(DWORD), "no gap after the plain metrics");
 struct FONTSIGNATURE {
   DWORD fsUsb[4];
   DWORD fsCsb[2];

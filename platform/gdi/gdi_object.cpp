@@ -203,6 +203,20 @@ BOOL DeleteObject(HGDIOBJ object) {
   return Objects().Remove(object) ? TRUE : FALSE;
 }
 
+namespace {
+
+// What GetObject answers for a record of fixed size: the size alone without
+// a buffer, 0 when the buffer is too small.
+template <typename Record>
+int CopyOut(const Record& record, int size, LPVOID buffer) {
+  if (!buffer) return sizeof record;
+  if (size < int(sizeof record)) return 0;
+  std::memcpy(buffer, &record, sizeof record);
+  return sizeof record;
+}
+
+}  // namespace
+
 int GetObject(HANDLE object, int size, LPVOID buffer) {
   GdiObject* o = Objects().Get(object);
   if (!o) return 0;
@@ -225,25 +239,15 @@ int GetObject(HANDLE object, int size, LPVOID buffer) {
         std::memcpy(buffer, &ds, sizeof ds);
         return sizeof ds;
       }
-      if (size < int(sizeof(BITMAP))) return 0;
-      std::memcpy(buffer, &b, sizeof b);
-      return sizeof b;
+      return CopyOut(b, size, buffer);
     }
     case Kind::Pen: {
       Pen* p = static_cast<Pen*>(o);
-      LOGPEN lp{UINT(p->style), POINT{p->width, 0}, p->colour};
-      if (!buffer) return sizeof lp;
-      if (size < int(sizeof lp)) return 0;
-      std::memcpy(buffer, &lp, sizeof lp);
-      return sizeof lp;
+      return CopyOut(LOGPEN{UINT(p->style), POINT{p->width, 0}, p->colour}, size, buffer);
     }
     case Kind::Brush: {
       Brush* b = static_cast<Brush*>(o);
-      LOGBRUSH lb{b->style, b->colour, UINT_PTR(b->hatch)};
-      if (!buffer) return sizeof lb;
-      if (size < int(sizeof lb)) return 0;
-      std::memcpy(buffer, &lb, sizeof lb);
-      return sizeof lb;
+      return CopyOut(LOGBRUSH{b->style, b->colour, UINT_PTR(b->hatch)}, size, buffer);
     }
     case Kind::Font: {
       Font* f = static_cast<Font*>(o);
@@ -255,10 +259,7 @@ int GetObject(HANDLE object, int size, LPVOID buffer) {
     }
     case Kind::Palette: {
       Palette* p = static_cast<Palette*>(o);
-      if (!buffer || size < 2) return buffer ? 0 : 2;
-      WORD count = WORD(p->entries.size());
-      std::memcpy(buffer, &count, 2);
-      return 2;
+      return CopyOut(WORD(p->entries.size()), size, buffer);
     }
     case Kind::Region: return 0;
   }

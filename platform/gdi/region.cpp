@@ -162,10 +162,10 @@ bool Region::Intersects(const RECT& q) const {
   return false;
 }
 
-RECT Region::Box() const {
-  if (rects_.empty()) return RECT{0, 0, 0, 0};
-  RECT b = rects_[0];
-  for (const RECT& r : rects_) {
+RECT BoundsOf(const std::vector<RECT>& rects) {
+  if (rects.empty()) return RECT{0, 0, 0, 0};
+  RECT b = rects[0];
+  for (const RECT& r : rects) {
     b.left = std::min(b.left, r.left);
     b.top = std::min(b.top, r.top);
     b.right = std::max(b.right, r.right);
@@ -173,6 +173,8 @@ RECT Region::Box() const {
   }
   return b;
 }
+
+RECT Region::Box() const { return BoundsOf(rects_); }
 
 int Region::Complexity() const {
   return rects_.empty() ? NULLREGION : rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;

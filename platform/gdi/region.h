@@ -36,6 +36,8 @@ class Region {
 };
 
 bool IntersectRects(RECT* out, const RECT& a, const RECT& b);
+// The smallest rectangle holding all of rects; all 0 for none.
+RECT BoundsOf(const std::vector<RECT>& rects);
 
 // Coordinates are kept within +-2^30 so that widths and sums cannot
 // overflow; nothing that far out is ever on a bitmap.

@@ -41,15 +41,7 @@ void Restrict(Canvas& c, const RECT& r) {
     if (IntersectRects(&i, k, r)) out.push_back(i);
   }
   c.clip = out;
-  RECT b{0, 0, 0, 0};
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i == 0) b = out[0];
-    b.left = std::min(b.left, out[i].left);
-    b.top = std::min(b.top, out[i].top);
-    b.right = std::max(b.right, out[i].right);
-    b.bottom = std::max(b.bottom, out[i].bottom);
-  }
-  c.bounds = b;
+  c.bounds = BoundsOf(out);
 }
 
 }  // namespace

@@ -46,9 +46,55 @@ int Descriptor(HANDLE h) {
   return f->fd;
 }
 
+// Reads or writes until all n bytes have moved, the file ends or a call fails;
+// *done counts what moved in every case.
+template <typename Byte, typename Call>
+BOOL TransferAll(HANDLE file, Byte* buffer, DWORD n, LPDWORD done, Call call) {
+  if (done) *done = 0;
+  int fd = Descriptor(file);
+  if (fd < 0) return FALSE;
+  if (n && !buffer) {
+    t_lastError = ERROR_INVALID_PARAMETER;
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < n) {
+    ssize_t r = call(fd, buffer + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      t_lastError = orv::platform::ErrorFromErrno(errno);
+      if (done) *done = total;
+      return FALSE;
+    }
+    if (r == 0) break;
+    total += static_cast<DWORD>(r);
+  }
+  if (done) *done = total;
+  return TRUE;
+}
+
 }  // namespace
 
 namespace orv::platform {
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t permissions) {
+  // Non-blocking for the open itself, so a FIFO or a device named by a
+  // publication cannot hang the caller before it is refused.
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case 0: return ERROR_SUCCESS;
@@ -110,24 +156,11 @@ HANDLE CreateFile(LPCSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DW
       break;
     default: t_lastError = ERROR_INVALID_PARAMETER; return INVALID_HANDLE_VALUE;
   }
-  // Non-blocking for the open itself, so a FIFO or a device named by a
-  // publication cannot hang the caller before it is refused.
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = orv::platform::OpenRegularFile(path, flags, 0666);
   if (fd < 0) {
     t_lastError = orv::platform::ErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    t_lastError = ERROR_ACCESS_DENIED;
-    return INVALID_HANDLE_VALUE;
-  }
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
@@ -139,51 +172,11 @@ HANDLE CreateFile(LPCSTR fileName, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DW
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD n, LPDWORD got, OVERLAPPED*) {
-  if (got) *got = 0;
-  int fd = Descriptor(file);
-  if (fd < 0) return FALSE;
-  if (n && !buffer) {
-    t_lastError = ERROR_INVALID_PARAMETER;
-    return FALSE;
-  }
-  DWORD total = 0;
-  while (total < n) {
-    ssize_t r = read(fd, static_cast<char*>(buffer) + total, n - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      t_lastError = orv::platform::ErrorFromErrno(errno);
-      if (got) *got = total;
-      return FALSE;
-    }
-    if (r == 0) break;
-    total += static_cast<DWORD>(r);
-  }
-  if (got) *got = total;
-  return TRUE;
+  return TransferAll(file, static_cast<char*>(buffer), n, got, ::read);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD n, LPDWORD written, OVERLAPPED*) {
-  if (written) *written = 0;
-  int fd = Descriptor(file);
-  if (fd < 0) return FALSE;
-  if (n && !buffer) {
-    t_lastError = ERROR_INVALID_PARAMETER;
-    return FALSE;
-  }
-  DWORD total = 0;
-  while (total < n) {
-    ssize_t w = write(fd, static_cast<const char*>(buffer) + total, n - total);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      t_lastError = orv::platform::ErrorFromErrno(errno);
-      if (written) *written = total;
-      return FALSE;
-    }
-    if (w == 0) break;
-    total += static_cast<DWORD>(w);
-  }
-  if (written) *written = total;
-  return TRUE;
+  return TransferAll(file, static_cast<const char*>(buffer), n, written, ::write);
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {

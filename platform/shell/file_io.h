@@ -5,6 +5,10 @@
 // equal here and are ignored.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
 #include "platform/types.h"
 
 #define GENERIC_READ 0x80000000u
@@ -62,4 +66,7 @@ void SetLastError(DWORD error);
 namespace orv::platform {
 // The Win32 error that stands for an errno value.
 DWORD ErrorFromErrno(int error);
+// Opens a host file that is a regular one: the descriptor, or -1 with errno
+// set (EACCES for a device, FIFO or folder). The open itself never blocks.
+int OpenRegularFile(const std::string& hostPath, int flags, mode_t permissions);
 }  // namespace orv::platform

@@ -3,6 +3,8 @@
 // directory entry) and items as desktop entries in the user's XDG folders.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ bool ParseProgManCommands(const std::string& text, std::vector<ProgManCommand>* 
 // A desktop entry's quoted Exec argument, escaped the way desktop entries
 // require.
 std::string DesktopExecQuote(const std::string& argument);
+// Writes a whole file under a temporary name and renames it into place, so
+// a reader never sees half of it; false (and no file left) on any failure.
+bool WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode);
 // A desktop entry string value (backslash, line breaks escaped).
 std::string DesktopStringValue(const std::string& value);
 // Text of the publication's ini files as UTF-8: valid UTF-8 stays, other

@@ -1,8 +1,6 @@
 #include "platform/shell/shell_link.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/shell/progman_server.h"
 
@@ -18,17 +16,7 @@ bool ShellLink::Save(const std::string& file) const {
   size_t slash = target_.find_last_of('/');
   if (slash != std::string::npos && slash > 0) entry += "Path=" + DesktopStringValue(target_.substr(0, slash)) + "\n";
   if (!icon_.empty()) entry += "Icon=" + DesktopStringValue(icon_) + "\n";
-  std::string tmp = file + ".~tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0755);
-  if (fd < 0) return false;
-  bool ok = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
-  fchmod(fd, 0755);
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomic(file, entry, 0755);
 }
 
 std::string SafeShortcutName(const std::string& title) {

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "platform/user/window_manager.h"
 
 namespace orv::platform {
 namespace {
@@ -67,6 +68,13 @@ struct PaintScope {
     SetBkMode(ps.hdc, TRANSPARENT);
     SetTextColor(ps.hdc, IsWindowEnabled(h) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
   }
+  // Fills the client area with a system colour and answers it.
+  RECT FillClient(int colour) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(ps.hdc, &rc, GetSysColorBrush(colour));
+    return rc;
+  }
   ~PaintScope() {
     SelectObject(ps.hdc, oldFont);
     EndPaint(h, &ps);
@@ -94,9 +102,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == WM_PAINT) {
     PaintScope p(h);
-    RECT rc;
-    GetClientRect(h, &rc);
-    FillRect(p.ps.hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    RECT rc = p.FillClient(COLOR_BTNFACE);
     DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
     if ((style & 0x1F) == SS_BLACKFRAME) {
       Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
@@ -179,9 +185,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_PAINT: {
       PaintScope p(h);
-      RECT rc;
-      GetClientRect(h, &rc);
-      FillRect(p.ps.hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+      RECT rc = p.FillClient(COLOR_BTNFACE);
       char text[512];
       GetWindowText(h, text, sizeof(text));
       DWORD type = ButtonType(h);
@@ -222,29 +226,31 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// ---- EDIT -----------------------------------------------------------------
-LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+// The procedure of a control that keeps state: the common messages first,
+// and the rest with the state and the style at hand.
+template <LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM, ControlState*, DWORD)>
+LRESULT CALLBACK StatefulProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   bool handled;
   LRESULT r = HandleCommon(h, msg, wp, lp, &handled);
   if (handled) return r;
   ControlState* s = State(h);
   if (!s) return DefWindowProc(h, msg, wp, lp);
   DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+  // Both paint their whole client area, so there is nothing to erase.
+  if (msg == WM_ERASEBKGND) return 1;
+  return Handle(h, msg, wp, lp, s, style);
+}
+
+// ---- EDIT -----------------------------------------------------------------
+LRESULT EditMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, ControlState* s, DWORD style) {
   switch (msg) {
     case WM_SETTEXT:
       s->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
       InvalidateRect(h, nullptr, TRUE);
       Notify(h, EN_CHANGE);
       return TRUE;
-    case WM_GETTEXT: {
-      LPSTR buffer = reinterpret_cast<LPSTR>(lp);
-      int size = static_cast<int>(wp);
-      if (!buffer || size <= 0) return 0;
-      int n = std::min<int>(static_cast<int>(s->text.size()), size - 1);
-      std::memcpy(buffer, s->text.data(), static_cast<size_t>(n));
-      buffer[n] = '\0';
-      return n;
-    }
+    case WM_GETTEXT:
+      return CopyWindowText(s->text, wp, lp);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(s->text.size());
     case EM_LIMITTEXT:
@@ -271,13 +277,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Notify(h, EN_CHANGE);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT: {
       PaintScope p(h);
-      RECT rc;
-      GetClientRect(h, &rc);
-      FillRect(p.ps.hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
+      RECT rc = p.FillClient(COLOR_WINDOW);
       // WS_BORDER draws the frame outside the client area; without it the
       // edit still shows where it is.
       if (!(style & WS_BORDER)) Frame(p.ps.hdc, rc, 1, RGB(0, 0, 0));
@@ -303,13 +305,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- LISTBOX --------------------------------------------------------------
 int ItemHeight() { return DialogLineHeight() + 2; }
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  bool handled;
-  LRESULT r = HandleCommon(h, msg, wp, lp, &handled);
-  if (handled) return r;
-  ControlState* s = State(h);
-  if (!s) return DefWindowProc(h, msg, wp, lp);
-  DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+LRESULT ListBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, ControlState* s, DWORD style) {
   int count = static_cast<int>(s->items.size());
   auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
   auto changed = [&] { InvalidateRect(h, nullptr, TRUE); };
@@ -445,13 +441,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_HOME) select(0, true);
       if (wp == VK_END) select(count - 1, true);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT: {
       PaintScope p(h);
-      RECT rc;
-      GetClientRect(h, &rc);
-      FillRect(p.ps.hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
+      RECT rc = p.FillClient(COLOR_WINDOW);
       int y = 1;
       for (int i = s->top; i < count && y < rc.bottom; ++i, y += ItemHeight()) {
         RECT line{rc.left + 1, y, rc.right - 1, y + ItemHeight()};
@@ -497,8 +489,8 @@ void EnsureControlClasses() {
     UINT style;
   } classes[] = {{"STATIC", StaticProc, 0},
                  {"BUTTON", ButtonProc, 0},
-                 {"EDIT", EditProc, 0},
-                 {"LISTBOX", ListBoxProc, CS_DBLCLKS}};
+                 {"EDIT", StatefulProc<EditMessage>, 0},
+                 {"LISTBOX", StatefulProc<ListBoxMessage>, CS_DBLCLKS}};
   for (auto& c : classes) {
     WNDCLASS wc{};
     wc.style = c.style;

@@ -204,15 +204,8 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       w->ncDirty = true;  // the caption shows the title
       WM().MarkDesktopDirty();
       return TRUE;
-    case WM_GETTEXT: {
-      LPSTR buffer = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buffer || size <= 0) return 0;
-      int n = std::min<int>(static_cast<int>(w->title.size()), size - 1);
-      std::memcpy(buffer, w->title.data(), static_cast<size_t>(n));
-      buffer[n] = '\0';
-      return n;
-    }
+    case WM_GETTEXT:
+      return orv::platform::CopyWindowText(w->title, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->title.size());
     case WM_MOUSEACTIVATE:

@@ -25,6 +25,16 @@ RECT RectUnion(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer) {
+  LPSTR out = reinterpret_cast<LPSTR>(buffer);
+  int room = static_cast<int>(size);
+  if (!out || room <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(text.size()), room - 1);
+  std::memcpy(out, text.data(), static_cast<size_t>(n));
+  out[n] = '\0';
+  return n;
+}
+
 WindowManager& WindowManager::Get() {
   static WindowManager* manager = [] {
     auto* m = new WindowManager;

@@ -151,4 +151,8 @@ inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r
 RECT RectIntersect(const RECT& a, const RECT& b);
 RECT RectUnion(const RECT& a, const RECT& b);
 
+// Answers WM_GETTEXT from a window's text: as much as the buffer of `size`
+// bytes holds, always ended with a NUL.
+LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer);
+
 }  // namespace orv::platform
