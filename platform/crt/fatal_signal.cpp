@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/crt/write_all.h"
+
 namespace {
 
 std::atomic<_se_translator_function> g_translator{nullptr};
@@ -14,15 +16,7 @@ volatile sig_atomic_t g_inHandler = 0;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-void WriteAll(const char* text) {
-  size_t n = strlen(text);
-  while (n > 0) {
-    ssize_t w = write(STDERR_FILENO, text, n);
-    if (w <= 0) return;
-    text += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void WriteError(const char* text) { orv::crt::WriteAll(STDERR_FILENO, text, strlen(text)); }
 
 void OnFatalSignal(int signal) {
   // A fault inside the clean-up must not loop back here.
@@ -30,13 +24,13 @@ void OnFatalSignal(int signal) {
     g_inHandler = 1;
     if (void (*cleanup)() = g_cleanup.load()) cleanup();
   }
-  WriteAll("fatal signal: ");
+  WriteError("fatal signal: ");
   const char* name = signal == SIGSEGV ? "SIGSEGV"
                      : signal == SIGBUS ? "SIGBUS"
                      : signal == SIGFPE ? "SIGFPE"
                                         : "SIGILL";
-  WriteAll(name);
-  WriteAll("\n");
+  WriteError(name);
+  WriteError("\n");
   _exit(orv::platform::FatalSignalStatus(signal));
 }
 
