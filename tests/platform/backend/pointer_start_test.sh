@@ -3,12 +3,12 @@
 # with the pointer away from the screen's centre, small nudges of it leave
 # the show running and a real move ends it with status 0 (SDL under Xvfb).
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
 writer=$2
 work=$3
-for tool in Xvfb xwininfo xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$here/../../support/xvfb.sh"
+need_tools Xvfb xwininfo xdotool
 rm -rf "$work"
 mkdir -p "$work"
 cp "$player" "$work/SHOW.scr"
