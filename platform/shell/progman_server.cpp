@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/crt/write_all.h"
 #include "platform/shell/known_folders.h"
 
 namespace orv::platform {
@@ -138,7 +139,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, mode_t mo
   std::string tmp = path + ".~tmp";
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
-  bool ok = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+  bool ok = orv::crt::WriteAll(fd, data.data(), data.size());
   ok = close(fd) == 0 && ok;
   if (ok) fchmodat(AT_FDCWD, tmp.c_str(), mode, 0);
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
