@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/crt/write_all.h"
 #include "platform/shell/install_paths.h"
 #include "platform/shell/known_folders.h"
 
@@ -91,17 +92,10 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines) 
   std::string tmp = path + ".~tmp";
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (!orv::crt::WriteAll(fd, data.data(), data.size())) {
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
   }
   if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
     unlink(tmp.c_str());
