@@ -12,12 +12,13 @@ need_tools() {
 # FIRST + 99 (300 unless given; ORV_XVFB_DISPLAY names one instead), exports
 # DISPLAY and sets xvfb to its process id; false when none starts. A range
 # per test group keeps groups that run at once off each other's displays.
+# xvfb_flags, when set, adds options to the server's command line.
 start_xvfb() {
   local size=$1 first=${2:-300} tries n
   for tries in 1 2 3 4 5 6 7 8; do
     if [ -n "${ORV_XVFB_DISPLAY:-}" ]; then n=${ORV_XVFB_DISPLAY#:}; else n=$(( first + RANDOM % 100 )); fi
     [ -e "/tmp/.X$n-lock" ] && [ -z "${ORV_XVFB_DISPLAY:-}" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >>"${work:-/tmp}/xvfb.log" 2>&1 &
+    Xvfb ":$n" ${xvfb_flags:-} -screen 0 "${size}x24" -nolisten tcp >>"${work:-/tmp}/xvfb.log" 2>&1 &
     xvfb=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do

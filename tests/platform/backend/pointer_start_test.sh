@@ -16,11 +16,7 @@ cp "$player" "$work/SHOW.scr"
 cd "$work"
 # -noreset: the server would put the pointer back at the centre when the
 # last client (xdotool) leaves.
-Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>display >xvfb.log 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s display ] && break; sleep 0.1; done
-export DISPLAY=":$(cat display)"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_flags=-noreset start_xvfb 800x600 || { echo "Xvfb did not start"; exit 1; }
 pid=""
 trap 'kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 xdotool mousemove 40 40
