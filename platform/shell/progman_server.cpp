@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend/code_page.h"
 #include "platform/crt/write_all.h"
 #include "platform/shell/known_folders.h"
 
@@ -190,36 +191,10 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-void AppendUtf8(std::string* out, unsigned code) {
-  if (code < 0x80) {
-    *out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out += static_cast<char>(0xC0 | (code >> 6));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (code >> 12));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-const unsigned short kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 }  // namespace
 
 std::string TextAsUtf8(const std::string& text) {
-  if (ValidUtf8(text)) return text;
-  std::string out;
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    unsigned code = c < 0x80 ? c : c < 0xA0 ? kCp1252High[c - 0x80] : c;
-    AppendUtf8(&out, code ? code : 0xFFFD);
-  }
-  return out;
+  return ValidUtf8(text) ? text : Utf8FromCodePage(text);
 }
 
 std::string ProgManSlug(const std::string& text) {

@@ -121,16 +121,17 @@ void MessageQueue::MoveTo(HWND target) {
   LRESULT hit = wm.capture ? HTCLIENT : HitTestAt(target, wm.cursor);
   if (!wm.capture)
     SendTo(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+  PostMouse(target, WM_MOUSEMOVE, hit, wm.cursor);
+}
+
+void MessageQueue::PostMouse(HWND target, UINT message, LRESULT hit, POINT desktop) {
   if (hit == HTCLIENT) {
-    PostInputTo(target, WM_MOUSEMOVE, MouseKeyState(wm), wm.cursor);
+    PostInputTo(target, message, MouseKeyState(WindowManager::Get()), desktop);
     return;
   }
-  // Over a frame or caption: the non-client move, with the hit code and
-  // desktop coordinates.
-  POINT at = wm.cursor;
-  MSG m{target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
-        Backend::Get().Now(), at};
-  PostInput(m);
+  UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+  PostInput(MSG{target, nc, static_cast<WPARAM>(hit),
+                MAKELPARAM(static_cast<WORD>(desktop.x), static_cast<WORD>(desktop.y)), Backend::Get().Now(), desktop});
 }
 
 void MessageQueue::NoticeWindowUnderCursor() {
@@ -175,17 +176,6 @@ void MessageQueue::DeliverInput() {
     static const UINT kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
     static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     int button = std::clamp(e.button, 0, 2);
-    // A point over a frame or caption becomes the non-client message, with
-    // the hit code and desktop coordinates.
-    auto postMouse = [&](HWND t, UINT message, LRESULT hit) {
-      if (hit == HTCLIENT) {
-        PostInputTo(t, message, MouseKeyState(wm), at);
-        return;
-      }
-      UINT nc = message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-      PostInput(MSG{t, nc, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), b.Now(),
-                    at});
-    };
     auto hitAt = [&](HWND t) -> LRESULT { return wm.capture ? HTCLIENT : HitTestAt(t, at); };
     switch (e.kind) {
       case K::MouseMove:
@@ -204,13 +194,13 @@ void MessageQueue::DeliverInput() {
           Window* w = wm.Find(t);
           if ((w && (w->wc.style & CS_DBLCLKS)) || hit != HTCLIENT) msg = kDouble[button];
         }
-        postMouse(t, msg, hit);
+        PostMouse(t, msg, hit, at);
         break;
       }
       case K::ButtonUp: {
         wm.cursor = at;
         wm.keyDown[kVk[button]] = 0;
-        if (HWND t = mouseTarget()) postMouse(t, kUp[button], hitAt(t));
+        if (HWND t = mouseTarget()) PostMouse(t, kUp[button], hitAt(t), at);
         break;
       }
       case K::KeyDown:

@@ -81,6 +81,10 @@ class MessageQueue {
   void DeliverInput();
   bool Matches(const MSG& m, HWND window, UINT min, UINT max) const;
   void PostInputTo(HWND target, UINT message, WPARAM wParam, POINT desktop);
+  // A mouse message at a desktop point; over a frame or caption (hit not
+  // HTCLIENT) it becomes the non-client one, with the hit code and desktop
+  // coordinates.
+  void PostMouse(HWND target, UINT message, LRESULT hit, POINT desktop);
 
   std::mutex lock_;
   std::deque<MSG> posted_;

@@ -528,18 +528,15 @@ bool WindowManager::StoreCovers(const Window& w, const RECT& area) const {
     *out = RECT{left, top, left + std::min(v.width, width), top + std::min(v.height, height)};
     return true;
   };
-  auto inside = [](const RECT& a, const RECT& b) {
-    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
-  };
   RECT client;
   if (!extent(w.backing, w.rect.left + w.client.left, w.rect.top + w.client.top, w.ClientWidth(), w.ClientHeight(),
               &client))
     return false;
-  if (inside(area, client)) return true;
+  if (RectInside(area, client)) return true;
   // A framed window covers all of itself when both stores are whole.
   RECT frame;
   return w.frame && client.right - client.left == w.ClientWidth() && client.bottom - client.top == w.ClientHeight() &&
-         extent(w.frame, w.rect.left, w.rect.top, w.Width(), w.Height(), &frame) && inside(area, frame) &&
+         extent(w.frame, w.rect.left, w.rect.top, w.Width(), w.Height(), &frame) && RectInside(area, frame) &&
          frame.right - frame.left == w.Width() && frame.bottom - frame.top == w.Height();
 }
 
@@ -614,12 +611,9 @@ void WindowManager::MarkDirty(HWND h, const RECT* client) {
   if (RectEmpty(r)) return;
   // An area inside one already marked adds nothing; one that holds others
   // takes their place.
-  auto inside = [](const RECT& a, const RECT& b) {
-    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
-  };
   for (const RECT& d : dirty_)
-    if (inside(r, d)) return;
-  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [&](const RECT& d) { return inside(d, r); }),
+    if (RectInside(r, d)) return;
+  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [&](const RECT& d) { return RectInside(d, r); }),
                dirty_.end());
   // Many small areas cost more to present one by one than their union.
   if (dirty_.size() >= 16) {

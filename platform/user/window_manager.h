@@ -150,6 +150,10 @@ LRESULT SendTo(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 RECT RectIntersect(const RECT& a, const RECT& b);
 RECT RectUnion(const RECT& a, const RECT& b);
+// Whether a lies wholly within b.
+inline bool RectInside(const RECT& a, const RECT& b) {
+  return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
 
 // Answers WM_GETTEXT from a window's text: as much as the buffer of `size`
 // bytes holds, always ended with a NUL.
