@@ -207,8 +207,8 @@ void ORVRecursiveObjectContainer::Link(Position before, ORVRecursiveObjectContai
 }
 
 void ORVRecursiveObjectContainer::ChildrenChanged() {
-  ++childrenVersion;
-  if (parent) ++parent->grandchildrenVersion;
+  ++twoLevelVersion;
+  if (parent) ++parent->twoLevelVersion;
 }
 
 void ORVRecursiveObjectContainer::InsertBefore(ORVRecursiveObjectContainer* child,

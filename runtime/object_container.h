@@ -57,11 +57,10 @@ class ORVRecursiveObjectContainer {
   int32_t GetChildCount() const { return static_cast<int32_t>(children.size()); }
   int32_t GetUseCount() const { return useCount; }
   int32_t GetCursorsInUse() const;
-  // Counters that change whenever a child is linked or unlinked here, and
+  // A counter that changes whenever a child is linked or unlinked here, and
   // whenever one of the children's own children is: what an index over two
   // levels of the tree checks to know it still holds.
-  uint32_t GetChildrenVersion() const { return childrenVersion; }
-  uint32_t GetGrandchildrenVersion() const { return grandchildrenVersion; }
+  uint32_t GetTwoLevelVersion() const { return twoLevelVersion; }
   // Removes every child (from the first) and deletes it.
   void DeleteChildren();
 
@@ -98,8 +97,7 @@ class ORVRecursiveObjectContainer {
   std::vector<Cursor> cursors;
   int32_t useCount = 0;
   ORVRecursiveObjectContainer* parent = nullptr;
-  uint32_t childrenVersion = 0;
-  uint32_t grandchildrenVersion = 0;
+  uint32_t twoLevelVersion = 0;
 };
 
 // Borrows one cursor of a container for a scope.

@@ -108,13 +108,10 @@ uint64_t CodeKey(const ORVObjectCode& code) {
 
 const ORVPublication::PageIndex& ORVPublication::Index() {
   PageIndex& index = pageIndex;
-  if (index.built && index.childrenVersion == GetChildrenVersion() &&
-      index.grandchildrenVersion == GetGrandchildrenVersion())
-    return index;
+  if (index.built && index.version == GetTwoLevelVersion()) return index;
   index = PageIndex{};
   index.built = true;
-  index.childrenVersion = GetChildrenVersion();
-  index.grandchildrenVersion = GetGrandchildrenVersion();
+  index.version = GetTwoLevelVersion();
   // One walk with a cursor: reaching a child by its position would walk
   // the list from its start every time.
   ORVContainerIterator chapters(this);

@@ -112,8 +112,7 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
   };
   struct PageIndex {
     bool built = false;
-    uint32_t childrenVersion = 0;
-    uint32_t grandchildrenVersion = 0;
+    uint32_t version = 0;
     std::vector<ORVChapter*> chapters;
     // Per chapter, its children in order; null where a child is no page.
     std::vector<std::vector<ORVPage*>> pages;

@@ -1,11 +1,10 @@
 #include "runtime/score_manager.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
+#include "library/rect.h"
 #include "platform/crt/text_file.h"
 #include "platform/shell/common_dialogs.h"
 #include "platform/shell/known_folders.h"
@@ -24,11 +23,6 @@ constexpr const char* kScorePercent = "SCORE_PERCENT";
 constexpr const char* kDialogTitle = "Saving information to file";
 // One file type whose text and pattern are both "*.TXT".
 constexpr char kDialogFilter[] = "*.TXT\0*.TXT\0";
-
-int32_t ClampTo32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // The path the user chose in the save dialog, proposed with `name`.
 bool AskForFile(const char* name, std::string* path) {
@@ -106,7 +100,7 @@ bool WriteTextFile(const std::string& path, const std::string& text, bool replac
 
 int32_t ScorePercent(int32_t correct, int32_t total) {
   if (total == 0) return 0;
-  return ClampTo32(int64_t{correct} * 100 / total);
+  return ClampToInt32(int64_t{correct} * 100 / total);
 }
 
 }  // namespace orv::info
@@ -155,10 +149,10 @@ void ORVScoreManager::AddScore(uint8_t correct, int32_t value) {
   ORVVariable* scoreTotal = FindOrCreateVariable(&variables, kScoreTotal);
   ORVVariable* scorePercent = FindOrCreateVariable(&variables, kScorePercent);
   // In 64 bits: a publication may have set the variables to anything.
-  scoreValue->SetInt(ClampTo32(int64_t{scoreValue->GetInt()} + value));
-  int32_t correctCount = ClampTo32(int64_t{scoreCorrect->GetInt()} + correct);
+  scoreValue->SetInt(ClampToInt32(int64_t{scoreValue->GetInt()} + value));
+  int32_t correctCount = ClampToInt32(int64_t{scoreCorrect->GetInt()} + correct);
   scoreCorrect->SetInt(correctCount);
-  int32_t total = ClampTo32(int64_t{scoreTotal->GetInt()} + 1);
+  int32_t total = ClampToInt32(int64_t{scoreTotal->GetInt()} + 1);
   scoreTotal->SetInt(total);
   scorePercent->SetInt(orv::info::ScorePercent(correctCount, total));
 }
