@@ -19,11 +19,6 @@ inline int32_t Clamp32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v
 inline int32_t RectWidth(const ORVRect& r) { return Clamp32(int64_t(r.right) - r.left); }
 inline int32_t RectHeight(const ORVRect& r) { return Clamp32(int64_t(r.bottom) - r.top); }
 
-// Bytes per row of a DIB: bits rounded up to 32.
-inline int32_t DibStride(int32_t bitCount, int32_t width) {
-  return static_cast<int32_t>(orv::gdi::DibRowBytes(width, bitCount));
-}
-
 // Row y counted from the top, for either orientation; null outside.
 inline uint8_t* DibRow(const BITMAPINFO* header, void* bits, int32_t y) {
   if (!header || !bits) return nullptr;
@@ -31,7 +26,7 @@ inline uint8_t* DibRow(const BITMAPINFO* header, void* bits, int32_t y) {
   int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (y < 0 || y >= height) return nullptr;
   int32_t row = h.biHeight < 0 ? y : height - 1 - y;
-  return static_cast<uint8_t*>(bits) + size_t(row) * DibStride(h.biBitCount, h.biWidth);
+  return static_cast<uint8_t*>(bits) + size_t(row) * size_t(orv::gdi::DibRowBytes(h.biWidth, h.biBitCount));
 }
 
 inline int32_t DibWidth(const BITMAPINFO* header) { return header ? header->bmiHeader.biWidth : 0; }

@@ -94,7 +94,7 @@ struct Locked {
     int64_t row = int64_t(y) - rect.top;
     if (row < 0 || row >= height) return nullptr;
     int64_t memory = h->bmiHeader.biHeight < 0 ? row : height - 1 - row;
-    return static_cast<uint8_t*>(mask) + size_t(memory) * orv::graphics::DibStride(1, h->bmiHeader.biWidth);
+    return static_cast<uint8_t*>(mask) + size_t(memory) * size_t(orv::gdi::DibRowBytes(h->bmiHeader.biWidth, 1));
   }
   // The page area the buffer holds.
   ORVRect Held() const {

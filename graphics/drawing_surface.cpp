@@ -209,7 +209,7 @@ void ORVBitmapObjectSurface::CreateDibSections() {
       ReportSystemError(orv::syserr::kBitmap);
       dibBits = nullptr;
     } else {
-      std::memset(dibBits, 0, size_t(orv::graphics::DibStride(bitsPerPixel, w)) * size_t(h));
+      std::memset(dibBits, 0, size_t(orv::gdi::DibRowBytes(w, bitsPerPixel)) * size_t(h));
     }
     if (masked) {
       maskDibHeader = orv::graphics::NewMaskHeader(w, h);
@@ -218,7 +218,7 @@ void ORVBitmapObjectSurface::CreateDibSections() {
         ReportSystemError(orv::syserr::kBitmap);
         maskDibBits = nullptr;
       } else {
-        std::memset(maskDibBits, 0, size_t(orv::graphics::DibStride(1, w)) * size_t(h));
+        std::memset(maskDibBits, 0, size_t(orv::gdi::DibRowBytes(w, 1)) * size_t(h));
       }
     }
   }

@@ -308,7 +308,7 @@ TEST(BitmapSurface, DeepImagesAreReducedOntoEightBitOnes) {
   ORVRect mr = dst.GetBounds();
   dst.LockMaskBits(&m, &mh, mr);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(static_cast<uint8_t*>(m)[orv::graphics::DibStride(1, 4)] & 0x60, 0x60);  // the source mask copied
+  EXPECT_EQ(static_cast<uint8_t*>(m)[orv::gdi::DibRowBytes(4, 1)] & 0x60, 0x60);  // the source mask copied
   dst.UnlockBits(FALSE);
   src.ReleaseDrawContext();
   dst.ReleaseDrawContext();

@@ -73,7 +73,7 @@ class DibDC {
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &bits_, nullptr, 0);
     old = SelectObject(dc, bitmap);
-    stride = orv::graphics::DibStride(bits, w);
+    stride = int(orv::gdi::DibRowBytes(w, bits));
   }
   ~DibDC() {
     SelectObject(dc, old);

@@ -174,7 +174,7 @@ namespace {
 struct Dib {
   Dib(int w, int h, int bits) {
     header = bits == 8 ? orv::graphics::NewDibHeader(w, h, 8) : orv::graphics::NewDibHeader(w, h, bits);
-    bytes.assign(size_t(orv::graphics::DibStride(bits, w)) * size_t(h), 0);
+    bytes.assign(size_t(orv::gdi::DibRowBytes(w, bits)) * size_t(h), 0);
   }
   ~Dib() { orv::graphics::FreeDibHeader(header); }
   Dib(const Dib&) = delete;
@@ -193,7 +193,7 @@ TEST(ColourReducer, CarriesHalfTheErrorAlongTheRow) {
   ASSERT_EQ(p.GetColourReducer()->Reduce(src.header, dst.header, src.bytes.data(), dst.bytes.data(), nullptr, nullptr), 1);
   // 100 -> black (error +50); 150 -> white (-52); 48 -> black (+24); 124 -> black.
   // Each row starts afresh.
-  const int stride = orv::graphics::DibStride(8, 4);
+  const int stride = int(orv::gdi::DibRowBytes(4, 8));
   for (int y = 0; y < 2; ++y) {
     EXPECT_EQ(dst.bytes[y * stride + 0], 0);
     EXPECT_EQ(dst.bytes[y * stride + 1], 1);
@@ -223,7 +223,7 @@ TEST(ColourReducer, RectanglesAndRefusals) {
 
   ORVRect from(1, 0, 3, 1), to(4, 2, 6, 3);
   ASSERT_EQ(r->Reduce(src.header, dst.header, src.bytes.data(), dst.bytes.data(), &from, &to), 1);
-  const int stride = orv::graphics::DibStride(8, 6);
+  const int stride = int(orv::gdi::DibRowBytes(6, 8));
   EXPECT_EQ(dst.bytes[2 * stride + 4], 249);
   EXPECT_EQ(dst.bytes[2 * stride + 5], 249);
   EXPECT_EQ(dst.bytes[2 * stride + 3], 7);
@@ -237,7 +237,7 @@ TEST(ColourReducer, MirrorsRowsBetweenOrientations) {
   src.header->bmiHeader.biHeight = 2;  // bottom-up: memory row 0 is the bottom
   std::fill(src.bytes.begin(), src.bytes.begin() + 3, uint8_t(255));  // memory row 0 white
   ASSERT_EQ(p.GetColourReducer()->Reduce(src.header, dst.header, src.bytes.data(), dst.bytes.data(), nullptr, nullptr), 1);
-  const int d = orv::graphics::DibStride(8, 1);
+  const int d = int(orv::gdi::DibRowBytes(1, 8));
   EXPECT_EQ(dst.bytes[0], 0);
   EXPECT_EQ(dst.bytes[d], 1);
 }
