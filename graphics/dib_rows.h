@@ -13,12 +13,6 @@ class ORVPalette;
 
 namespace orv::graphics {
 
-// Extents in 64 bits, kept to what GDI calls take: rectangles from records
-// may lie anywhere.
-inline int32_t Clamp32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
-inline int32_t RectWidth(const ORVRect& r) { return Clamp32(int64_t(r.right) - r.left); }
-inline int32_t RectHeight(const ORVRect& r) { return Clamp32(int64_t(r.bottom) - r.top); }
-
 // Row y counted from the top, for either orientation; null outside.
 inline uint8_t* DibRow(const BITMAPINFO* header, void* bits, int32_t y) {
   if (!header || !bits) return nullptr;

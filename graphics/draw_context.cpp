@@ -20,10 +20,6 @@ namespace {
 
 constexpr ORVRect kNoClip(0, 0, -1, -1);
 
-using orv::graphics::Clamp32;
-inline int32_t W(const ORVRect& r) { return orv::graphics::RectWidth(r); }
-inline int32_t H(const ORVRect& r) { return orv::graphics::RectHeight(r); }
-
 bool IsNoClip(const ORVRect& r) { return r == kNoClip; }
 
 // BitBlt for equal sizes, StretchBlt otherwise; failures reported.
@@ -260,8 +256,8 @@ ORVRect ORVDrawContext::GetClipBox() {
   if (!clipRegion) return kNoClip;
   RECT box{0, 0, 0, 0};
   GetRgnBox(clipRegion, &box);
-  return ORVRect(Clamp32(int64_t(box.left) + originX), Clamp32(int64_t(box.top) + originY),
-                 Clamp32(int64_t(box.right) + originX), Clamp32(int64_t(box.bottom) + originY));
+  return ORVRect(ClampToInt32(int64_t(box.left) + originX), ClampToInt32(int64_t(box.top) + originY),
+                 ClampToInt32(int64_t(box.right) + originX), ClampToInt32(int64_t(box.bottom) + originY));
 }
 
 void ORVDrawContext::RemoveClip() {
@@ -573,29 +569,29 @@ void ORVDrawContext::StretchDIBits(const ORVRect& target, const ORVRect& source,
                                    const void* bits, UINT usage, DWORD rop) {
   MaskRectOpaque(target);
   if (!mainDC) return;
-  if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), W(target), H(target), source.left,
-                       source.top, W(source), H(source), bits, header, usage, rop))
+  if (!::StretchDIBits(mainDC, DX(target.left), DY(target.top), target.Width(), target.Height(), source.left,
+                       source.top, source.Width(), source.Height(), bits, header, usage, rop))
     ReportSystemError(orv::syserr::kStretchDIBits);
 }
 
 void ORVDrawContext::StretchMaskedDIBits(const ORVRect& target, const ORVRect& source, const BITMAPINFO* header,
                                          const BITMAPINFO* maskHeader, const void* bits, const void* maskBits) {
-  int32_t w = W(target), h = H(target);
+  int32_t w = target.Width(), h = target.Height();
   int32_t x = DX(target.left), y = DY(target.top);
   if (mainDC) {
     ScratchBitmap scratch(mainDC, w, h);
     if (scratch.dc) {
       if (!BitBlt(scratch.dc, 0, 0, w, h, mainDC, x, y, SRCCOPY)) ReportSystemError(orv::syserr::kBitBlt);
-      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source), bits,
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(), bits,
                            header, DIB_RGB_COLORS, SRCINVERT))
         ReportSystemError(orv::syserr::kStretchBlt);
-      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, W(source), H(source),
+      if (!::StretchDIBits(scratch.dc, 0, 0, w, h, source.left, source.top, source.Width(), source.Height(),
                            maskBits, maskHeader, DIB_RGB_COLORS, SRCAND))
         ReportSystemError(orv::syserr::kStretchBlt);
       if (!BitBlt(mainDC, x, y, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(orv::syserr::kBitBlt);
     }
   }
-  if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, W(source), H(source),
+  if (maskDC && !::StretchDIBits(maskDC, x, y, w, h, source.left, source.top, source.Width(), source.Height(),
                                  maskBits, maskHeader, DIB_RGB_COLORS, SRCPAINT))
     ReportSystemError(orv::syserr::kStretchBlt);
 }
@@ -619,8 +615,8 @@ void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, c
     target->UnlockBits(TRUE);
     UnlockBits(FALSE);
     if (maskDC && target->maskDC &&
-        !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect),
-                H(targetRect), maskDC, DX(source.left), DY(source.top), SRCCOPY))
+        !BitBlt(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
+                targetRect.Height(), maskDC, DX(source.left), DY(source.top), SRCCOPY))
       ReportSystemError(orv::syserr::kBitBlt);
     return;
   }
@@ -630,15 +626,15 @@ void ORVDrawContext::CopyTo(ORVDrawContext* target, ORVDrawContext* extraMask, c
   }
   target->MaskRectOpaque(targetRect);
   if (!mainDC || !target->mainDC) return;
-  Blit(target->mainDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect),
-       H(targetRect), mainDC, DX(source.left), DY(source.top), W(source), H(source), SRCCOPY);
+  Blit(target->mainDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(),
+       targetRect.Height(), mainDC, DX(source.left), DY(source.top), source.Width(), source.Height(), SRCCOPY);
 }
 
 void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
                                 const ORVRect& targetRect) {
   if (!target) return;
-  int32_t w = W(targetRect), h = H(targetRect);
-  int32_t sw = W(source), sh = H(source);
+  int32_t w = targetRect.Width(), h = targetRect.Height();
+  int32_t sw = source.Width(), sh = source.Height();
   int32_t tx = target->DX(targetRect.left), ty = target->DY(targetRect.top);
   int32_t sx = DX(source.left), sy = DY(source.top);
   HDC extraDC = extraMask ? extraMask->maskDC : nullptr;
@@ -802,7 +798,7 @@ void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& o
   if (!target->maskDC || !maskDC) return;
   SetTextColor(target->maskDC, RGB(0, 0, 0));
   SetBkColor(target->maskDC, RGB(255, 255, 255));
-  if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), W(shadow), H(shadow), maskDC,
+  if (!BitBlt(target->maskDC, target->DX(shadow.left), target->DY(shadow.top), shadow.Width(), shadow.Height(), maskDC,
               DX(objectRect.left), DY(objectRect.top), SRCPAINT))
     ReportSystemError(orv::syserr::kBitBlt);
 }
@@ -830,7 +826,7 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
     ORVDrawContextState state(*target);
     target->SetClipRect(clip);
     if (target->mainDC && maskDC) {
-      int32_t x = target->DX(shadow.left), y = target->DY(shadow.top), w = W(shadow), h = H(shadow);
+      int32_t x = target->DX(shadow.left), y = target->DY(shadow.top), w = shadow.Width(), h = shadow.Height();
       int32_t sx = DX(objectRect.left), sy = DY(objectRect.top);
       SetTextColor(target->mainDC, RGB(255, 255, 255));
       SetBkColor(target->mainDC, RGB(0, 0, 0));
@@ -869,7 +865,7 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
       else tint8.emplace(p, colour, level);
       for (int32_t y = area.top; y < area.bottom && count > 0; ++y) {
         uint8_t* out = t.PixelRow(y);
-        int32_t oy = Clamp32(int64_t(y) - offsetY);
+        int32_t oy = ClampToInt32(int64_t(y) - offsetY);
         const uint8_t* own = m.mask ? m.MaskRow(oy) : nullptr;
         const uint8_t* extra = e.mask ? e.MaskRow(oy) : nullptr;
         if (!out || (m.mask && !own) || (e.mask && !extra)) continue;
@@ -891,8 +887,8 @@ void ORVDrawContext::DrawShadow(ORVDrawContext* target, ORVDrawContext* extraMas
 
 void ORVDrawContext::CopyMaskTo(ORVDrawContext* target, const ORVRect& source, const ORVRect& targetRect, DWORD rop) {
   if (!target || !maskDC || !target->maskDC) return;
-  Blit(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), W(targetRect), H(targetRect),
-       maskDC, DX(source.left), DY(source.top), W(source), H(source), rop);
+  Blit(target->maskDC, target->DX(targetRect.left), target->DY(targetRect.top), targetRect.Width(), targetRect.Height(),
+       maskDC, DX(source.left), DY(source.top), source.Width(), source.Height(), rop);
 }
 
 void ORVDrawContext::SetTransparentColour(COLORREF colour) {
@@ -911,9 +907,9 @@ void ORVDrawContext::LockScratch(void** bits, void** maskBits, BITMAPINFO** head
                                  const ORVRect& rect, bool wantPixels) {
   GdiFlush();
   EndScratchLock();
-  if (W(rect) <= 0 || H(rect) <= 0) return;
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
   lockedRect = Device(rect);
-  int32_t w = W(rect), h = H(rect);
+  int32_t w = rect.Width(), h = rect.Height();
   if (wantPixels && mainDC) {
     int32_t depth = ::GetDeviceCaps(mainDC, BITSPIXEL) > 8 ? 24 : 8;
     ORVPalette* p = depth == 8 && gORVApp ? gORVApp->GetPalette() : nullptr;
@@ -946,7 +942,7 @@ void ORVDrawContext::LockBits(void** bits, void** maskBits, BITMAPINFO** header,
     surfaceLock = true;
     // A surface without pixel memory of its own (a window) is copied out
     // and back like a plain device context.
-    if (b || !(rect == asked) || !mainDC || W(asked) <= 0 || H(asked) <= 0) {
+    if (b || !(rect == asked) || !mainDC || asked.Width() <= 0 || asked.Height() <= 0) {
       if (bits) *bits = b;
       if (maskBits) *maskBits = m;
       if (header) *header = h;
@@ -969,7 +965,7 @@ void ORVDrawContext::LockMaskBits(void** maskBits, BITMAPINFO** maskHeader, ORVR
     BITMAPINFO* h = nullptr;
     pixelSurface->LockMaskBits(&m, &h, rect);
     surfaceLock = true;
-    if (m || !(rect == asked) || !maskDC || W(asked) <= 0 || H(asked) <= 0) {
+    if (m || !(rect == asked) || !maskDC || asked.Width() <= 0 || asked.Height() <= 0) {
       if (maskBits) *maskBits = m;
       if (maskHeader) *maskHeader = h;
       return;

@@ -102,8 +102,7 @@ ORVPoint ORVDrawingSurface::GetOrigin() { return ORVPoint(bounds.left, bounds.to
 namespace {
 // The rectangle moved to (x, y), its size kept.
 ORVRect MovedTo(const ORVRect& r, int32_t x, int32_t y) {
-  using orv::graphics::Clamp32;
-  return ORVRect(x, y, Clamp32(int64_t(x) + r.right - r.left), Clamp32(int64_t(y) + r.bottom - r.top));
+  return ORVRect(x, y, ClampToInt32(int64_t(x) + r.right - r.left), ClampToInt32(int64_t(y) + r.bottom - r.top));
 }
 }  // namespace
 
@@ -173,7 +172,7 @@ void ORVBitmapObjectSurface::ReleaseBitmaps() {
 
 void ORVBitmapObjectSurface::CreateDeviceBitmaps() {
   ReleaseBitmaps();
-  int32_t w = orv::graphics::RectWidth(bounds), h = orv::graphics::RectHeight(bounds);
+  int32_t w = bounds.Width(), h = bounds.Height();
   {
     ORVWindowDC screen(nullptr);
     mainBitmap = CreateCompatibleBitmap(screen, w, h);
@@ -200,7 +199,7 @@ void ORVBitmapObjectSurface::CreateDeviceBitmaps() {
 
 void ORVBitmapObjectSurface::CreateDibSections() {
   ReleaseBitmaps();
-  int32_t w = orv::graphics::RectWidth(bounds), h = orv::graphics::RectHeight(bounds);
+  int32_t w = bounds.Width(), h = bounds.Height();
   if (w > 0 && h > 0) {
     ORVWindowDC screen(nullptr);
     dibHeader = orv::graphics::NewDibHeader(w, h, bitsPerPixel);
@@ -299,10 +298,10 @@ void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO
   ORVRect area;
   area.Intersect(rect, bounds);
   rect = area;
-  if (orv::graphics::RectWidth(area) <= 0 || orv::graphics::RectHeight(area) <= 0) return;
-  int32_t w = orv::graphics::RectWidth(area), h = orv::graphics::RectHeight(area);
-  int32_t x = orv::graphics::Clamp32(int64_t(area.left) - bounds.left);
-  int32_t y = orv::graphics::Clamp32(int64_t(area.top) - bounds.top);
+  if (area.Width() <= 0 || area.Height() <= 0) return;
+  int32_t w = area.Width(), h = area.Height();
+  int32_t x = ClampToInt32(int64_t(area.left) - bounds.left);
+  int32_t y = ClampToInt32(int64_t(area.top) - bounds.top);
   ORVWindowDC screen(nullptr);
   if (wantPixels) {
     int32_t depth = bitsPerPixel >= 9 ? 24 : 8;
@@ -321,7 +320,7 @@ void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO
     if (maskBits) *maskBits = lockMaskImage.bits;
     if (maskHeader) *maskHeader = lockMaskImage.header;
   }
-  lockedRect = ORVRect(x, y, orv::graphics::Clamp32(int64_t(x) + w), orv::graphics::Clamp32(int64_t(y) + h));
+  lockedRect = ORVRect(x, y, ClampToInt32(int64_t(x) + w), ClampToInt32(int64_t(y) + h));
 }
 
 void ORVBitmapObjectSurface::LockBits(void** bits, void** maskBits, BITMAPINFO** header, ORVRect& rect) {
@@ -354,7 +353,7 @@ void ORVBitmapObjectSurface::LockMaskBits(void** maskBits, BITMAPINFO** maskHead
 void ORVBitmapObjectSurface::UnlockBits(BOOL writeBack) {
   if (useDibSections) return;
   if (writeBack && lockedRect.right >= lockedRect.left) {
-    int32_t w = orv::graphics::RectWidth(lockedRect), h = orv::graphics::RectHeight(lockedRect);
+    int32_t w = lockedRect.Width(), h = lockedRect.Height();
     if (imageLocked && mainDC) lockImage.CopyTo(mainDC, lockedRect.left, lockedRect.top, w, h);
     if (maskLocked && maskDC) lockMaskImage.CopyTo(maskDC, lockedRect.left, lockedRect.top, w, h);
   }
