@@ -118,8 +118,11 @@ TEST(DisplayModes, OnlyTheDesktopsOwnSizeIsAccepted) {
 
 class CursorFile : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::path(ORV_BINARY_DIR) / "test-scratch" / "cursor";
+  std::filesystem::path dir;
   void SetUp() override {
+    // A folder per test: CTest runs them at once, and each makes its icon.
+    dir = std::filesystem::path(ORV_BINARY_DIR) / "test-scratch" / "cursor" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     std::string cmd = "convert -size 16x16 xc:red -fill blue -draw 'point 3,2' " + (dir / "red.ico").string() +
                       " 2>/dev/null";
