@@ -2,7 +2,7 @@
 # Installs what is missing, builds the project twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both;
 # plays the demo through the README's first command under Xvfb;
-# then fuzzes the publication reader for a short while (clang's libFuzzer).
+# then fuzzes every parser of outside input for a short while (clang's libFuzzer).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -27,6 +27,6 @@ if command -v clang++ >/dev/null; then
   build="$top/build/fuzz"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON -DORV_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$jobs" --target container_fuzz orvwrite
-  (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -R container_fuzz --timeout 300)
+  cmake --build "$build" -j "$jobs" --target fuzzers
+  (cd "$build" && ORV_BACKEND=headless ctest --output-on-failure -j "$jobs" -L fuzz --timeout 300)
 fi
