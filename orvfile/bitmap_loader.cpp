@@ -83,7 +83,18 @@ bool ReadHeaders(KZFile& file, BmpHeaders* h) {
   // Never more colours than the depth can address: the rest are skipped.
   h->colourCount = headerBytes == kInfoHeaderBytes && bi.biClrUsed != 0 && bi.biClrUsed < table ? bi.biClrUsed : table;
   h->bitFields = headerBytes == kInfoHeaderBytes && bi.biCompression == BI_BITFIELDS;
-  if (h->bitFields) return ReadExactly(file, h->masks, sizeof h->masks);
+  if (h->bitFields) {
+    // Some writers name bit fields but store no masks, the pixels starting
+    // right after the header: those take the masks of the plain format.
+    if (h->offBits < kFileHeaderBytes + kInfoHeaderBytes + sizeof h->masks) {
+      bool sixteen = bi.biBitCount == 16;
+      h->masks[0] = sixteen ? 0x7C00 : 0xFF0000;
+      h->masks[1] = sixteen ? 0x03E0 : 0x00FF00;
+      h->masks[2] = sixteen ? 0x001F : 0x0000FF;
+      return true;
+    }
+    return ReadExactly(file, h->masks, sizeof h->masks);
+  }
   if (headerBytes == kInfoHeaderBytes) return ReadExactly(file, h->colours, h->colourCount * sizeof(RGBQUAD));
   uint8_t triples[256 * 3];
   if (!ReadExactly(file, triples, h->colourCount * 3)) return false;
