@@ -411,6 +411,7 @@ TEST(BitmapLoader, DamagedFilesFailWithStatus300) {
       {"compressed size past the end", with(goodRle, 34, uint32_t(goodRle.size()))},
       {"compressed size huge", with(goodRle, 34, 0xFFFFFFFFu)},
       {"top-down RLE", with(goodRle, 22, uint32_t(-9))},
+      {"RLE without a size, pixels offset past the end", with(with(goodRle, 34, 0), 10, uint32_t(goodRle.size() + 5))},
   };
   for (const Case& c : cases) {
     std::string path = dir.Path("bad.bmp");
