@@ -1,13 +1,13 @@
 #include "orvfile/bitmap_loader.h"
 
-#include <cstring>
 #include <strings.h>
-#include <utility>
+
+#include <cstring>
 #include <vector>
 
 #include "library/byte_reader.h"
-#include "platform/gdi/dib_geometry.h"
 #include "orvfile/win32_file.h"
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/packed_dib.h"
 
 namespace {
