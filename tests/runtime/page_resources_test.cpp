@@ -173,6 +173,11 @@ TEST(ResourceIdleWorkTest, TheLoopPreloadsAndLooksAgainBeforeWaiting) {
   EXPECT_TRUE(m->FindResource(picture)->IsLoaded());
   EXPECT_EQ(m->GetBudget(), 20u << 20);
   EXPECT_EQ(app.GetLastTickTime(), 0u);  // no message, so no tick
+  // Blocks are stamped with the application's clock.
+  app.Tick(777);
+  ASSERT_TRUE(m->LockResource(picture));
+  EXPECT_EQ(m->FindResource(picture)->GetWholeBlock()->lastUse, 777u);
+  m->UnlockResource(picture);
   PostQuitMessage(0);
   EXPECT_FALSE(app.MessageLoopPass());
 }
