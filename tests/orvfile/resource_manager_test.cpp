@@ -39,7 +39,7 @@ std::vector<uint32_t> Queue(ORVResourceManager& m) {
 
 std::vector<ORVResourceManager::ActivePage> Pages(ORVResourceManager& m) {
   std::vector<ORVResourceManager::ActivePage> out;
-  auto& list = const_cast<KZList<ORVResourceManager::ActivePage, 1>&>(m.GetActivePages());
+  auto& list = m.GetActivePages();
   KZListCursorGuard guard(list);
   if (!guard.Acquire()) return out;
   ORVResourceManager::ActivePage page;
