@@ -246,9 +246,7 @@ BOOL WidenPath(HDC hdc) {
   const Pen& pen = CurrentPen(*dc);
   int width = PenWidth(*dc, pen);
   std::vector<Figure> outline;
-  if (width > 0)
-    WidenFigures(dc->state.path.figures, width, pen.geometric ? pen.endCap : PS_ENDCAP_ROUND,
-                 pen.geometric ? pen.join : PS_JOIN_ROUND, dc->state.miterLimit, &outline);
+  if (width > 0) PenOutline(*dc, pen, dc->state.path.figures, width, &outline);
   dc->state.path.figures = std::move(outline);
   return TRUE;
 }

@@ -161,16 +161,20 @@ void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen
     }
     return;
   }
-  // Wide lines: the pen's outline around the line through pixel centres.
+  std::vector<Figure> outline;
+  PenOutline(*c.dc, pen, figures, width, &outline);
+  FillFigures(c, outline, WINDING, paint);
+}
+
+void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
+                std::vector<Figure>* out) {
   std::vector<Figure> centred = figures;
   for (Figure& f : centred)
-    for (PointD& p : f.points) p = PointD{std::floor(p.x + 0.5) + 0.5, std::floor(p.y + 0.5) + 0.5};
-  std::vector<Figure> outline;
+    for (PointD& p : f.points)
+      p = PointD{std::floor(std::clamp(p.x, -1e12, 1e12) + 0.5) + 0.5, std::floor(std::clamp(p.y, -1e12, 1e12) + 0.5) + 0.5};
   int cap = pen.geometric ? pen.endCap : PS_ENDCAP_ROUND;
   int join = pen.geometric ? pen.join : PS_JOIN_ROUND;
-  WidenFigures(centred, width, cap, join, c.dc->state.miterLimit, &outline);
-  Paint solid = paint;
-  FillFigures(c, outline, WINDING, solid);
+  WidenFigures(centred, width, cap, join, dc.state.miterLimit, out);
 }
 
 void FlattenBezier(const PointD* p, std::vector<PointD>* out) {

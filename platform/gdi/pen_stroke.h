@@ -22,6 +22,11 @@ int PenWidth(const DeviceContext& dc, const Pen& pen);
 void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, int join, double miterLimit,
                   std::vector<Figure>* out);
 
+// The outline a wide pen covers along the figures as the DC strokes them:
+// the line through the centres of the pixels its points fall in.
+void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
+                std::vector<Figure>* out);
+
 // Fills the figures, each taken as closed.
 void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, const Paint& paint);
 
