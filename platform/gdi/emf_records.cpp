@@ -181,29 +181,6 @@ void SelectIndex(MetaPlayback& p, uint32_t index) {
 // Slot for a created object: inside the table, never 0 (the metafile's own).
 bool NewSlot(MetaPlayback& p, uint32_t index) { return index > 0 && index < p.objects.size(); }
 
-void DeleteIndex(MetaPlayback& p, uint32_t index) {
-  HGDIOBJ o = p.Object(index);
-  if (!o) return;
-  // An object still in use is replaced by the default first.
-  switch (GetObjectType(o)) {
-    case OBJ_PEN:
-      if (GetCurrentObject(p.dc, OBJ_PEN) == o) SelectObject(p.dc, GetStockObject(BLACK_PEN));
-      break;
-    case OBJ_BRUSH:
-      if (GetCurrentObject(p.dc, OBJ_BRUSH) == o) SelectObject(p.dc, GetStockObject(WHITE_BRUSH));
-      break;
-    case OBJ_FONT:
-      if (GetCurrentObject(p.dc, OBJ_FONT) == o) SelectObject(p.dc, GetStockObject(SYSTEM_FONT));
-      break;
-    case OBJ_PAL:
-      if (GetCurrentObject(p.dc, OBJ_PAL) == o)
-        SelectPalette(p.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-      break;
-  }
-  DeleteObject(o);
-  p.objects[index] = nullptr;
-}
-
 HBRUSH BrushFrom(UINT style, COLORREF colour, UINT hatch) {
   LOGBRUSH lb{style, colour, hatch};
   if (style == BS_PATTERN) return nullptr;  // needs a bitmap the record cannot carry
@@ -312,22 +289,8 @@ void SetDibitsRecord(MetaPlayback& p, RecordBytes& r) {
   uint32_t start = r.U32(68), scans = r.U32(72);
   if (!r.ok || scx <= 0 || scy <= 0) return;
   EmbeddedDib dib;
-  // The bits hold only the scans given: checked as a picture of that height.
-  if (!r.Has(offBmi, cbBmi) || cbBmi < 16) return;
-  std::vector<uint8_t> info(r.Data() + offBmi, r.Data() + offBmi + cbBmi);
-  RecordBytes infoBytes(info.data(), info.size());
-  if (infoBytes.U32(0) < 40) return;
-  int32_t height = infoBytes.I32(8);
-  int64_t rows = std::min<int64_t>(scans, std::abs(int64_t(height)) - int64_t(start));
-  if (rows <= 0) return;
-  int32_t stored = int32_t(height < 0 ? -rows : rows);
-  std::memcpy(info.data() + 8, &stored, 4);
-  // Laid out again as one run: header and table, then the scans.
-  std::vector<uint8_t> joined(info);
-  if (!r.Has(offBits, cbBits)) return;
-  joined.insert(joined.end(), r.Data() + offBits, r.Data() + offBits + cbBits);
-  RecordBytes whole(joined.data(), joined.size());
-  if (!ReadEmbeddedDib(whole, 0, info.size(), info.size(), cbBits, usage, &dib)) return;
+  DibScans given{start, scans};
+  if (!ReadEmbeddedDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib, &given)) return;
   RECT d = DeviceBox(p, x, y, double(x) + scx, double(y) + scy);
   // Source rows counted in the stored scans.
   int firstRow = int(sy - int64_t(start));
@@ -351,12 +314,7 @@ void PaletteRecord(MetaPlayback& p, RecordBytes& r) {
   uint32_t index = r.U32(8);
   uint16_t count = r.U16(14);
   if (!r.ok || !NewSlot(p, index) || count == 0 || !r.Has(16, size_t(count) * 4)) return;
-  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY));
-  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = count;
-  std::memcpy(lp->palPalEntry, r.Data() + 16, size_t(count) * 4);
-  p.Store(index, CreatePalette(lp));
+  p.Store(index, PaletteFromEntries(r.Data() + 16, count));
 }
 
 void RegionPaint(MetaPlayback& p, RecordBytes& r, DWORD type) {
@@ -662,7 +620,7 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       return true;
     case EMR_DELETEOBJECT:
       if (!need(12)) return false;
-      DeleteIndex(p, r.U32(8));
+      p.Delete(r.U32(8));
       return true;
     case EMR_CREATEPEN: {
       if (!need(28)) return false;

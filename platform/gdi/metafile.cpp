@@ -68,6 +68,27 @@ void MetaPlayback::Store(size_t index, HGDIOBJ object) {
   objects[index] = object;
 }
 
+bool MetaPlayback::Delete(size_t index) {
+  HGDIOBJ o = Object(index);
+  if (!o) return false;
+  if (GetCurrentObject(dc, OBJ_PEN) == o) SelectObject(dc, GetStockObject(BLACK_PEN));
+  if (GetCurrentObject(dc, OBJ_BRUSH) == o) SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  if (GetCurrentObject(dc, OBJ_FONT) == o) SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  if (GetCurrentObject(dc, OBJ_PAL) == o) SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+  DeleteObject(o);
+  objects[index] = nullptr;
+  return true;
+}
+
+HPALETTE PaletteFromEntries(const uint8_t* entries, uint16_t count) {
+  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY));
+  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = count;
+  std::memcpy(lp->palPalEntry, entries, size_t(count) * 4);
+  return CreatePalette(lp);
+}
+
 size_t MetaPlayback::FreeSlot() const {
   for (size_t i = 0; i < objects.size(); ++i)
     if (!objects[i]) return i;
