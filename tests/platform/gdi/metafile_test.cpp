@@ -78,6 +78,13 @@ std::vector<uint8_t> DibParams(std::initializer_list<int> words, const std::vect
   return p;
 }
 
+// The bits of a float, as records store them.
+int64_t FloatBits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
 // A 2x2 picture: red, green over blue, white (rows from the top).
 std::vector<uint8_t> Quad() { return PackedDib(2, 2, 24, {kRed, kGreen, kBlue, kWhite}); }
 
@@ -266,6 +273,25 @@ TEST(Metafile, EnhancedRecordsDrawTheirShapes) {
          b.Record(EMR_SAVEDC, {}).Brush(3, BS_SOLID, Ref(0, 0, 255)).Select(3).Record(EMR_RESTOREDC, {-1}).Rect(0, 0, 10, 10);
        },
        {{5, 5, kRed}}},
+      {"world transform", [](EmfBuilder& b) {
+         b.Record(EMR_SETWORLDTRANSFORM, {FloatBits(1), 0, 0, FloatBits(1), FloatBits(30), 0}).Rect(0, 0, 20, 20);
+       },
+       {{35, 5, kRed}, {5, 5, kGrey}}},
+      {"scaled world", [](EmfBuilder& b) {
+         b.Record(EMR_MODIFYWORLDTRANSFORM, {FloatBits(2), 0, 0, FloatBits(2), 0, 0, MWT_LEFTMULTIPLY}).Rect(0, 0, 20, 20);
+       },
+       {{35, 35, kRed}, {45, 45, kGrey}}},
+      {"isotropic page", [](EmfBuilder& b) {
+         b.Record(EMR_SETMAPMODE, {MM_ISOTROPIC}).Record(EMR_SETWINDOWEXTEX, {200, 100}).Record(EMR_SETVIEWPORTEXTEX, {100, 100}).Rect(0, 0, 100, 100);
+       },
+       {{45, 45, kRed}, {45, 55, kGrey}, {55, 45, kGrey}}},
+      {"restored mapping", [](EmfBuilder& b) {
+         b.Record(EMR_SAVEDC, {})
+             .Record(EMR_SETWORLDTRANSFORM, {FloatBits(1), 0, 0, FloatBits(1), FloatBits(50), 0})
+             .Record(EMR_RESTOREDC, {-1})
+             .Rect(0, 0, 10, 10);
+       },
+       {{5, 5, kRed}, {55, 5, kGrey}}},
   };
   Surface s(100, 100, 24);
   for (const Case& c : cases) {
