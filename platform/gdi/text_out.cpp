@@ -193,16 +193,21 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
   std::vector<int> adv = Advances(*dc, *fi, Chars(*fi, TextRef{text, nullptr, length}), nullptr, false);
-  int total = 0, fits = 0;
+  // Extents are logical units: device pixels under a scaling map.
+  double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX(), sy = dc->state.offsetOnly ? 1.0 : dc->ScaleY();
+  auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(int64_t(std::floor(v / s + 0.5))) : ClampCoord(v); };
+  int64_t total = 0;
+  int fits = 0;
   for (int i = 0; i < length; ++i) {
     total += adv[size_t(i)];
-    if (dx) dx[i] = total;
-    if (total <= maxExtent) fits = i + 1;
+    int at = logical(total, sx);
+    if (dx) dx[i] = at;
+    if (at <= maxExtent) fits = i + 1;
   }
   if (fit) *fit = fits;
   if (size) {
-    size->cx = total;
-    size->cy = fi->metrics.tmHeight;
+    size->cx = logical(total, sx);
+    size->cy = logical(fi->metrics.tmHeight, sy);
   }
   return TRUE;
 }
