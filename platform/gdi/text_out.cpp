@@ -243,7 +243,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
-  if (length > 0x7FFFFFF) return FALSE;
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
   return DrawString(hdc, x, y, options, rect, TextRef{text, nullptr, int(length)}, dx);
 }
 
@@ -251,7 +251,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
   return ExtTextOut(hdc, x, y, options, rect, text, length, dx);
 }
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx) {
-  if (length > 0x7FFFFFF) return FALSE;
+  // Glyph indices belong to the face that wrote them, not to the one that
+  // stands in for it here: such text is refused rather than drawn wrong.
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
   return DrawString(hdc, x, y, options, rect, TextRef{nullptr, text, int(length)}, dx);
 }
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/platform/gdi/same_surface.h"
 
 namespace {
 
 using namespace orv::gdi::test;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
-
-bool SameSurface(const Surface& a, const Surface& b) {
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.Value(x, y) != b.Value(x, y)) return false;
-  return true;
-}
 
 struct MapCase {
   const char* name;
@@ -239,6 +233,12 @@ TEST(Mapping, BlitsAndClipsFollowTheMap) {
   GetClipBox(s.dc, &box);
   EXPECT_EQ(box.right, 8);
   EXPECT_EQ(box.bottom, 4);
+  // Moving the clip by logical units moves it by their pixels.
+  s.Fill(kWhite);
+  OffsetClipRgn(s.dc, 10, 0);
+  FillRect(s.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(s.Count(0, R(20, 0, 36, 8)), 16 * 8);
+  EXPECT_EQ(s.Count(0, R(0, 0, 64, 64)), 16 * 8);
 }
 
 TEST(Mapping, WorldTransformsTurnScaleAndCompose) {

@@ -6,19 +6,13 @@
 #include <cstring>
 
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/platform/gdi/same_surface.h"
 
 namespace {
 
 using namespace orv::gdi::test;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kGreen = 0x00FF00;
-
-bool SameSurface(const Surface& a, const Surface& b) {
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.Value(x, y) != b.Value(x, y)) return false;
-  return true;
-}
 
 // A surface cleared to white with an Arial font of `height` selected and
 // transparent text.
@@ -66,6 +60,10 @@ TEST(WideText, DrawsTheSameGlyphsAsTheByteForm) {
   EXPECT_GT(cyrillic.Ink(), 30);
   TextSurface s(-20);
   EXPECT_FALSE(ExtTextOutW(s.dc, 0, 0, 0, nullptr, nullptr, 3, nullptr));
+  // Glyph indices of another face are not drawn as if they were ours.
+  const WCHAR indices[] = {36, 37};
+  EXPECT_FALSE(ExtTextOutW(s.dc, 4, 10, ETO_GLYPH_INDEX, nullptr, indices, 2, nullptr));
+  EXPECT_EQ(s.Ink(), 0);
 }
 
 TEST(WideText, AlignmentMovesTheTextByItsMeasuredSize) {
