@@ -80,12 +80,6 @@ void InDeviceUnits(HDC dc, F f) {
   RestoreDC(dc, -1);
 }
 
-// The clip after a change: whatever the metafile asks, within the clip
-// the DC had at the start.
-void KeepInStartClip(MetaPlayback& p) {
-  if (p.startClip) ExtSelectClipRgn(p.dc, p.startClip, RGN_AND);
-}
-
 void ClipRect(MetaPlayback& p, RecordBytes& r, int mode) {
   int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
   if (!r.ok) return;
@@ -231,7 +225,8 @@ void TextRecord(MetaPlayback& p, RecordBytes& r, bool wide) {
     options &= ~UINT(ETO_PDY);
   }
   const RECT* rp = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rect : nullptr;
-  options &= ~UINT(ETO_GLYPH_INDEX);  // glyph indices of another system's font mean nothing here
+  // Glyph indices of the writer's font name nothing in ours.
+  if (options & ETO_GLYPH_INDEX) return;
   if (wide) {
     std::vector<WCHAR> text(chars);
     for (uint32_t i = 0; i < chars; ++i) text[i] = WCHAR(r.U16(offString + size_t(i) * 2));
@@ -372,13 +367,6 @@ void BeginEmfMapping(MetaPlayback& p, const RECT& rect) {
   HDC dc = p.dc;
   POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
   LPtoDP(dc, corners, 2);
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
-  if (GetClipRgn(dc, clip) == 1) {
-    p.startClip = clip;
-  } else {
-    DeleteObject(clip);
-    p.startClip = nullptr;
-  }
   SetMapMode(dc, MM_TEXT);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);

@@ -95,6 +95,10 @@ size_t MetaPlayback::FreeSlot() const {
   return objects.size();
 }
 
+void KeepInStartClip(MetaPlayback& p) {
+  if (p.startClip) ExtSelectClipRgn(p.dc, p.startClip, RGN_AND);
+}
+
 MetaPlayback* FindPlayback(const HANDLETABLE* table) {
   for (auto it = running.rbegin(); it != running.rend(); ++it)
     if ((*it)->Table() == table) return *it;
@@ -109,6 +113,13 @@ void BeginPlayback(MetaPlayback& p, HDC dc, size_t objectCount) {
   p.savedBrush = GetCurrentObject(dc, OBJ_BRUSH);
   p.savedFont = GetCurrentObject(dc, OBJ_FONT);
   p.savedPalette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(dc, clip) == 1) {
+    p.startClip = clip;
+  } else {
+    DeleteObject(clip);
+    p.startClip = nullptr;
+  }
   p.depth = 0;
 }
 

@@ -129,6 +129,10 @@ HPALETTE PaletteFromEntries(const uint8_t* entries, uint16_t count);
 // DC's save level as it was.
 void BeginPlayback(MetaPlayback& playback, HDC dc, size_t objectCount);
 void EndPlayback(MetaPlayback& playback);
+// The clip after a record changed it: whatever the metafile asks, within
+// the clip the DC had when playing began, so a picture never draws outside
+// the place it was given.
+void KeepInStartClip(MetaPlayback& playback);
 // The playback whose table this is, among those running on this thread.
 MetaPlayback* FindPlayback(const HANDLETABLE* table);
 

@@ -113,7 +113,9 @@ void ExtText(MetaPlayback& p, RecordBytes& r) {
     dx.resize(count);
     for (size_t i = 0; i < count; ++i) dx[i] = r.I16(at + padded + i * 2);
   }
-  ExtTextOutA(p.dc, x, y, options & ~UINT(ETO_GLYPH_INDEX | ETO_PDY), rp,
+  // Glyph indices of the writer's font name nothing in ours.
+  if (options & ETO_GLYPH_INDEX) return;
+  ExtTextOutA(p.dc, x, y, options & ~UINT(ETO_PDY), rp,
               reinterpret_cast<const char*>(r.Data() + at), count, dx.empty() ? nullptr : dx.data());
 }
 
@@ -192,6 +194,7 @@ void ClipRect(MetaPlayback& p, RecordBytes& r, int mode) {
   HRGN region = DeviceRegion(p.dc, l, t, rt, b);
   ExtSelectClipRgn(p.dc, region, mode);
   DeleteObject(region);
+  KeepInStartClip(p);
 }
 
 }  // namespace
@@ -401,6 +404,7 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
       // A region selected is the clip.
       if (GetObjectType(o) == OBJ_REGION) {
         SelectClipRgn(dc, static_cast<HRGN>(o));
+        KeepInStartClip(p);
       } else if (GetObjectType(o) != OBJ_PAL) {
         SelectObject(dc, o);
       }
@@ -470,12 +474,14 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
     case META_SELECTCLIPREGION: {
       if (!need(1)) return false;
       HGDIOBJ o = Typed(p, r.U16(P(0)), OBJ_REGION);
-      SelectClipRgn(dc, static_cast<HRGN>(o));
+      SelectClipRgn(dc, o ? static_cast<HRGN>(o) : p.startClip);
+      KeepInStartClip(p);
       return true;
     }
     case META_OFFSETCLIPRGN:
       if (!need(2)) return false;
       OffsetClipRgn(dc, r.I16(P(1)), r.I16(P(0)));
+      KeepInStartClip(p);
       return true;
     case META_FILLREGION:
     case META_FRAMEREGION:

@@ -601,3 +601,45 @@ TEST(Metafile, EnhancedFileFromADrawingProgram) {
   CheckShapes(s);
   DeleteEnhMetaFile(m);
 }
+
+// Clip records work within the clip the DC had when playing began: a
+// picture never draws outside the place it was given.
+TEST(Metafile, ClipRecordsStayInsideTheCallersClip) {
+  Surface s(100, 100, 24);
+  std::vector<uint8_t> wmf = RedFill()
+                                 .Words(META_CREATEREGION, {0, 6, 0, 0, 0, 1, 0, 0, 0, 100, 100, 2, 0, 100, 0, 100, 2})
+                                 .Words(META_SELECTCLIPREGION, {2})
+                                 .Rect(0, 0, 100, 100)
+                                 .Words(META_SELECTOBJECT, {2})
+                                 .Words(META_OFFSETCLIPRGN, {0, 30})
+                                 .Rect(0, 0, 100, 100)
+                                 .Finish();
+  std::vector<uint8_t> emf = EmfBuilder(100, 100)
+                                 .Brush(1, BS_SOLID, Ref(255, 0, 0))
+                                 .Select(1)
+                                 .Record(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 1, 16, 0, 0, 100, 100, 0, 0, 100, 100})
+                                 .Rect(0, 0, 100, 100)
+                                 .Record(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY})
+                                 .Record(EMR_OFFSETCLIPRGN, {30, 0})
+                                 .Rect(0, 0, 100, 100)
+                                 .Finish();
+  for (int enhanced = 0; enhanced < 2; ++enhanced) {
+    SCOPED_TRACE(enhanced ? "enhanced" : "windows");
+    s.Fill(kGrey);
+    SaveDC(s.dc);
+    IntersectClipRect(s.dc, 0, 0, 50, 50);
+    if (enhanced) {
+      HENHMETAFILE m = Emf(emf);
+      RECT r{0, 0, 100, 100};
+      PlayEnhMetaFile(s.dc, m, &r);
+      DeleteEnhMetaFile(m);
+    } else {
+      HMETAFILE m = Wmf(wmf);
+      PlayMetaFile(s.dc, m);
+      DeleteMetaFile(m);
+    }
+    RestoreDC(s.dc, -1);
+    EXPECT_EQ(s.Value(10, 10), kRed);
+    EXPECT_EQ(s.Count(kRed, RECT{0, 0, 100, 100}), s.Count(kRed, RECT{0, 0, 50, 50}));
+  }
+}
