@@ -141,6 +141,16 @@ void PolyRecord(MetaPlayback& p, RecordBytes& r, DWORD type, bool small) {
   }
 }
 
+// Points then one type byte a point.
+void PolyDrawRecord(MetaPlayback& p, RecordBytes& r, bool small) {
+  uint32_t count = r.U32(24);
+  std::vector<POINT> pts;
+  if (!r.ok || count > INT32_MAX || !ReadPoints(r, 28, count, small, &pts)) return;
+  size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+  if (!r.Has(typesAt, count)) return;
+  PolyDraw(p.dc, pts.data(), r.Data() + typesAt, int(count));
+}
+
 void PolyPolyRecord(MetaPlayback& p, RecordBytes& r, bool polygon, bool small) {
   uint32_t polys = r.U32(24), total = r.U32(28);
   if (!r.ok || polys == 0 || uint64_t(polys) * 4 > r.Size() - 32) return;
@@ -433,6 +443,12 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       if (!need(32)) return false;
       PolyPolyRecord(p, r, type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16,
                      type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16);
+      return true;
+
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+      if (!need(28)) return false;
+      PolyDrawRecord(p, r, type == EMR_POLYDRAW16);
       return true;
 
     case EMR_SETWINDOWEXTEX:
@@ -754,7 +770,7 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       return true;
   }
   // Anything else (escapes, colour spaces, OpenGL, masked and rotated
-  // blits, PolyDraw, PolyTextOut) is skipped.
+  // blits, PolyTextOut) is skipped.
   return false;
 }
 

@@ -273,6 +273,28 @@ TEST(Metafile, EnhancedRecordsDrawTheirShapes) {
          b.Record(EMR_SAVEDC, {}).Brush(3, BS_SOLID, Ref(0, 0, 255)).Select(3).Record(EMR_RESTOREDC, {-1}).Rect(0, 0, 10, 10);
        },
        {{5, 5, kRed}}},
+      {"pie", [](EmfBuilder& b) { b.Record(EMR_PIE, {0, 0, 100, 100, 100, 50, 50, 0}); }, {{70, 30, kRed}, {30, 70, kGrey}}},
+      {"filled path", [](EmfBuilder& b) {
+         b.Record(EMR_BEGINPATH, {}).Record(EMR_MOVETOEX, {10, 10}).Record(EMR_LINETO, {60, 10}).Record(EMR_LINETO, {10, 60});
+         b.Record(EMR_CLOSEFIGURE, {}).Record(EMR_ENDPATH, {}).Record(EMR_FILLPATH, {0, 0, 0, 0});
+       },
+       {{20, 20, kRed}, {50, 50, kGrey}}},
+      {"clip path", [](EmfBuilder& b) {
+         b.Record(EMR_BEGINPATH, {}).Record(EMR_ELLIPSE, {0, 0, 60, 60}).Record(EMR_ENDPATH, {});
+         b.Record(EMR_SELECTCLIPPATH, {RGN_COPY}).Rect(0, 0, 100, 100);
+       },
+       {{30, 30, kRed}, {3, 3, kGrey}, {70, 70, kGrey}}},
+      {"region fill", [](EmfBuilder& b) {
+         b.Record(EMR_FILLRGN, {0, 0, 0, 0, 48, 1, 32, 1, 1, 16, 10, 10, 20, 20, 10, 10, 20, 20});
+       },
+       {{10, 10, kRed}, {19, 19, kRed}, {20, 15, kGrey}}},
+      {"poly-draw", [](EmfBuilder& b) {
+         // Move, two lines, close: a filled triangle needs a path, so the
+         // figure is stroked with the stock black pen.
+         b.Select(ENHMETA_STOCK_OBJECT | BLACK_PEN);
+         b.Record(EMR_POLYDRAW16, {0, 0, 0, 0, 3, 10 | 50 << 16, 90 | 50 << 16, 90 | 60 << 16, PT_MOVETO | PT_LINETO << 8 | PT_LINETO << 16});
+       },
+       {{50, 50, 0}, {90, 55, 0}, {50, 55, kGrey}}},
       {"world transform", [](EmfBuilder& b) {
          b.Record(EMR_SETWORLDTRANSFORM, {FloatBits(1), 0, 0, FloatBits(1), FloatBits(30), 0}).Rect(0, 0, 20, 20);
        },
