@@ -170,8 +170,11 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   FaceMatch m;
   if (!MatchFace(lf, &m)) return nullptr;
   char key[512];
-  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d", m.file.c_str(), m.index, long(lf.lfHeight),
-                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision);
+  // Whole turns make no difference to the glyphs.
+  long escapement = ((long(lf.lfEscapement) % 3600) + 3600) % 3600;
+  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d|%ld", m.file.c_str(), m.index, long(lf.lfHeight),
+                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
+                lf.lfOutPrecision, escapement);
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -179,6 +182,10 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   if (FT_New_Face(FontLibrary(), m.file.c_str(), m.index, &face) != 0) return nullptr;
   auto fi = std::make_shared<FontInstance>();
   fi->face = face;
+  if (escapement != 0 && FT_IS_SCALABLE(face)) {
+    fi->angle = escapement * 3.14159265358979323846 / 1800;
+    fi->rotated = true;
+  }
   fi->file = m.file;
   fi->family = m.family;
   int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
@@ -270,6 +277,13 @@ void FontInstance::Load(unsigned index, Glyph& g) {
       FT_Outline_Transform(&slot->outline, &shear);
     }
     if (syntheticBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    if (rotated) {
+      // Turned counterclockwise about the pen position (FreeType's y is up).
+      double c = std::cos(angle), s = std::sin(angle);
+      FT_Matrix turn{FT_Fixed(std::lround(c * 65536)), FT_Fixed(std::lround(-s * 65536)), FT_Fixed(std::lround(s * 65536)),
+                     FT_Fixed(std::lround(c * 65536))};
+      FT_Outline_Transform(&slot->outline, &turn);
+    }
   }
   g.advance = int((slot->advance.x + 32) >> 6) + (syntheticBold ? 1 : 0);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
@@ -310,11 +324,20 @@ FontInstance* DCFont(DeviceContext& dc) {
   LOGFONT lf = font.log;
   lf.lfHeight = scale(lf.lfHeight, dc.ScaleY());
   lf.lfWidth = scale(lf.lfWidth, dc.ScaleX());
-  if (lf.lfHeight == font.log.lfHeight && lf.lfWidth == font.log.lfWidth) return ResolveFont(font);
-  if (!font.mapped || font.mappedHeight != lf.lfHeight || font.mappedWidth != lf.lfWidth) {
+  if (!dc.state.axisAligned) {
+    // A turning map turns the text with it: the angle of the mapped x axis.
+    const Affine& m = dc.state.toDevice;
+    double turn = std::atan2(-m.m12, m.m11) * 1800 / 3.14159265358979323846;
+    lf.lfEscapement = LONG(std::lround(lf.lfEscapement + turn)) % 3600;
+  }
+  if (lf.lfHeight == font.log.lfHeight && lf.lfWidth == font.log.lfWidth && lf.lfEscapement == font.log.lfEscapement)
+    return ResolveFont(font);
+  if (!font.mapped || font.mappedHeight != lf.lfHeight || font.mappedWidth != lf.lfWidth ||
+      font.mappedEscapement != lf.lfEscapement) {
     font.mapped = Create(lf);
     font.mappedHeight = lf.lfHeight;
     font.mappedWidth = lf.lfWidth;
+    font.mappedEscapement = lf.lfEscapement;
   }
   return font.mapped.get();
 }

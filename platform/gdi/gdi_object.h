@@ -75,6 +75,7 @@ struct Font : GdiObject {
   std::shared_ptr<FontInstance> mapped;
   LONG mappedHeight = 0;
   LONG mappedWidth = 0;
+  LONG mappedEscapement = 0;
 };
 
 struct Palette : GdiObject {

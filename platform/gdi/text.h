@@ -37,6 +37,8 @@ struct FontInstance {
   bool underline = false;
   bool strikeOut = false;
   bool symbol = false;
+  bool rotated = false;  // glyphs turned by `angle` (radians, counterclockwise)
+  double angle = 0;
   TEXTMETRIC metrics{};
   int underlinePosition = 1;  // rows below the baseline
   int underlineThickness = 1;

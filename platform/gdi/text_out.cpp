@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/pen_stroke.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/text.h"
 
@@ -85,6 +86,63 @@ void Restrict(Canvas& c, const RECT& r) {
 
 bool ValidText(TextRef t) { return t.length >= 0 && (t.length == 0 || t.bytes || t.wide); }
 
+void DrawGlyph(Canvas& c, const Glyph& g, int penX, int penY, const Paint& ink) {
+  int gx = penX + g.left, gy = penY - g.top;
+  for (int row = 0; row < g.rows; ++row) {
+    int yy = gy + row;
+    if (yy < c.bounds.top || yy >= c.bounds.bottom) continue;
+    const uint8_t* bits = &g.bits[size_t(row) * g.pitch];
+    int run = -1;
+    for (int col = 0; col <= g.width; ++col) {
+      bool on = col < g.width && (bits[col >> 3] & (0x80 >> (col & 7)));
+      if (on && run < 0) run = col;
+      if (!on && run >= 0) {
+        FillSpan(c, yy, gx + run, gx + col, ink);
+        run = -1;
+      }
+    }
+  }
+}
+
+// Text along a turned baseline from device point `ref`: the same layout
+// as level text, with offsets along the baseline and across it.
+void DrawTurned(Canvas& c, FontInstance& fi, const std::vector<Char>& chars, const std::vector<int>& adv, int width,
+                POINT ref, UINT align, const Paint& ink, uint32_t bk) {
+  DeviceContext& dc = *c.dc;
+  const TEXTMETRIC& tm = fi.metrics;
+  PointD along{std::cos(fi.angle), -std::sin(fi.angle)}, down{std::sin(fi.angle), std::cos(fi.angle)};
+  double a = 0, b = 0;
+  switch (align & TA_CENTER) {
+    case TA_CENTER: a = -width / 2; break;
+    case TA_RIGHT: a = -width; break;
+  }
+  switch (align & TA_BASELINE) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: b = -tm.tmDescent; break;
+    default: b = tm.tmAscent; break;
+  }
+  PointD o{ref.x + a * along.x + b * down.x, ref.y + a * along.y + b * down.y};
+  auto at = [&](double s, double t) { return PointD{o.x + s * along.x + t * down.x, o.y + s * along.y + t * down.y}; };
+  auto band = [&](double t0, double t1) {
+    return Figure{{at(0, t0), at(width, t0), at(width, t1), at(0, t1)}, true};
+  };
+  if (dc.state.bkMode == OPAQUE) FillFigures(c, {band(-tm.tmAscent, tm.tmDescent)}, WINDING, SolidPaint(bk));
+  int64_t run = 0;
+  for (size_t i = 0; i < chars.size(); run += adv[i], ++i) {
+    PointD p = at(double(run), 0);
+    if (p.x < c.bounds.left - 4096 || p.x > c.bounds.right + 4096 || p.y < c.bounds.top - 4096 ||
+        p.y > c.bounds.bottom + 4096)
+      continue;
+    DrawGlyph(c, *chars[i].glyph, int(std::floor(p.x + 0.5)), int(std::floor(p.y + 0.5)), ink);
+  }
+  if (fi.underline)
+    FillFigures(c, {band(fi.underlinePosition, fi.underlinePosition + fi.underlineThickness)}, WINDING, ink);
+  if (fi.strikeOut) {
+    double sy = -tm.tmAscent / 3;
+    FillFigures(c, {band(sy, sy + fi.underlineThickness)}, WINDING, ink);
+  }
+}
+
 }  // namespace
 
 namespace orv::gdi {
@@ -107,6 +165,21 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef t
   }
   // Laid out in device pixels from the mapped reference point.
   POINT ref = dc.DP(ClampCoord(x), ClampCoord(y));
+  if (fi->rotated) {
+    if (align & TA_UPDATECP) {
+      UINT h = align & TA_CENTER;
+      double step = h == TA_CENTER ? 0 : h == TA_RIGHT ? -width : width;
+      POINT next{ClampCoord(int64_t(std::floor(ref.x + step * std::cos(fi->angle) + 0.5))),
+                 ClampCoord(int64_t(std::floor(ref.y - step * std::sin(fi->angle) + 0.5)))};
+      if (dc.LP(&next)) dc.state.position = next;
+    }
+    uint32_t bk = ColourToValue(dc, *c.bm, dc.state.bkColour);
+    if (rect && (options & ETO_OPAQUE))
+      FillRectDevice(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom), SolidPaint(bk));
+    if (rect && (options & ETO_CLIPPED)) Restrict(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom));
+    DrawTurned(c, *fi, chars, adv, width, ref, align, SolidPaint(ColourToValue(dc, *c.bm, dc.state.textColour)), bk);
+    return TRUE;
+  }
   int ox = ref.x;
   switch (align & TA_CENTER) {
     case TA_CENTER: ox = ref.x - width / 2; break;
@@ -134,22 +207,7 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef t
   int64_t pen = dox;
   for (size_t i = 0; i < chars.size(); pen += adv[i], ++i) {
     if (pen < c.bounds.left - 4096 || pen > c.bounds.right + 4096) continue;
-    const Glyph& g = *chars[i].glyph;
-    int gx = int(pen) + g.left, gy = dbase - g.top;
-    for (int row = 0; row < g.rows; ++row) {
-      int yy = gy + row;
-      if (yy < c.bounds.top || yy >= c.bounds.bottom) continue;
-      const uint8_t* bits = &g.bits[size_t(row) * g.pitch];
-      int run = -1;
-      for (int col = 0; col <= g.width; ++col) {
-        bool on = col < g.width && (bits[col >> 3] & (0x80 >> (col & 7)));
-        if (on && run < 0) run = col;
-        if (!on && run >= 0) {
-          FillSpan(c, yy, gx + run, gx + col, ink);
-          run = -1;
-        }
-      }
-    }
+    DrawGlyph(c, *chars[i].glyph, int(pen), dbase, ink);
   }
   if (fi->underline)
     FillRectDevice(c, RECT{dox, dbase + fi->underlinePosition, dox + width, dbase + fi->underlinePosition + fi->underlineThickness}, ink);

@@ -3,6 +3,7 @@
 // clipped rectangles, spacing arrays, and text under a map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/platform/gdi/gdi_test_util.h"
@@ -18,10 +19,12 @@ constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kGreen = 0x00FF00;
 // transparent text.
 struct TextSurface : Surface {
   HFONT font;
-  explicit TextSurface(int height, BYTE charset = ANSI_CHARSET) : Surface(160, 60, 24) {
+  explicit TextSurface(int height, BYTE charset = ANSI_CHARSET, int escapement = 0, int w = 160, int h = 60)
+      : Surface(w, h, 24) {
     Fill(kWhite);
     LOGFONT lf{};
     lf.lfHeight = height;
+    lf.lfEscapement = escapement;
     lf.lfCharSet = charset;
     lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     std::strcpy(lf.lfFaceName, "Arial");
@@ -162,6 +165,42 @@ TEST(WideText, TextUnderAMapHasItsPositionAndHeightMapped) {
   SetViewportOrgEx(up.dc, 0, 60, nullptr);
   ExtTextOutW(up.dc, 7, 51, 0, nullptr, u"Map", 3, nullptr);
   EXPECT_TRUE(SameSurface(device, up));
+}
+
+TEST(WideText, TurnedTextRunsAlongItsEscapementAndTurnsWithTheWorld) {
+  // A quarter turn: the text runs up from its reference point, the tops of
+  // its letters to the left.
+  TextSurface up(-20, ANSI_CHARSET, 900, 80, 160);
+  SIZE size{};
+  GetTextExtentPoint32W(up.dc, u"Hello", 5, &size);
+  TEXTMETRIC tm{};
+  GetTextMetrics(up.dc, &tm);
+  SetTextAlign(up.dc, TA_LEFT | TA_BASELINE);
+  ASSERT_TRUE(ExtTextOutW(up.dc, 40, 140, 0, nullptr, u"Hello", 5, nullptr));
+  int minX = 999, maxX = -1, minY = 999, maxY = -1;
+  for (int y = 0; y < up.height; ++y)
+    for (int x = 0; x < up.width; ++x)
+      if (up.Value(x, y) == kBlack) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  EXPECT_GE(minY, 140 - size.cx - 1);
+  EXPECT_LE(maxY, 141);
+  EXPECT_GT(maxY - minY, size.cx * 3 / 4);
+  EXPECT_GE(minX, 40 - tm.tmAscent - 1);
+  EXPECT_LE(maxX, 40 + tm.tmDescent + 1);
+  EXPECT_LT(maxX - minX, tm.tmHeight + 2);
+
+  // The same text through a world transform that turns a quarter.
+  TextSurface world(-20, ANSI_CHARSET, 0, 80, 160);
+  SetTextAlign(world.dc, TA_LEFT | TA_BASELINE);
+  SetGraphicsMode(world.dc, GM_ADVANCED);
+  XFORM turn{0, -1, 1, 0, 40, 140};
+  ASSERT_TRUE(SetWorldTransform(world.dc, &turn));
+  ASSERT_TRUE(ExtTextOutW(world.dc, 0, 0, 0, nullptr, u"Hello", 5, nullptr));
+  EXPECT_TRUE(SameSurface(up, world));
 }
 
 }  // namespace
