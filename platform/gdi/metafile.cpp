@@ -31,6 +31,16 @@ MetaFileData* Find(const void* handle, bool enhanced) {
   return m && m->enhanced == enhanced ? m : nullptr;
 }
 
+// The size of the bytes without a buffer; else a copy into one that holds
+// them all, or 0.
+UINT CopyBytes(const MetaFileData* m, UINT size, void* data) {
+  if (!m) return 0;
+  if (!data) return UINT(m->bytes.size());
+  if (size < m->bytes.size()) return 0;
+  std::memcpy(data, m->bytes.data(), m->bytes.size());
+  return UINT(m->bytes.size());
+}
+
 thread_local std::vector<MetaPlayback*> running;
 
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -156,14 +166,7 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
   return static_cast<HMETAFILE>(MetaFiles().Add(std::move(m)));
 }
 
-UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data) {
-  MetaFileData* m = Find(metafile, false);
-  if (!m) return 0;
-  if (!data) return UINT(m->bytes.size());
-  if (size < m->bytes.size()) return 0;
-  std::memcpy(data, m->bytes.data(), m->bytes.size());
-  return UINT(m->bytes.size());
-}
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data) { return CopyBytes(Find(metafile, false), size, data); }
 
 BOOL DeleteMetaFile(HMETAFILE metafile) { return Find(metafile, false) && MetaFiles().Remove(metafile); }
 
@@ -239,14 +242,7 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
   return static_cast<HENHMETAFILE>(MetaFiles().Add(std::move(m)));
 }
 
-UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE data) {
-  MetaFileData* m = Find(metafile, true);
-  if (!m) return 0;
-  if (!data) return UINT(m->bytes.size());
-  if (size < m->bytes.size()) return 0;
-  std::memcpy(data, m->bytes.data(), m->bytes.size());
-  return UINT(m->bytes.size());
-}
+UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE data) { return CopyBytes(Find(metafile, true), size, data); }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, LPENHMETAHEADER header) {
   MetaFileData* m = Find(metafile, true);
