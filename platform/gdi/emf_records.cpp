@@ -364,6 +364,396 @@ void SelectClipRegion(MetaPlayback& p, RecordBytes& r) {
   KeepInStartClip(p);
 }
 
+// How a group of records took one: not one of its own, skipped, or played.
+enum class Outcome { kNotThis, kSkipped, kPlayed };
+
+// The page mapping, the world transform and saved states.
+Outcome MappingRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
+  [[maybe_unused]] HDC dc = p.dc;
+  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
+  EmfMapping& m = p.mapping;
+  switch (type) {
+    case EMR_SETWINDOWEXTEX:
+    case EMR_SETVIEWPORTEXTEX: {
+      if (!need(16)) return Outcome::kSkipped;
+      int cx = r.I32(8), cy = r.I32(12);
+      if (cx == 0 || cy == 0 || m.mapMode < MM_ISOTROPIC) return Outcome::kPlayed;
+      (type == EMR_SETWINDOWEXTEX ? m.windowExt : m.viewportExt) = SIZE{cx, cy};
+      FixIsotropic(m);
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    }
+    case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTORGEX:
+      if (!need(16)) return Outcome::kSkipped;
+      (type == EMR_SETWINDOWORGEX ? m.windowOrg : m.viewportOrg) = POINT{r.I32(8), r.I32(12)};
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    case EMR_SCALEVIEWPORTEXTEX:
+    case EMR_SCALEWINDOWEXTEX: {
+      if (!need(24)) return Outcome::kSkipped;
+      int xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
+      if (xd == 0 || yd == 0 || m.mapMode < MM_ISOTROPIC) return Outcome::kPlayed;
+      SIZE& e = type == EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt;
+      SIZE n{Clamp32(double(e.cx) * xn / xd), Clamp32(double(e.cy) * yn / yd)};
+      if (n.cx == 0 || n.cy == 0) return Outcome::kPlayed;
+      e = n;
+      FixIsotropic(m);
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    }
+    case EMR_SETMAPMODE: {
+      if (!need(12)) return Outcome::kSkipped;
+      int mode = r.I32(8);
+      if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return Outcome::kPlayed;
+      m.mapMode = mode;
+      if (mode == MM_ISOTROPIC) FixIsotropic(m);
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    }
+    case EMR_SETWORLDTRANSFORM:
+    case EMR_MODIFYWORLDTRANSFORM: {
+      if (!need(type == EMR_SETWORLDTRANSFORM ? 32 : 36)) return Outcome::kSkipped;
+      Affine x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
+      if (!IsFinite(x)) return Outcome::kPlayed;
+      if (type == EMR_SETWORLDTRANSFORM) {
+        m.world = x;
+      } else {
+        switch (r.U32(32)) {
+          case MWT_IDENTITY: m.world = Affine{}; break;
+          case MWT_LEFTMULTIPLY: m.world = x.Then(m.world); break;
+          case MWT_RIGHTMULTIPLY: m.world = m.world.Then(x); break;
+          case 4: m.world = x; break;  // set
+          default: return Outcome::kPlayed;
+        }
+      }
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    }
+    case EMR_SAVEDC:
+      SaveDC(dc);
+      p.savedMappings.push_back(m);
+      ++p.depth;
+      return Outcome::kPlayed;
+    case EMR_RESTOREDC: {
+      if (!need(12)) return Outcome::kSkipped;
+      int relative = r.I32(8);
+      // Only levels the metafile saved itself; never the caller's.
+      if (relative >= 0 || -int64_t(relative) > int64_t(p.savedMappings.size())) return Outcome::kSkipped;
+      RestoreDC(dc, relative);
+      size_t keep = p.savedMappings.size() - size_t(-int64_t(relative));
+      m = p.savedMappings[keep];
+      p.savedMappings.resize(keep);
+      p.depth += relative;
+      ApplyEmfMapping(p);
+      return Outcome::kPlayed;
+    }
+  }
+  return Outcome::kNotThis;
+}
+
+// Colours, modes and clipping.
+Outcome AttributeRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
+  [[maybe_unused]] HDC dc = p.dc;
+  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
+  switch (type) {
+    case EMR_SETBRUSHORGEX:
+      if (!need(16)) return Outcome::kSkipped;
+      SetBrushOrgEx(dc, r.I32(8), r.I32(12), nullptr);
+      return Outcome::kPlayed;
+    case EMR_SETPIXELV:
+      if (!need(20)) return Outcome::kSkipped;
+      SetPixelV(dc, r.I32(8), r.I32(12), r.U32(16));
+      return Outcome::kPlayed;
+    case EMR_SETBKMODE:
+      if (!need(12)) return Outcome::kSkipped;
+      SetBkMode(dc, r.I32(8));
+      return Outcome::kPlayed;
+    case EMR_SETPOLYFILLMODE:
+      if (!need(12)) return Outcome::kSkipped;
+      SetPolyFillMode(dc, r.I32(8));
+      return Outcome::kPlayed;
+    case EMR_SETROP2:
+      if (!need(12)) return Outcome::kSkipped;
+      SetROP2(dc, r.I32(8));
+      return Outcome::kPlayed;
+    case EMR_SETSTRETCHBLTMODE:
+      if (!need(12)) return Outcome::kSkipped;
+      SetStretchBltMode(dc, r.I32(8));
+      return Outcome::kPlayed;
+    case EMR_SETTEXTALIGN:
+      if (!need(12)) return Outcome::kSkipped;
+      SetTextAlign(dc, r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_SETTEXTCOLOR:
+      if (!need(12)) return Outcome::kSkipped;
+      SetTextColor(dc, r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_SETBKCOLOR:
+      if (!need(12)) return Outcome::kSkipped;
+      SetBkColor(dc, r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_SETARCDIRECTION:
+      if (!need(12)) return Outcome::kSkipped;
+      SetArcDirection(dc, r.I32(8));
+      return Outcome::kPlayed;
+    case EMR_SETMITERLIMIT: {
+      if (!need(12)) return Outcome::kSkipped;
+      float f = r.F32(8);
+      // Written as a float by some tools and as an integer by others.
+      if (!std::isfinite(f) || f < 1) f = float(r.U32(8));
+      SetMiterLimit(dc, f, nullptr);
+      return Outcome::kPlayed;
+    }
+
+    case EMR_OFFSETCLIPRGN: {
+      if (!need(16)) return Outcome::kSkipped;
+      Affine a = Total(p);
+      double dx = r.I32(8) * a.m11 + r.I32(12) * a.m21, dy = r.I32(8) * a.m12 + r.I32(12) * a.m22;
+      HRGN clip = CreateRectRgn(0, 0, 0, 0);
+      if (GetClipRgn(dc, clip) == 1) {
+        OffsetRgn(clip, Clamp32(dx), Clamp32(dy));
+        SelectClipRgn(dc, clip);
+        KeepInStartClip(p);
+      }
+      DeleteObject(clip);
+      return Outcome::kPlayed;
+    }
+    case EMR_EXCLUDECLIPRECT:
+    case EMR_INTERSECTCLIPRECT:
+      if (!need(24)) return Outcome::kSkipped;
+      ClipRect(p, r, type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
+      return Outcome::kPlayed;
+    case EMR_EXTSELECTCLIPRGN:
+      if (!need(16)) return Outcome::kSkipped;
+      SelectClipRegion(p, r);
+      return Outcome::kPlayed;
+    case EMR_SELECTCLIPPATH:
+      if (!need(12)) return Outcome::kSkipped;
+      SelectClipPath(dc, r.I32(8));
+      KeepInStartClip(p);
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
+
+// Pens, brushes, fonts and palettes: made, picked and deleted.
+Outcome ObjectRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
+  [[maybe_unused]] HDC dc = p.dc;
+  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
+  switch (type) {
+    case EMR_SELECTOBJECT:
+      if (!need(12)) return Outcome::kSkipped;
+      SelectIndex(p, r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_SELECTPALETTE:
+      if (!need(12)) return Outcome::kSkipped;
+      SelectIndex(p, r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_DELETEOBJECT:
+      if (!need(12)) return Outcome::kSkipped;
+      p.Delete(r.U32(8));
+      return Outcome::kPlayed;
+    case EMR_CREATEPEN: {
+      if (!need(28)) return Outcome::kSkipped;
+      uint32_t index = r.U32(8);
+      if (!NewSlot(p, index)) return Outcome::kSkipped;
+      p.Store(index, CreatePen(int(r.U32(12)), r.I32(16), r.U32(24)));
+      return Outcome::kPlayed;
+    }
+    case EMR_EXTCREATEPEN: {
+      if (!need(52)) return Outcome::kSkipped;
+      uint32_t index = r.U32(8);
+      if (!NewSlot(p, index)) return Outcome::kSkipped;
+      DWORD style = r.U32(28), width = r.U32(32);
+      LOGBRUSH lb{r.U32(36), r.U32(40), r.U32(44)};
+      if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_NULL && lb.lbStyle != BS_HATCHED) lb.lbStyle = BS_SOLID;
+      // User dash patterns are drawn solid.
+      if ((style & PS_STYLE_MASK) == PS_USERSTYLE || (style & PS_STYLE_MASK) == PS_ALTERNATE)
+        style = (style & ~DWORD(PS_STYLE_MASK)) | PS_SOLID;
+      HPEN pen = ExtCreatePen(style, width, &lb, 0, nullptr);
+      if (!pen) pen = CreatePen(int(style & PS_STYLE_MASK), int(std::min<DWORD>(width, 0x7FFF)), lb.lbColor);
+      p.Store(index, pen);
+      return Outcome::kPlayed;
+    }
+    case EMR_CREATEBRUSHINDIRECT: {
+      if (!need(24)) return Outcome::kSkipped;
+      uint32_t index = r.U32(8);
+      if (!NewSlot(p, index)) return Outcome::kSkipped;
+      if (HBRUSH b = BrushFrom(r.U32(12), r.U32(16), r.U32(20))) p.Store(index, b);
+      return Outcome::kPlayed;
+    }
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+    case EMR_CREATEMONOBRUSH:
+      if (!need(32)) return Outcome::kSkipped;
+      DibBrushRecord(p, r);
+      return Outcome::kPlayed;
+    case EMR_EXTCREATEFONTINDIRECTW:
+      if (!need(104)) return Outcome::kSkipped;
+      CreateFontRecord(p, r);
+      return Outcome::kPlayed;
+    case EMR_CREATEPALETTE:
+      if (!need(16)) return Outcome::kSkipped;
+      PaletteRecord(p, r);
+      return Outcome::kPlayed;
+    case EMR_SETPALETTEENTRIES: {
+      if (!need(20)) return Outcome::kSkipped;
+      HGDIOBJ pal = p.Object(r.U32(8));
+      uint32_t start = r.U32(12), count = r.U32(16);
+      if (!pal || GetObjectType(pal) != OBJ_PAL || count > 256 || !r.Has(20, size_t(count) * 4)) return Outcome::kSkipped;
+      std::vector<PALETTEENTRY> entries(count);
+      std::memcpy(entries.data(), r.Data() + 20, size_t(count) * 4);
+      SetPaletteEntries(static_cast<HPALETTE>(pal), start, count, entries.data());
+      return Outcome::kPlayed;
+    }
+    case EMR_RESIZEPALETTE: {
+      if (!need(16)) return Outcome::kSkipped;
+      HGDIOBJ pal = p.Object(r.U32(8));
+      if (!pal || GetObjectType(pal) != OBJ_PAL || r.U32(12) > 1024) return Outcome::kSkipped;
+      ResizePalette(static_cast<HPALETTE>(pal), r.U32(12));
+      return Outcome::kPlayed;
+    }
+    case EMR_REALIZEPALETTE:
+      RealizePalette(dc);
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
+
+// Lines, shapes, paths, regions and text.
+Outcome DrawingRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
+  [[maybe_unused]] HDC dc = p.dc;
+  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
+  switch (type) {
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+      if (!need(28)) return Outcome::kSkipped;
+      PolyRecord(p, r, type, false);
+      return Outcome::kPlayed;
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
+      if (!need(28)) return Outcome::kSkipped;
+      PolyRecord(p, r, type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER), true);
+      return Outcome::kPlayed;
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16:
+      if (!need(32)) return Outcome::kSkipped;
+      PolyPolyRecord(p, r, type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16,
+                     type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16);
+      return Outcome::kPlayed;
+
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+      if (!need(28)) return Outcome::kSkipped;
+      PolyDrawRecord(p, r, type == EMR_POLYDRAW16);
+      return Outcome::kPlayed;
+    case EMR_MOVETOEX:
+      if (!need(16)) return Outcome::kSkipped;
+      MoveToEx(dc, r.I32(8), r.I32(12), nullptr);
+      return Outcome::kPlayed;
+    case EMR_LINETO:
+      if (!need(16)) return Outcome::kSkipped;
+      LineTo(dc, r.I32(8), r.I32(12));
+      return Outcome::kPlayed;
+    case EMR_ANGLEARC: {
+      if (!need(28)) return Outcome::kSkipped;
+      float start = r.F32(20), sweep = r.F32(24);
+      if (!std::isfinite(start) || !std::isfinite(sweep)) return Outcome::kSkipped;
+      AngleArc(dc, r.I32(8), r.I32(12), r.U32(16), start, sweep);
+      return Outcome::kPlayed;
+    }
+    case EMR_ELLIPSE:
+    case EMR_RECTANGLE: {
+      if (!need(24)) return Outcome::kSkipped;
+      int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
+      if (type == EMR_ELLIPSE) Ellipse(dc, l, t, rt, b);
+      else Rectangle(dc, l, t, rt, b);
+      return Outcome::kPlayed;
+    }
+    case EMR_ROUNDRECT:
+      if (!need(32)) return Outcome::kSkipped;
+      RoundRect(dc, r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28));
+      return Outcome::kPlayed;
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_ARCTO: {
+      if (!need(40)) return Outcome::kSkipped;
+      int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
+      int xs = r.I32(24), ys = r.I32(28), xe = r.I32(32), ye = r.I32(36);
+      switch (type) {
+        case EMR_ARC: Arc(dc, l, t, rt, b, xs, ys, xe, ye); break;
+        case EMR_CHORD: Chord(dc, l, t, rt, b, xs, ys, xe, ye); break;
+        case EMR_PIE: Pie(dc, l, t, rt, b, xs, ys, xe, ye); break;
+        default: ArcTo(dc, l, t, rt, b, xs, ys, xe, ye); break;
+      }
+      return Outcome::kPlayed;
+    }
+    case EMR_EXTFLOODFILL:
+      if (!need(24)) return Outcome::kSkipped;
+      ExtFloodFill(dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20));
+      return Outcome::kPlayed;
+
+    case EMR_BEGINPATH: BeginPath(dc); return Outcome::kPlayed;
+    case EMR_ENDPATH: EndPath(dc); return Outcome::kPlayed;
+    case EMR_CLOSEFIGURE: CloseFigure(dc); return Outcome::kPlayed;
+    case EMR_ABORTPATH: AbortPath(dc); return Outcome::kPlayed;
+    case EMR_FLATTENPATH: FlattenPath(dc); return Outcome::kPlayed;
+    case EMR_WIDENPATH: WidenPath(dc); return Outcome::kPlayed;
+    case EMR_FILLPATH: FillPath(dc); return Outcome::kPlayed;
+    case EMR_STROKEPATH: StrokePath(dc); return Outcome::kPlayed;
+    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc); return Outcome::kPlayed;
+
+    case EMR_FILLRGN:
+    case EMR_FRAMERGN:
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN:
+      if (!need(type == EMR_FILLRGN ? 32 : type == EMR_FRAMERGN ? 40 : 28)) return Outcome::kSkipped;
+      RegionPaint(p, r, type);
+      return Outcome::kPlayed;
+
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+      if (!need(76)) return Outcome::kSkipped;
+      TextRecord(p, r, type == EMR_EXTTEXTOUTW);
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
+
+// Blits of embedded pictures.
+Outcome PictureRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
+  [[maybe_unused]] HDC dc = p.dc;
+  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
+  switch (type) {
+    case EMR_BITBLT:
+      if (!need(100)) return Outcome::kSkipped;
+      BltRecord(p, r, false);
+      return Outcome::kPlayed;
+    case EMR_STRETCHBLT:
+      if (!need(108)) return Outcome::kSkipped;
+      BltRecord(p, r, true);
+      return Outcome::kPlayed;
+    case EMR_STRETCHDIBITS:
+      if (!need(80)) return Outcome::kSkipped;
+      StretchDibRecord(p, r);
+      return Outcome::kPlayed;
+    case EMR_SETDIBITSTODEVICE:
+      if (!need(76)) return Outcome::kSkipped;
+      SetDibitsRecord(p, r);
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
+
 }  // namespace
 
 void ApplyEmfMapping(MetaPlayback& p) {
@@ -403,12 +793,9 @@ void BeginEmfMapping(MetaPlayback& p, const RECT& rect) {
 }
 
 bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
-  HDC dc = p.dc;
   DWORD type = r.U32(0);
   if (!r.ok || r.Size() < 8) return false;
-  // Every fixed field a record needs lies inside it.
-  auto need = [&](size_t bytes) { return r.Size() >= bytes; };
-  EmfMapping& m = p.mapping;
+  // Records that change nothing drawn here.
   switch (type) {
     case EMR_HEADER:
     case EMR_EOF:
@@ -419,355 +806,10 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
     case EMR_SETCOLORADJUSTMENT:
     case EMR_SETMETARGN:
       return true;
-
-    case EMR_POLYBEZIER:
-    case EMR_POLYGON:
-    case EMR_POLYLINE:
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYLINETO:
-      if (!need(28)) return false;
-      PolyRecord(p, r, type, false);
-      return true;
-    case EMR_POLYBEZIER16:
-    case EMR_POLYGON16:
-    case EMR_POLYLINE16:
-    case EMR_POLYBEZIERTO16:
-    case EMR_POLYLINETO16:
-      if (!need(28)) return false;
-      PolyRecord(p, r, type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER), true);
-      return true;
-    case EMR_POLYPOLYLINE:
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYLINE16:
-    case EMR_POLYPOLYGON16:
-      if (!need(32)) return false;
-      PolyPolyRecord(p, r, type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16,
-                     type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16);
-      return true;
-
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16:
-      if (!need(28)) return false;
-      PolyDrawRecord(p, r, type == EMR_POLYDRAW16);
-      return true;
-
-    case EMR_SETWINDOWEXTEX:
-    case EMR_SETVIEWPORTEXTEX: {
-      if (!need(16)) return false;
-      int cx = r.I32(8), cy = r.I32(12);
-      if (cx == 0 || cy == 0 || m.mapMode < MM_ISOTROPIC) return true;
-      (type == EMR_SETWINDOWEXTEX ? m.windowExt : m.viewportExt) = SIZE{cx, cy};
-      FixIsotropic(m);
-      ApplyEmfMapping(p);
-      return true;
-    }
-    case EMR_SETWINDOWORGEX:
-    case EMR_SETVIEWPORTORGEX:
-      if (!need(16)) return false;
-      (type == EMR_SETWINDOWORGEX ? m.windowOrg : m.viewportOrg) = POINT{r.I32(8), r.I32(12)};
-      ApplyEmfMapping(p);
-      return true;
-    case EMR_SCALEVIEWPORTEXTEX:
-    case EMR_SCALEWINDOWEXTEX: {
-      if (!need(24)) return false;
-      int xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
-      if (xd == 0 || yd == 0 || m.mapMode < MM_ISOTROPIC) return true;
-      SIZE& e = type == EMR_SCALEWINDOWEXTEX ? m.windowExt : m.viewportExt;
-      SIZE n{Clamp32(double(e.cx) * xn / xd), Clamp32(double(e.cy) * yn / yd)};
-      if (n.cx == 0 || n.cy == 0) return true;
-      e = n;
-      FixIsotropic(m);
-      ApplyEmfMapping(p);
-      return true;
-    }
-    case EMR_SETMAPMODE: {
-      if (!need(12)) return false;
-      int mode = r.I32(8);
-      if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return true;
-      m.mapMode = mode;
-      if (mode == MM_ISOTROPIC) FixIsotropic(m);
-      ApplyEmfMapping(p);
-      return true;
-    }
-    case EMR_SETWORLDTRANSFORM:
-    case EMR_MODIFYWORLDTRANSFORM: {
-      if (!need(type == EMR_SETWORLDTRANSFORM ? 32 : 36)) return false;
-      Affine x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
-      if (!IsFinite(x)) return true;
-      if (type == EMR_SETWORLDTRANSFORM) {
-        m.world = x;
-      } else {
-        switch (r.U32(32)) {
-          case MWT_IDENTITY: m.world = Affine{}; break;
-          case MWT_LEFTMULTIPLY: m.world = x.Then(m.world); break;
-          case MWT_RIGHTMULTIPLY: m.world = m.world.Then(x); break;
-          case 4: m.world = x; break;  // set
-          default: return true;
-        }
-      }
-      ApplyEmfMapping(p);
-      return true;
-    }
-
-    case EMR_SETBRUSHORGEX:
-      if (!need(16)) return false;
-      SetBrushOrgEx(dc, r.I32(8), r.I32(12), nullptr);
-      return true;
-    case EMR_SETPIXELV:
-      if (!need(20)) return false;
-      SetPixelV(dc, r.I32(8), r.I32(12), r.U32(16));
-      return true;
-    case EMR_SETBKMODE:
-      if (!need(12)) return false;
-      SetBkMode(dc, r.I32(8));
-      return true;
-    case EMR_SETPOLYFILLMODE:
-      if (!need(12)) return false;
-      SetPolyFillMode(dc, r.I32(8));
-      return true;
-    case EMR_SETROP2:
-      if (!need(12)) return false;
-      SetROP2(dc, r.I32(8));
-      return true;
-    case EMR_SETSTRETCHBLTMODE:
-      if (!need(12)) return false;
-      SetStretchBltMode(dc, r.I32(8));
-      return true;
-    case EMR_SETTEXTALIGN:
-      if (!need(12)) return false;
-      SetTextAlign(dc, r.U32(8));
-      return true;
-    case EMR_SETTEXTCOLOR:
-      if (!need(12)) return false;
-      SetTextColor(dc, r.U32(8));
-      return true;
-    case EMR_SETBKCOLOR:
-      if (!need(12)) return false;
-      SetBkColor(dc, r.U32(8));
-      return true;
-    case EMR_SETARCDIRECTION:
-      if (!need(12)) return false;
-      SetArcDirection(dc, r.I32(8));
-      return true;
-    case EMR_SETMITERLIMIT: {
-      if (!need(12)) return false;
-      float f = r.F32(8);
-      // Written as a float by some tools and as an integer by others.
-      if (!std::isfinite(f) || f < 1) f = float(r.U32(8));
-      SetMiterLimit(dc, f, nullptr);
-      return true;
-    }
-
-    case EMR_OFFSETCLIPRGN: {
-      if (!need(16)) return false;
-      Affine a = Total(p);
-      double dx = r.I32(8) * a.m11 + r.I32(12) * a.m21, dy = r.I32(8) * a.m12 + r.I32(12) * a.m22;
-      HRGN clip = CreateRectRgn(0, 0, 0, 0);
-      if (GetClipRgn(dc, clip) == 1) {
-        OffsetRgn(clip, Clamp32(dx), Clamp32(dy));
-        SelectClipRgn(dc, clip);
-        KeepInStartClip(p);
-      }
-      DeleteObject(clip);
-      return true;
-    }
-    case EMR_EXCLUDECLIPRECT:
-    case EMR_INTERSECTCLIPRECT:
-      if (!need(24)) return false;
-      ClipRect(p, r, type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
-      return true;
-    case EMR_EXTSELECTCLIPRGN:
-      if (!need(16)) return false;
-      SelectClipRegion(p, r);
-      return true;
-    case EMR_SELECTCLIPPATH:
-      if (!need(12)) return false;
-      SelectClipPath(dc, r.I32(8));
-      KeepInStartClip(p);
-      return true;
-
-    case EMR_MOVETOEX:
-      if (!need(16)) return false;
-      MoveToEx(dc, r.I32(8), r.I32(12), nullptr);
-      return true;
-    case EMR_LINETO:
-      if (!need(16)) return false;
-      LineTo(dc, r.I32(8), r.I32(12));
-      return true;
-
-    case EMR_SAVEDC:
-      SaveDC(dc);
-      p.savedMappings.push_back(m);
-      ++p.depth;
-      return true;
-    case EMR_RESTOREDC: {
-      if (!need(12)) return false;
-      int relative = r.I32(8);
-      // Only levels the metafile saved itself; never the caller's.
-      if (relative >= 0 || -int64_t(relative) > int64_t(p.savedMappings.size())) return false;
-      RestoreDC(dc, relative);
-      size_t keep = p.savedMappings.size() - size_t(-int64_t(relative));
-      m = p.savedMappings[keep];
-      p.savedMappings.resize(keep);
-      p.depth += relative;
-      ApplyEmfMapping(p);
-      return true;
-    }
-
-    case EMR_SELECTOBJECT:
-      if (!need(12)) return false;
-      SelectIndex(p, r.U32(8));
-      return true;
-    case EMR_SELECTPALETTE:
-      if (!need(12)) return false;
-      SelectIndex(p, r.U32(8));
-      return true;
-    case EMR_DELETEOBJECT:
-      if (!need(12)) return false;
-      p.Delete(r.U32(8));
-      return true;
-    case EMR_CREATEPEN: {
-      if (!need(28)) return false;
-      uint32_t index = r.U32(8);
-      if (!NewSlot(p, index)) return false;
-      p.Store(index, CreatePen(int(r.U32(12)), r.I32(16), r.U32(24)));
-      return true;
-    }
-    case EMR_EXTCREATEPEN: {
-      if (!need(52)) return false;
-      uint32_t index = r.U32(8);
-      if (!NewSlot(p, index)) return false;
-      DWORD style = r.U32(28), width = r.U32(32);
-      LOGBRUSH lb{r.U32(36), r.U32(40), r.U32(44)};
-      if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_NULL && lb.lbStyle != BS_HATCHED) lb.lbStyle = BS_SOLID;
-      // User dash patterns are drawn solid.
-      if ((style & PS_STYLE_MASK) == PS_USERSTYLE || (style & PS_STYLE_MASK) == PS_ALTERNATE)
-        style = (style & ~DWORD(PS_STYLE_MASK)) | PS_SOLID;
-      HPEN pen = ExtCreatePen(style, width, &lb, 0, nullptr);
-      if (!pen) pen = CreatePen(int(style & PS_STYLE_MASK), int(std::min<DWORD>(width, 0x7FFF)), lb.lbColor);
-      p.Store(index, pen);
-      return true;
-    }
-    case EMR_CREATEBRUSHINDIRECT: {
-      if (!need(24)) return false;
-      uint32_t index = r.U32(8);
-      if (!NewSlot(p, index)) return false;
-      if (HBRUSH b = BrushFrom(r.U32(12), r.U32(16), r.U32(20))) p.Store(index, b);
-      return true;
-    }
-    case EMR_CREATEDIBPATTERNBRUSHPT:
-    case EMR_CREATEMONOBRUSH:
-      if (!need(32)) return false;
-      DibBrushRecord(p, r);
-      return true;
-    case EMR_EXTCREATEFONTINDIRECTW:
-      if (!need(104)) return false;
-      CreateFontRecord(p, r);
-      return true;
-    case EMR_CREATEPALETTE:
-      if (!need(16)) return false;
-      PaletteRecord(p, r);
-      return true;
-    case EMR_SETPALETTEENTRIES: {
-      if (!need(20)) return false;
-      HGDIOBJ pal = p.Object(r.U32(8));
-      uint32_t start = r.U32(12), count = r.U32(16);
-      if (!pal || GetObjectType(pal) != OBJ_PAL || count > 256 || !r.Has(20, size_t(count) * 4)) return false;
-      std::vector<PALETTEENTRY> entries(count);
-      std::memcpy(entries.data(), r.Data() + 20, size_t(count) * 4);
-      SetPaletteEntries(static_cast<HPALETTE>(pal), start, count, entries.data());
-      return true;
-    }
-    case EMR_RESIZEPALETTE: {
-      if (!need(16)) return false;
-      HGDIOBJ pal = p.Object(r.U32(8));
-      if (!pal || GetObjectType(pal) != OBJ_PAL || r.U32(12) > 1024) return false;
-      ResizePalette(static_cast<HPALETTE>(pal), r.U32(12));
-      return true;
-    }
-    case EMR_REALIZEPALETTE:
-      RealizePalette(dc);
-      return true;
-
-    case EMR_ANGLEARC: {
-      if (!need(28)) return false;
-      float start = r.F32(20), sweep = r.F32(24);
-      if (!std::isfinite(start) || !std::isfinite(sweep)) return false;
-      AngleArc(dc, r.I32(8), r.I32(12), r.U32(16), start, sweep);
-      return true;
-    }
-    case EMR_ELLIPSE:
-    case EMR_RECTANGLE: {
-      if (!need(24)) return false;
-      int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-      if (type == EMR_ELLIPSE) Ellipse(dc, l, t, rt, b);
-      else Rectangle(dc, l, t, rt, b);
-      return true;
-    }
-    case EMR_ROUNDRECT:
-      if (!need(32)) return false;
-      RoundRect(dc, r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28));
-      return true;
-    case EMR_ARC:
-    case EMR_CHORD:
-    case EMR_PIE:
-    case EMR_ARCTO: {
-      if (!need(40)) return false;
-      int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
-      int xs = r.I32(24), ys = r.I32(28), xe = r.I32(32), ye = r.I32(36);
-      switch (type) {
-        case EMR_ARC: Arc(dc, l, t, rt, b, xs, ys, xe, ye); break;
-        case EMR_CHORD: Chord(dc, l, t, rt, b, xs, ys, xe, ye); break;
-        case EMR_PIE: Pie(dc, l, t, rt, b, xs, ys, xe, ye); break;
-        default: ArcTo(dc, l, t, rt, b, xs, ys, xe, ye); break;
-      }
-      return true;
-    }
-    case EMR_EXTFLOODFILL:
-      if (!need(24)) return false;
-      ExtFloodFill(dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20));
-      return true;
-
-    case EMR_BEGINPATH: BeginPath(dc); return true;
-    case EMR_ENDPATH: EndPath(dc); return true;
-    case EMR_CLOSEFIGURE: CloseFigure(dc); return true;
-    case EMR_ABORTPATH: AbortPath(dc); return true;
-    case EMR_FLATTENPATH: FlattenPath(dc); return true;
-    case EMR_WIDENPATH: WidenPath(dc); return true;
-    case EMR_FILLPATH: FillPath(dc); return true;
-    case EMR_STROKEPATH: StrokePath(dc); return true;
-    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc); return true;
-
-    case EMR_FILLRGN:
-    case EMR_FRAMERGN:
-    case EMR_INVERTRGN:
-    case EMR_PAINTRGN:
-      if (!need(type == EMR_FILLRGN ? 32 : type == EMR_FRAMERGN ? 40 : 28)) return false;
-      RegionPaint(p, r, type);
-      return true;
-
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-      if (!need(76)) return false;
-      TextRecord(p, r, type == EMR_EXTTEXTOUTW);
-      return true;
-
-    case EMR_BITBLT:
-      if (!need(100)) return false;
-      BltRecord(p, r, false);
-      return true;
-    case EMR_STRETCHBLT:
-      if (!need(108)) return false;
-      BltRecord(p, r, true);
-      return true;
-    case EMR_STRETCHDIBITS:
-      if (!need(80)) return false;
-      StretchDibRecord(p, r);
-      return true;
-    case EMR_SETDIBITSTODEVICE:
-      if (!need(76)) return false;
-      SetDibitsRecord(p, r);
-      return true;
+  }
+  for (auto group : {MappingRecord, AttributeRecord, ObjectRecord, DrawingRecord, PictureRecord}) {
+    Outcome o = group(p, r, type);
+    if (o != Outcome::kNotThis) return o == Outcome::kPlayed;
   }
   // Anything else (escapes, colour spaces, OpenGL, masked and rotated
   // blits, PolyTextOut) is skipped.

@@ -197,210 +197,230 @@ void ClipRect(MetaPlayback& p, RecordBytes& r, int mode) {
   KeepInStartClip(p);
 }
 
-}  // namespace
+// How a group of records took one: not one of its own, skipped, or played.
+enum class Outcome { kNotThis, kSkipped, kPlayed };
 
-bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
-  HDC dc = p.dc;
-  WORD function = r.U16(4);
-  if (!r.ok) return false;
+// Saved states, colours, modes, the window and the viewport.
+Outcome StateRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
+  [[maybe_unused]] HDC dc = p.dc;
   // Every fixed word a record needs lies inside it.
   auto need = [&](size_t words) { return r.Size() >= P(words); };
   switch (function) {
-    case META_EOF:
-    case META_ESCAPE:
-    case META_SETRELABS:
-    case META_SETMAPPERFLAGS:
-    case META_SETLAYOUT:
-      return true;
-
     case META_SAVEDC:
       SaveDC(dc);
       ++p.depth;
-      return true;
+      return Outcome::kPlayed;
     case META_RESTOREDC: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       int relative = r.I16(P(0));
       // Only the levels the metafile saved itself; never the caller's.
-      if (relative >= 0 || -relative > p.depth) return false;
+      if (relative >= 0 || -relative > p.depth) return Outcome::kSkipped;
       RestoreDC(dc, relative);
       p.depth += relative;
-      return true;
+      return Outcome::kPlayed;
     }
 
     case META_SETBKCOLOR:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetBkColor(dc, r.U32(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETTEXTCOLOR:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetTextColor(dc, r.U32(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETBKMODE:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetBkMode(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETMAPMODE:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetMapMode(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETROP2:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetROP2(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETPOLYFILLMODE:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetPolyFillMode(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETSTRETCHBLTMODE:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetStretchBltMode(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETTEXTALIGN:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetTextAlign(dc, r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETTEXTCHAREXTRA:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       SetTextCharacterExtra(dc, r.I16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_SETTEXTJUSTIFICATION:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetTextJustification(dc, r.I16(P(1)), r.I16(P(0)));
-      return true;
+      return Outcome::kPlayed;
 
     case META_SETWINDOWORG:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetWindowOrgEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_SETWINDOWEXT:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetWindowExtEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_SETVIEWPORTORG:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetViewportOrgEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_SETVIEWPORTEXT:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       SetViewportExtEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_OFFSETWINDOWORG:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       OffsetWindowOrgEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_OFFSETVIEWPORTORG:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       OffsetViewportOrgEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_SCALEWINDOWEXT:
     case META_SCALEVIEWPORTEXT: {
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       int yd = r.I16(P(0)), yn = r.I16(P(1)), xd = r.I16(P(2)), xn = r.I16(P(3));
-      if (xd == 0 || yd == 0) return false;
+      if (xd == 0 || yd == 0) return Outcome::kSkipped;
       if (function == META_SCALEWINDOWEXT) ScaleWindowExtEx(dc, xn, xd, yn, yd, nullptr);
       else ScaleViewportExtEx(dc, xn, xd, yn, yd, nullptr);
-      return true;
+      return Outcome::kPlayed;
     }
+  }
+  return Outcome::kNotThis;
+}
 
+// Lines, shapes and text.
+Outcome DrawingRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
+  [[maybe_unused]] HDC dc = p.dc;
+  // Every fixed word a record needs lies inside it.
+  auto need = [&](size_t words) { return r.Size() >= P(words); };
+  switch (function) {
     case META_MOVETO:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       MoveToEx(dc, r.I16(P(1)), r.I16(P(0)), nullptr);
-      return true;
+      return Outcome::kPlayed;
     case META_LINETO:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       LineTo(dc, r.I16(P(1)), r.I16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_RECTANGLE:
     case META_ELLIPSE: {
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       int b = r.I16(P(0)), rt = r.I16(P(1)), t = r.I16(P(2)), l = r.I16(P(3));
       if (function == META_RECTANGLE) Rectangle(dc, l, t, rt, b);
       else Ellipse(dc, l, t, rt, b);
-      return true;
+      return Outcome::kPlayed;
     }
     case META_ROUNDRECT:
-      if (!need(6)) return false;
+      if (!need(6)) return Outcome::kSkipped;
       RoundRect(dc, r.I16(P(5)), r.I16(P(4)), r.I16(P(3)), r.I16(P(2)), r.I16(P(1)), r.I16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_ARC:
     case META_PIE:
     case META_CHORD: {
-      if (!need(8)) return false;
+      if (!need(8)) return Outcome::kSkipped;
       int ye = r.I16(P(0)), xe = r.I16(P(1)), ys = r.I16(P(2)), xs = r.I16(P(3));
       int b = r.I16(P(4)), rt = r.I16(P(5)), t = r.I16(P(6)), l = r.I16(P(7));
       if (function == META_ARC) Arc(dc, l, t, rt, b, xs, ys, xe, ye);
       else if (function == META_PIE) Pie(dc, l, t, rt, b, xs, ys, xe, ye);
       else Chord(dc, l, t, rt, b, xs, ys, xe, ye);
-      return true;
+      return Outcome::kPlayed;
     }
     case META_POLYGON:
     case META_POLYLINE: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       std::vector<POINT> pts;
-      if (!ReadPoints16(r, P(1), r.U16(P(0)), &pts)) return false;
+      if (!ReadPoints16(r, P(1), r.U16(P(0)), &pts)) return Outcome::kSkipped;
       if (function == META_POLYGON) Polygon(dc, pts.data(), int(pts.size()));
       else Polyline(dc, pts.data(), int(pts.size()));
-      return true;
+      return Outcome::kPlayed;
     }
     case META_POLYPOLYGON: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       uint16_t polys = r.U16(P(0));
-      if (polys == 0 || !r.Has(P(1), size_t(polys) * 2)) return false;
+      if (polys == 0 || !r.Has(P(1), size_t(polys) * 2)) return Outcome::kSkipped;
       std::vector<INT> counts(polys);
       uint64_t total = 0;
       for (size_t i = 0; i < polys; ++i) total += counts[i] = r.U16(P(1 + i));
       std::vector<POINT> pts;
-      if (!ReadPoints16(r, P(1 + size_t(polys)), total, &pts)) return false;
+      if (!ReadPoints16(r, P(1 + size_t(polys)), total, &pts)) return Outcome::kSkipped;
       PolyPolygon(dc, pts.data(), counts.data(), polys);
-      return true;
+      return Outcome::kPlayed;
     }
     case META_SETPIXEL:
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       SetPixelV(dc, r.I16(P(3)), r.I16(P(2)), r.U32(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_FLOODFILL:
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       FloodFill(dc, r.I16(P(3)), r.I16(P(2)), r.U32(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_EXTFLOODFILL:
-      if (!need(5)) return false;
+      if (!need(5)) return Outcome::kSkipped;
       ExtFloodFill(dc, r.I16(P(4)), r.I16(P(3)), r.U32(P(1)), r.U16(P(0)));
-      return true;
+      return Outcome::kPlayed;
     case META_PATBLT:
-      if (!need(6)) return false;
+      if (!need(6)) return Outcome::kSkipped;
       PatBlt(dc, r.I16(P(5)), r.I16(P(4)), r.I16(P(3)), r.I16(P(2)), r.U32(P(0)));
-      return true;
+      return Outcome::kPlayed;
 
     case META_TEXTOUT:
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       Text(p, r);
-      return true;
+      return Outcome::kPlayed;
     case META_EXTTEXTOUT:
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       ExtText(p, r);
-      return true;
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
 
+// Blits of embedded pictures.
+Outcome PictureRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
+  [[maybe_unused]] HDC dc = p.dc;
+  // Every fixed word a record needs lies inside it.
+  auto need = [&](size_t words) { return r.Size() >= P(words); };
+  switch (function) {
     case META_DIBBITBLT:
-      if (!need(8)) return false;
+      if (!need(8)) return Outcome::kSkipped;
       DibBlit(p, r, function);
-      return true;
+      return Outcome::kPlayed;
     case META_DIBSTRETCHBLT:
-      if (!need(10)) return false;
+      if (!need(10)) return Outcome::kSkipped;
       DibBlit(p, r, function);
-      return true;
+      return Outcome::kPlayed;
     case META_STRETCHDIB:
-      if (!need(11)) return false;
+      if (!need(11)) return Outcome::kSkipped;
       StretchDib(p, r);
-      return true;
+      return Outcome::kPlayed;
     case META_SETDIBTODEV:
-      if (!need(9)) return false;
+      if (!need(9)) return Outcome::kSkipped;
       SetDibToDevice(p, r);
-      return true;
+      return Outcome::kPlayed;
+  }
+  return Outcome::kNotThis;
+}
 
+// Pens, brushes, fonts, palettes and regions: made, picked and deleted.
+Outcome ObjectRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
+  [[maybe_unused]] HDC dc = p.dc;
+  // Every fixed word a record needs lies inside it.
+  auto need = [&](size_t words) { return r.Size() >= P(words); };
+  switch (function) {
     case META_SELECTOBJECT: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       HGDIOBJ o = p.Object(r.U16(P(0)));
-      if (!o) return false;
+      if (!o) return Outcome::kSkipped;
       // A region selected is the clip.
       if (GetObjectType(o) == OBJ_REGION) {
         SelectClipRgn(dc, static_cast<HRGN>(o));
@@ -408,96 +428,101 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
       } else if (GetObjectType(o) != OBJ_PAL) {
         SelectObject(dc, o);
       }
-      return true;
+      return Outcome::kPlayed;
     }
     case META_SELECTPALETTE: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       HGDIOBJ o = Typed(p, r.U16(P(0)), OBJ_PAL);
-      if (!o) return false;
+      if (!o) return Outcome::kSkipped;
       SelectPalette(dc, static_cast<HPALETTE>(o), TRUE);
-      return true;
+      return Outcome::kPlayed;
     }
     case META_REALIZEPALETTE:
       RealizePalette(dc);
-      return true;
+      return Outcome::kPlayed;
     case META_DELETEOBJECT: {
-      if (!need(1)) return false;
-      return p.Delete(r.U16(P(0)));
+      if (!need(1)) return Outcome::kSkipped;
+      return p.Delete(r.U16(P(0))) ? Outcome::kPlayed : Outcome::kSkipped;
     }
     case META_CREATEPENINDIRECT: {
-      if (!need(5)) return false;
+      if (!need(5)) return Outcome::kSkipped;
       // A pen that cannot be made still takes its slot, so later indices
       // name the objects they were written for.
       HPEN pen = CreatePen(r.U16(P(0)), r.I16(P(1)), r.U32(P(3)));
       Create(p, pen ? pen : CreatePen(PS_SOLID, 1, r.U32(P(3))));
-      return true;
+      return Outcome::kPlayed;
     }
     case META_CREATEBRUSHINDIRECT: {
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       LOGBRUSH lb{r.U16(P(0)), r.U32(P(1)), r.U16(P(3))};
       // A pattern needs a bitmap this record cannot carry.
       HBRUSH b = lb.lbStyle == BS_PATTERN ? nullptr : CreateBrushIndirect(&lb);
       // Likewise a brush that cannot be made.
       Create(p, b ? static_cast<HGDIOBJ>(b) : static_cast<HGDIOBJ>(CreateSolidBrush(lb.lbColor)));
-      return true;
+      return Outcome::kPlayed;
     }
     case META_CREATEFONTINDIRECT:
-      if (!need(9)) return false;
+      if (!need(9)) return Outcome::kSkipped;
       CreateFont16(p, r);
-      return true;
+      return Outcome::kPlayed;
     case META_CREATEPALETTE:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       Palette16(p, r);
-      return true;
-    case META_SETPALENTRIES: {
-      if (!need(2)) return false;
-      return false;  // changes a palette selected by the caller; not drawn
-    }
+      return Outcome::kPlayed;
     case META_DIBCREATEPATTERNBRUSH:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       DibPatternBrush(p, r);
-      return true;
+      return Outcome::kPlayed;
     case META_CREATEREGION:
-      if (!need(11)) return false;
+      if (!need(11)) return Outcome::kSkipped;
       CreateRegion16(p, r);
-      return true;
+      return Outcome::kPlayed;
     case META_CREATEPATTERNBRUSH:
       // The old bitmap form; kept as a slot so indices stay right.
       Create(p, CreateSolidBrush(RGB(0, 0, 0)));
-      return false;
+      return Outcome::kSkipped;
+  }
+  return Outcome::kNotThis;
+}
 
+// Clipping and region painting.
+Outcome ClipRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
+  [[maybe_unused]] HDC dc = p.dc;
+  // Every fixed word a record needs lies inside it.
+  auto need = [&](size_t words) { return r.Size() >= P(words); };
+  switch (function) {
     case META_INTERSECTCLIPRECT:
     case META_EXCLUDECLIPRECT:
-      if (!need(4)) return false;
+      if (!need(4)) return Outcome::kSkipped;
       ClipRect(p, r, function == META_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
-      return true;
+      return Outcome::kPlayed;
     case META_SELECTCLIPREGION: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       HGDIOBJ o = Typed(p, r.U16(P(0)), OBJ_REGION);
       SelectClipRgn(dc, o ? static_cast<HRGN>(o) : p.startClip);
       KeepInStartClip(p);
-      return true;
+      return Outcome::kPlayed;
     }
     case META_OFFSETCLIPRGN:
-      if (!need(2)) return false;
+      if (!need(2)) return Outcome::kSkipped;
       OffsetClipRgn(dc, r.I16(P(1)), r.I16(P(0)));
       KeepInStartClip(p);
-      return true;
+      return Outcome::kPlayed;
     case META_FILLREGION:
     case META_FRAMEREGION:
     case META_PAINTREGION:
     case META_INVERTREGION: {
-      if (!need(1)) return false;
+      if (!need(1)) return Outcome::kSkipped;
       HRGN region = static_cast<HRGN>(Typed(p, r.U16(P(0)), OBJ_REGION));
-      if (!region) return false;
+      if (!region) return Outcome::kSkipped;
       if (function == META_FILLREGION || function == META_FRAMEREGION) {
-        if (!need(2)) return false;
+        if (!need(2)) return Outcome::kSkipped;
         HBRUSH brush = static_cast<HBRUSH>(Typed(p, r.U16(P(1)), OBJ_BRUSH));
-        if (!brush) return false;
+        if (!brush) return Outcome::kSkipped;
         if (function == META_FILLREGION) {
           FillRgn(dc, region, brush);
         } else {
-          if (!need(4)) return false;
+          if (!need(4)) return Outcome::kSkipped;
           FrameRgn(dc, region, brush, std::max<int>(1, r.I16(P(3))), std::max<int>(1, r.I16(P(2))));
         }
       } else if (function == META_PAINTREGION) {
@@ -505,10 +530,32 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
       } else {
         InvertRgn(dc, region);
       }
-      return true;
+      return Outcome::kPlayed;
     }
   }
-  // Anything else (escapes, old bitmap forms, palette animation) is skipped.
+  return Outcome::kNotThis;
+}
+
+}  // namespace
+
+bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
+  WORD function = r.U16(4);
+  if (!r.ok) return false;
+  // Records that change nothing drawn here; escapes are never carried out.
+  switch (function) {
+    case META_EOF:
+    case META_ESCAPE:
+    case META_SETRELABS:
+    case META_SETMAPPERFLAGS:
+    case META_SETLAYOUT:
+      return true;
+  }
+  for (auto group : {StateRecord, DrawingRecord, PictureRecord, ObjectRecord, ClipRecord}) {
+    Outcome o = group(p, r, function);
+    if (o != Outcome::kNotThis) return o == Outcome::kPlayed;
+  }
+  // Anything else (old bitmap forms, palette changes and animation) is
+  // skipped.
   return false;
 }
 
