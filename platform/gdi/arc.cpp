@@ -136,6 +136,8 @@ BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count) {
     }
   }
   std::vector<Figure> figures;
+  RECT box = DrawingBox(*dc);
+  int most = BezierBudget(size_t(count) / 3);
   PointD cp = dc->DPd(dc->state.position.x, dc->state.position.y);
   auto current = [&]() -> Figure& {
     if (figures.empty() || figures.back().closed) figures.push_back(Figure{{cp}, false});
@@ -150,7 +152,7 @@ BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count) {
       current().points.push_back(p);
     } else {
       PointD bez[4] = {cp, p, dc->DPd(points[i + 1].x, points[i + 1].y), dc->DPd(points[i + 2].x, points[i + 2].y)};
-      FlattenBezier(bez, &current().points);
+      FlattenBezier(bez, &current().points, box, most);
       i += 2;
       p = bez[3];
     }
@@ -167,13 +169,15 @@ BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count) {
   DeviceContext* dc = FindDC(hdc);
   if (!dc || !points || count < 4 || (count - 1) % 3 != 0 || count > kMaxPoints) return FALSE;
   Figure f;
+  RECT box = DrawingBox(*dc);
+  int most = BezierBudget(count / 3);
   PointD bez[4];
   bez[3] = dc->DPd(points[0].x, points[0].y);
   f.points.push_back(bez[3]);
   for (DWORD i = 1; i + 2 < count; i += 3) {
     bez[0] = bez[3];
     for (int k = 0; k < 3; ++k) bez[k + 1] = dc->DPd(points[i + k].x, points[i + k].y);
-    FlattenBezier(bez, &f.points);
+    FlattenBezier(bez, &f.points, box, most);
   }
   return DrawShape(hdc, {std::move(f)}, false);
 }
@@ -182,12 +186,14 @@ BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count) {
   DeviceContext* dc = FindDC(hdc);
   if (!dc || !points || count < 3 || count % 3 != 0 || count > kMaxPoints) return FALSE;
   std::vector<PointD> pts;
+  RECT box = DrawingBox(*dc);
+  int most = BezierBudget(count / 3);
   PointD bez[4];
   bez[3] = dc->DPd(dc->state.position.x, dc->state.position.y);
   for (DWORD i = 0; i + 2 < count; i += 3) {
     bez[0] = bez[3];
     for (int k = 0; k < 3; ++k) bez[k + 1] = dc->DPd(points[i + k].x, points[i + k].y);
-    FlattenBezier(bez, &pts);
+    FlattenBezier(bez, &pts, box, most);
   }
   return LineOnTo(hdc, pts, points[count - 1]);
 }

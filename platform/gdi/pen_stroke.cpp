@@ -8,6 +8,8 @@ namespace orv::gdi {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kCurvePoints = size_t(1) << 21;     // flattened points of one call at most
+constexpr size_t kOutlineVertices = size_t(1) << 22;  // vertices of one wide outline at most
 
 double SignedArea(const std::vector<PointD>& p) {
   double a = 0;
@@ -35,10 +37,12 @@ struct Segment {
 // (when given) are left out, as they could cover no pixel there.
 class Widener {
  public:
-  Widener(double hw, const RECT* within, std::vector<Figure>* out) : hw_(hw), out_(out) {
+  // `pieces`: how many caps and joins may need a circle.
+  Widener(double hw, const RECT* within, size_t pieces, std::vector<Figure>* out) : hw_(hw), out_(out) {
     if (within)
       keep_ = {within->left - 2.0, within->top - 2.0, within->right + 2.0, within->bottom + 2.0, true};
-    int n = CircleSides(hw);
+    int most = int(std::clamp<size_t>(kOutlineVertices / std::max<size_t>(pieces, 1), 8, 256));
+    int n = std::min(CircleSides(hw), most);
     for (int i = 0; i < n; ++i) {
       double a = 2 * kPi * i / n;
       circle_.push_back(PointD{hw * std::cos(a), hw * std::sin(a)});
@@ -131,7 +135,9 @@ int PenWidth(const DeviceContext& dc, const Pen& pen) {
 
 void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, int join, double miterLimit,
                   std::vector<Figure>* out, const RECT* within) {
-  Widener w(width / 2, within, out);
+  size_t pieces = 0;
+  for (const Figure& f : figures) pieces += f.points.size() + 2;
+  Widener w(width / 2, within, pieces, out);
   double hw = w.hw();
   for (const Figure& f : figures) {
     std::vector<Segment> segs;
@@ -189,6 +195,53 @@ void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, co
   for (auto& s : spans) FillSpan(c, s.first, s.second.first, s.second.second, paint);
 }
 
+void FillUnion(Canvas& c, const std::vector<Figure>& pieces, const Paint& paint) {
+  if (paint.kind == Paint::Kind::None || pieces.empty()) return;
+  // A few pieces go to one fill; many, which would make every row sort all
+  // their edges, are marked one by one in a coverage mask.
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (const Figure& f : pieces)
+    for (const PointD& p : f.points) {
+      l = std::min(l, p.x);
+      t = std::min(t, p.y);
+      r = std::max(r, p.x);
+      b = std::max(b, p.y);
+    }
+  int x0 = std::max<int>(c.bounds.left, int(std::max(-1e9, std::floor(l)))),
+      x1 = std::min<int>(c.bounds.right, int(std::min(1e9, std::ceil(r))) + 1);
+  int y0 = std::max<int>(c.bounds.top, int(std::max(-1e9, std::floor(t)))),
+      y1 = std::min<int>(c.bounds.bottom, int(std::min(1e9, std::ceil(b))) + 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  size_t w = size_t(x1 - x0), h = size_t(y1 - y0);
+  if (pieces.size() <= 64 || w * h > (size_t(1) << 26)) {
+    FillFigures(c, pieces, WINDING, paint);
+    return;
+  }
+  std::vector<uint8_t> mask(w * h, 0);
+  std::vector<std::pair<int, std::pair<int, int>>> spans;
+  for (const Figure& f : pieces) {
+    spans.clear();
+    PolygonSpansD(f.points, {int(f.points.size())}, WINDING, y0, y1, &spans);
+    for (auto& sp : spans) {
+      int a = std::max(sp.second.first, x0), e = std::min(sp.second.second, x1);
+      if (a < e) std::fill_n(&mask[size_t(sp.first - y0) * w + size_t(a - x0)], size_t(e - a), uint8_t(1));
+    }
+  }
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* row = &mask[y * w];
+    for (size_t x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      size_t e = x;
+      while (e < w && row[e]) ++e;
+      FillSpan(c, y0 + int(y), x0 + int(x), x0 + int(e), paint);
+      x = e;
+    }
+  }
+}
+
 void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen, int width) {
   if (width <= 0) return;
   Paint paint = PenPaint(c, pen);
@@ -208,7 +261,7 @@ void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen
   }
   std::vector<Figure> outline;
   PenOutline(*c.dc, pen, figures, width, &outline, &c.bounds);
-  FillFigures(c, outline, WINDING, paint);
+  FillUnion(c, outline, paint);
 }
 
 void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
@@ -222,10 +275,32 @@ void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figur
   WidenFigures(centred, width, cap, join, dc.state.miterLimit, out, within);
 }
 
-void FlattenBezier(const PointD* p, std::vector<PointD>* out) {
+int BezierBudget(size_t segments) {
+  return int(std::clamp<size_t>(kCurvePoints / std::max<size_t>(segments, 1), 4, 1024));
+}
+
+RECT DrawingBox(DeviceContext& dc) {
+  Bitmap* bm = TargetBitmap(dc);
+  return bm ? RECT{0, 0, bm->width, bm->height} : RECT{0, 0, 0, 0};
+}
+
+void FlattenBezier(const PointD* p, std::vector<PointD>* out, const RECT& bitmap, int most) {
+  // The curve keeps inside its control points' hull: one far from the
+  // bitmap changes no pixel drawn as its chord.
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    l = std::min(l, p[i].x);
+    t = std::min(t, p[i].y);
+    r = std::max(r, p[i].x);
+    b = std::max(b, p[i].y);
+  }
+  if (r < bitmap.left - 2 || l > bitmap.right + 2 || b < bitmap.top - 2 || t > bitmap.bottom + 2 || !(r - l < 1e300)) {
+    out->push_back(p[3]);
+    return;
+  }
   double len = 0;
   for (int i = 0; i < 3; ++i) len += std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y);
-  int steps = std::isfinite(len) ? std::clamp(int(std::min(len, 1e6) / 2), 4, 1024) : 4;
+  int steps = std::isfinite(len) ? std::clamp(int(std::min(len, 1e6) / 2), 4, std::max(4, most)) : 4;
   for (int k = 1; k <= steps; ++k) {
     double t = double(k) / steps, u = 1 - t;
     double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;

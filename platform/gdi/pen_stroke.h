@@ -31,10 +31,23 @@ void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figur
 // Fills the figures, each taken as closed.
 void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, const Paint& paint);
 
+// Fills the union of positively wound pieces (a pen's outline).
+void FillUnion(Canvas& c, const std::vector<Figure>& pieces, const Paint& paint);
+
 // Strokes the figures with the pen, `width` as PenWidth answers.
 void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen, int width);
 
-// Cubic Bezier segments from p[0] through p[3] as points (p[0] excluded).
-void FlattenBezier(const PointD* p, std::vector<PointD>* out);
+// A cubic Bezier segment from p[0] through p[3] as points (p[0]
+// excluded), at most `most` of them (at least 4 while the curve may cross
+// `bitmap`, just its end where it cannot).
+void FlattenBezier(const PointD* p, std::vector<PointD>* out, const RECT& bitmap, int most);
+
+// Points a call's curves may be flattened into, shared out among its
+// `segments` Bezier segments.
+int BezierBudget(size_t segments);
+
+// The device box a DC draws into (its bitmap's), for leaving out curves
+// that cannot reach it.
+RECT DrawingBox(DeviceContext& dc);
 
 }  // namespace orv::gdi

@@ -272,19 +272,27 @@ void PolygonSpansD(const std::vector<PointD>& pts, const std::vector<int>& count
   bottom = std::clamp(bottom, -1e9, 1e9);
   int y0 = std::max<int>(yMin, int(std::floor(top))), y1 = std::min<int>(yMax, int(std::ceil(bottom)) + 1);
   if (y0 >= y1) return;
-  // Edges by first row; those under the row walked are kept active.
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  size_t next = 0;
-  std::vector<const Edge*> active;
+  // Many edges (wide outlines): sorted by first row, and only those under
+  // the row walked are looked at. A few are simply all looked at.
+  bool sorted = edges.size() > 16;
+  if (sorted) std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  size_t next = 0, done = 0;
   std::vector<std::pair<double, int>> xs;
   for (int y = y0; y < y1; ++y) {
     double py = y + 0.5;
-    while (next < edges.size() && edges[next].y0 <= py) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [py](const Edge* e) { return py >= e->y1; }),
-                 active.end());
     xs.clear();
-    for (const Edge* e : active)
+    if (sorted) {
+      while (next < edges.size() && edges[next].y0 <= py) ++next;
+      // Edges ended above move to the front, out of the walk.
+      for (size_t i = done; i < next; ++i)
+        if (py >= edges[i].y1) std::swap(edges[i], edges[done++]);
+    } else {
+      next = edges.size();
+    }
+    for (size_t i = done; i < next; ++i) {
+      const Edge* e = &edges[i];
       if (py >= e->y0 && py < e->y1) xs.emplace_back(e->x0 + (py - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
+    }
     std::sort(xs.begin(), xs.end());
     int winding = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "tests/platform/gdi/gdi_test_util.h"
 
@@ -196,6 +197,25 @@ TEST(WidePens, HugeCoordinatesAndWidthsFinishQuickly) {
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 2.0);
+}
+
+// Many curves or a long wide line in one call: the work is shared out
+// within a budget, so such a call still ends soon.
+TEST(WidePens, LongCallsStayWithinTheirBudget) {
+  Surface s(256, 256, 24);
+  s.Fill(kWhite);
+  std::vector<POINT> zigzag;
+  for (int i = 0; i < 30001; ++i) zigzag.push_back(POINT{(i * 37) % 256, (i * 101) % 256});
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PolyBezier(s.dc, zigzag.data(), DWORD(zigzag.size())));
+  HPEN pen = CreatePen(PS_SOLID, 7, 0);
+  SelectObject(s.dc, pen);
+  ASSERT_TRUE(Polyline(s.dc, zigzag.data(), 20000));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_GT(256 * 256 - s.Count(kWhite, R(0, 0, 256, 256)), 1000);
+  SelectObject(s.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
 }
 
 }  // namespace
