@@ -90,6 +90,9 @@ class ORVDrawContext {
                   const ORVRect& objectRect, int32_t offsetX, int32_t offsetY, COLORREF colour, int32_t level);
   void BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t level);
   void CopyMaskTo(ORVDrawContext* target, const ORVRect& source, const ORVRect& targetRect, DWORD rop);
+  // Metafiles into rect, on the main DC and, all drawn white, on the mask.
+  void PlayEnhancedMetaFile(HENHMETAFILE metafile, const ORVRect& rect);
+  void PlayWindowsMetaFile(HMETAFILE metafile, const ORVRect& rect);
   void SetTransparentColour(COLORREF colour);
 
   // Pixel access. rect is in page coordinates and may come back replaced by
@@ -123,6 +126,13 @@ class ORVDrawContext {
                    const ORVRect& rect, bool wantPixels);
   void FillMask(const ORVRect& rect, int stockBrush);
   void ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& objectRect, const ORVRect& shadow);
+  // Metafile enumeration: each record played, some on an edited copy.
+  static int CALLBACK EnhancedRecordProc(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
+                                         LPARAM context);
+  static int CALLBACK WindowsRecordProc(HDC dc, HANDLETABLE* table, METARECORD* record, int objects,
+                                        LPARAM context);
+  void SaveBothDCs();
+  void RestoreBothDCs();
 
   HDC mainDC = nullptr;
   HDC maskDC = nullptr;

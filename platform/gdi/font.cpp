@@ -170,8 +170,11 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   FaceMatch m;
   if (!MatchFace(lf, &m)) return nullptr;
   char key[512];
-  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d", m.file.c_str(), m.index, long(lf.lfHeight),
-                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision);
+  // Whole turns make no difference to the glyphs.
+  long escapement = ((long(lf.lfEscapement) % 3600) + 3600) % 3600;
+  std::snprintf(key, sizeof key, "%s|%d|%ld|%ld|%ld|%d|%d|%d|%d|%d|%ld", m.file.c_str(), m.index, long(lf.lfHeight),
+                long(lf.lfWidth), long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
+                lf.lfOutPrecision, escapement);
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -179,6 +182,10 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   if (FT_New_Face(FontLibrary(), m.file.c_str(), m.index, &face) != 0) return nullptr;
   auto fi = std::make_shared<FontInstance>();
   fi->face = face;
+  if (escapement != 0 && FT_IS_SCALABLE(face)) {
+    fi->angle = escapement * 3.14159265358979323846 / 1800;
+    fi->rotated = true;
+  }
   fi->file = m.file;
   fi->family = m.family;
   int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
@@ -245,7 +252,24 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
   } else {
     index = FT_Get_Char_Index(f, codepoints[ch]);
   }
-  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return g;
+  Load(index, g);
+  return g;
+}
+
+const Glyph& FontInstance::GlyphOfCode(uint32_t code) {
+  // ASCII, and a symbol font's own range, share the code page's glyphs.
+  if (symbol && (code < 0x100 || (code >= 0xF000 && code < 0xF100))) return GlyphOf(uint8_t(code));
+  if (!symbol && code < 0x80 && codepoints[code] == code) return GlyphOf(uint8_t(code));
+  Glyph& g = wideGlyphs[code];
+  if (g.ready) return g;
+  g.ready = true;
+  Load(FT_Get_Char_Index(static_cast<FT_Face>(face), code), g);
+  return g;
+}
+
+void FontInstance::Load(unsigned index, Glyph& g) {
+  FT_Face f = static_cast<FT_Face>(face);
+  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return;
   FT_GlyphSlot slot = f->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (syntheticItalic) {
@@ -253,9 +277,16 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
       FT_Outline_Transform(&slot->outline, &shear);
     }
     if (syntheticBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    if (rotated) {
+      // Turned counterclockwise about the pen position (FreeType's y is up).
+      double c = std::cos(angle), s = std::sin(angle);
+      FT_Matrix turn{FT_Fixed(std::lround(c * 65536)), FT_Fixed(std::lround(-s * 65536)), FT_Fixed(std::lround(s * 65536)),
+                     FT_Fixed(std::lround(c * 65536))};
+      FT_Outline_Transform(&slot->outline, &turn);
+    }
   }
   g.advance = int((slot->advance.x + 32) >> 6) + (syntheticBold ? 1 : 0);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
   const FT_Bitmap& b = slot->bitmap;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
@@ -272,7 +303,6 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
         if (src[x] >= 128) g.bits[size_t(y) * g.pitch + x / 8] |= uint8_t(0x80 >> (x % 8));
     }
   }
-  return g;
 }
 
 FontInstance* ResolveFont(Font& font) {
@@ -282,7 +312,35 @@ FontInstance* ResolveFont(Font& font) {
 
 void ForgetFontInstances() { Cache().clear(); }
 
-FontInstance* DCFont(DeviceContext& dc) { return ResolveFont(CurrentFont(dc)); }
+FontInstance* DCFont(DeviceContext& dc) {
+  Font& font = CurrentFont(dc);
+  if (dc.state.offsetOnly) return ResolveFont(font);
+  // Heights and widths are logical units: the face is sized in pixels.
+  auto scale = [](LONG v, double s) -> LONG {
+    if (v == 0) return 0;
+    double r = std::clamp(std::floor(std::fabs(v * s) + 0.5), 1.0, 100000.0);
+    return v < 0 ? -LONG(r) : LONG(r);
+  };
+  LOGFONT lf = font.log;
+  lf.lfHeight = scale(lf.lfHeight, dc.ScaleY());
+  lf.lfWidth = scale(lf.lfWidth, dc.ScaleX());
+  if (!dc.state.axisAligned) {
+    // A turning map turns the text with it: the angle of the mapped x axis.
+    const Affine& m = dc.state.toDevice;
+    double turn = std::atan2(-m.m12, m.m11) * 1800 / 3.14159265358979323846;
+    lf.lfEscapement = LONG(std::lround(lf.lfEscapement + turn)) % 3600;
+  }
+  if (lf.lfHeight == font.log.lfHeight && lf.lfWidth == font.log.lfWidth && lf.lfEscapement == font.log.lfEscapement)
+    return ResolveFont(font);
+  if (!font.mapped || font.mappedHeight != lf.lfHeight || font.mappedWidth != lf.lfWidth ||
+      font.mappedEscapement != lf.lfEscapement) {
+    font.mapped = Create(lf);
+    font.mappedHeight = lf.lfHeight;
+    font.mappedWidth = lf.lfWidth;
+    font.mappedEscapement = lf.lfEscapement;
+  }
+  return font.mapped.get();
+}
 
 }  // namespace orv::gdi
 
@@ -323,6 +381,15 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
   *metrics = fi->metrics;
+  if (!dc->state.offsetOnly) {
+    // Answered in logical units, as the font was asked for.
+    double sx = dc->ScaleX(), sy = dc->ScaleY();
+    auto back = [](LONG v, double s) { return s > 0 ? LONG(std::floor(v / s + 0.5)) : v; };
+    for (LONG* v : {&metrics->tmHeight, &metrics->tmAscent, &metrics->tmDescent, &metrics->tmInternalLeading,
+                    &metrics->tmExternalLeading})
+      *v = back(*v, sy);
+    for (LONG* v : {&metrics->tmAveCharWidth, &metrics->tmMaxCharWidth, &metrics->tmOverhang}) *v = back(*v, sx);
+  }
   return TRUE;
 }
 

@@ -2,9 +2,11 @@
 // extra shared by drawing and measuring, the text-out calls and the
 // extent and width queries.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/pen_stroke.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/text.h"
 
@@ -12,24 +14,62 @@ using namespace orv::gdi;
 
 namespace {
 
-// Integer advances of each character, with justification, character extra
-// and the caller's spacing; the same for measuring and drawing.
-std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const char* text, int length, const INT* dx) {
-  std::vector<int> adv(size_t(std::max(0, length)));
-  int extra = dc.state.breakExtra, count = dc.state.breakCount;
-  int seen = 0;
-  for (int i = 0; i < length; ++i) {
-    uint8_t ch = uint8_t(text[i]);
-    if (dx) {
-      adv[size_t(i)] = dx[i];
+// A character of the text: its glyph and the code that justification
+// looks for.
+struct Char {
+  const Glyph* glyph;
+  uint32_t code;
+  int units;  // UTF-16 units it takes (two for a surrogate pair)
+};
+
+std::vector<Char> Chars(FontInstance& fi, TextRef text) {
+  std::vector<Char> out;
+  out.reserve(size_t(std::max(0, text.length)));
+  for (int i = 0; i < text.length; ++i) {
+    if (text.bytes) {
+      uint8_t ch = uint8_t(text.bytes[i]);
+      out.push_back(Char{&fi.GlyphOf(ch), ch, 1});
       continue;
     }
-    int a = fi.GlyphOf(ch).advance + dc.state.charExtra;
-    if (ch == fi.metrics.tmBreakChar && count > 0 && extra != 0) {
+    uint32_t code = text.wide[i];
+    int units = 1;
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.length && text.wide[i + 1] >= 0xDC00 &&
+        text.wide[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(text.wide[i + 1]) - 0xDC00);
+      units = 2;
+      ++i;
+    }
+    out.push_back(Char{&fi.GlyphOfCode(code), code, units});
+  }
+  return out;
+}
+
+// Integer device advances of each character, with justification,
+// character extra and the caller's spacing (logical units, one or, with
+// ETO_PDY, two values per UTF-16 unit); the same for measuring and drawing.
+std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const std::vector<Char>& chars, const INT* dx,
+                          bool pairs) {
+  std::vector<int> adv(chars.size());
+  int extra = dc.state.breakExtra, count = dc.state.breakCount;
+  int seen = 0;
+  double scale = dc.state.offsetOnly ? 1.0 : dc.ScaleX();
+  int64_t logical = 0, placed = 0;
+  size_t unit = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (dx) {
+      // Summed in logical units and rounded once, so no error builds up.
+      for (int k = 0; k < chars[i].units; ++k, ++unit) logical += dx[pairs ? 2 * unit : unit];
+      int64_t at = dc.state.offsetOnly ? logical : int64_t(std::floor(double(logical) * scale + 0.5));
+      adv[i] = ClampCoord(at - placed);
+      placed = at;
+      continue;
+    }
+    int a = chars[i].glyph->advance + dc.state.charExtra;
+    if (chars[i].code == fi.metrics.tmBreakChar && count > 0 && extra != 0) {
       a += extra / count + (seen < std::abs(extra % count) ? (extra < 0 ? -1 : 1) : 0);
       ++seen;
     }
-    adv[size_t(i)] = a;
+    adv[i] = a;
   }
   return adv;
 }
@@ -44,69 +84,130 @@ void Restrict(Canvas& c, const RECT& r) {
   c.bounds = BoundsOf(out);
 }
 
+bool ValidText(TextRef t) { return t.length >= 0 && (t.length == 0 || t.bytes || t.wide); }
+
+void DrawGlyph(Canvas& c, const Glyph& g, int penX, int penY, const Paint& ink) {
+  int gx = penX + g.left, gy = penY - g.top;
+  for (int row = 0; row < g.rows; ++row) {
+    int yy = gy + row;
+    if (yy < c.bounds.top || yy >= c.bounds.bottom) continue;
+    const uint8_t* bits = &g.bits[size_t(row) * g.pitch];
+    int run = -1;
+    for (int col = 0; col <= g.width; ++col) {
+      bool on = col < g.width && (bits[col >> 3] & (0x80 >> (col & 7)));
+      if (on && run < 0) run = col;
+      if (!on && run >= 0) {
+        FillSpan(c, yy, gx + run, gx + col, ink);
+        run = -1;
+      }
+    }
+  }
+}
+
+// Text along a turned baseline from device point `ref`: the same layout
+// as level text, with offsets along the baseline and across it.
+void DrawTurned(Canvas& c, FontInstance& fi, const std::vector<Char>& chars, const std::vector<int>& adv, int width,
+                POINT ref, UINT align, const Paint& ink, uint32_t bk) {
+  DeviceContext& dc = *c.dc;
+  const TEXTMETRIC& tm = fi.metrics;
+  PointD along{std::cos(fi.angle), -std::sin(fi.angle)}, down{std::sin(fi.angle), std::cos(fi.angle)};
+  double a = 0, b = 0;
+  switch (align & TA_CENTER) {
+    case TA_CENTER: a = -width / 2; break;
+    case TA_RIGHT: a = -width; break;
+  }
+  switch (align & TA_BASELINE) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: b = -tm.tmDescent; break;
+    default: b = tm.tmAscent; break;
+  }
+  PointD o{ref.x + a * along.x + b * down.x, ref.y + a * along.y + b * down.y};
+  auto at = [&](double s, double t) { return PointD{o.x + s * along.x + t * down.x, o.y + s * along.y + t * down.y}; };
+  auto band = [&](double t0, double t1) {
+    return Figure{{at(0, t0), at(width, t0), at(width, t1), at(0, t1)}, true};
+  };
+  if (dc.state.bkMode == OPAQUE) FillFigures(c, {band(-tm.tmAscent, tm.tmDescent)}, WINDING, SolidPaint(bk));
+  int64_t run = 0;
+  for (size_t i = 0; i < chars.size(); run += adv[i], ++i) {
+    PointD p = at(double(run), 0);
+    if (p.x < c.bounds.left - 4096 || p.x > c.bounds.right + 4096 || p.y < c.bounds.top - 4096 ||
+        p.y > c.bounds.bottom + 4096)
+      continue;
+    DrawGlyph(c, *chars[i].glyph, int(std::floor(p.x + 0.5)), int(std::floor(p.y + 0.5)), ink);
+  }
+  if (fi.underline)
+    FillFigures(c, {band(fi.underlinePosition, fi.underlinePosition + fi.underlineThickness)}, WINDING, ink);
+  if (fi.strikeOut) {
+    double sy = -tm.tmAscent / 3;
+    FillFigures(c, {band(sy, sy + fi.underlineThickness)}, WINDING, ink);
+  }
+}
+
 }  // namespace
 
 namespace orv::gdi {
 
-BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* text, int length, const INT* dx) {
+BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef text, const INT* dx) {
   Canvas c;
-  if (!c.Open(hdc) || length < 0 || (length > 0 && !text)) return FALSE;
+  if (!c.Open(hdc) || !ValidText(text)) return FALSE;
   FontInstance* fi = DCFont(*c.dc);
   if (!fi) return FALSE;
   DeviceContext& dc = *c.dc;
-  std::vector<int> adv = Advances(dc, *fi, text, length, dx);
+  std::vector<Char> chars = Chars(*fi, text);
+  std::vector<int> adv = Advances(dc, *fi, chars, dx, (options & ETO_PDY) != 0);
   int64_t sum = 0;
   for (int a : adv) sum += a;
   int width = ClampCoord(sum);
-  x = ClampCoord(x);
-  y = ClampCoord(y);
   UINT align = dc.state.textAlign;
   if (align & TA_UPDATECP) {
     x = dc.state.position.x;
     y = dc.state.position.y;
   }
-  int ox = x;
-  switch (align & TA_CENTER) {
-    case TA_CENTER: ox = x - width / 2; break;
-    case TA_RIGHT: ox = x - width; break;
+  // Laid out in device pixels from the mapped reference point.
+  POINT ref = dc.DP(ClampCoord(x), ClampCoord(y));
+  if (fi->rotated) {
+    if (align & TA_UPDATECP) {
+      UINT h = align & TA_CENTER;
+      double step = h == TA_CENTER ? 0 : h == TA_RIGHT ? -width : width;
+      POINT next{ClampCoord(int64_t(std::floor(ref.x + step * std::cos(fi->angle) + 0.5))),
+                 ClampCoord(int64_t(std::floor(ref.y - step * std::sin(fi->angle) + 0.5)))};
+      if (dc.LP(&next)) dc.state.position = next;
+    }
+    uint32_t bk = ColourToValue(dc, *c.bm, dc.state.bkColour);
+    if (rect && (options & ETO_OPAQUE))
+      FillRectDevice(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom), SolidPaint(bk));
+    if (rect && (options & ETO_CLIPPED)) Restrict(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom));
+    DrawTurned(c, *fi, chars, adv, width, ref, align, SolidPaint(ColourToValue(dc, *c.bm, dc.state.textColour)), bk);
+    return TRUE;
   }
-  int baseline;
+  int ox = ref.x;
+  switch (align & TA_CENTER) {
+    case TA_CENTER: ox = ref.x - width / 2; break;
+    case TA_RIGHT: ox = ref.x - width; break;
+  }
+  int dbase;
   switch (align & TA_BASELINE) {
-    case TA_BASELINE: baseline = y; break;
-    case TA_BOTTOM: baseline = y - fi->metrics.tmDescent; break;
-    default: baseline = y + fi->metrics.tmAscent; break;
+    case TA_BASELINE: dbase = ref.y; break;
+    case TA_BOTTOM: dbase = ref.y - fi->metrics.tmDescent; break;
+    default: dbase = ref.y + fi->metrics.tmAscent; break;
   }
   if (align & TA_UPDATECP) {
-    int nx = (align & TA_CENTER) == TA_CENTER ? x : (align & TA_CENTER) == TA_RIGHT ? x - width : x + width;
-    dc.state.position.x = nx;
+    UINT h = align & TA_CENTER;
+    POINT next{h == TA_CENTER ? ref.x : h == TA_RIGHT ? ref.x - width : ref.x + width, ref.y};
+    if (dc.LP(&next)) dc.state.position.x = next.x;
   }
-  int dox = dc.DX(ox), dbase = dc.DY(baseline);
+  int dox = ox;
   uint32_t bk = ColourToValue(dc, *c.bm, dc.state.bkColour);
-  if (rect && (options & ETO_OPAQUE)) FillRectDevice(c, RECT{dc.DX(rect->left), dc.DY(rect->top), dc.DX(rect->right), dc.DY(rect->bottom)}, SolidPaint(bk));
-  if (rect && (options & ETO_CLIPPED))
-    Restrict(c, RECT{dc.DX(rect->left), dc.DY(rect->top), dc.DX(rect->right), dc.DY(rect->bottom)});
+  if (rect && (options & ETO_OPAQUE))
+    FillRectDevice(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom), SolidPaint(bk));
+  if (rect && (options & ETO_CLIPPED)) Restrict(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom));
   if (dc.state.bkMode == OPAQUE)
     FillRectDevice(c, RECT{dox, dbase - fi->metrics.tmAscent, dox + width, dbase + fi->metrics.tmDescent}, SolidPaint(bk));
   Paint ink = SolidPaint(ColourToValue(dc, *c.bm, dc.state.textColour));
   int64_t pen = dox;
-  for (int i = 0; i < length; pen += adv[size_t(i)], ++i) {
+  for (size_t i = 0; i < chars.size(); pen += adv[i], ++i) {
     if (pen < c.bounds.left - 4096 || pen > c.bounds.right + 4096) continue;
-    const Glyph& g = fi->GlyphOf(uint8_t(text[i]));
-    int gx = int(pen) + g.left, gy = dbase - g.top;
-    for (int row = 0; row < g.rows; ++row) {
-      int yy = gy + row;
-      if (yy < c.bounds.top || yy >= c.bounds.bottom) continue;
-      const uint8_t* bits = &g.bits[size_t(row) * g.pitch];
-      int run = -1;
-      for (int col = 0; col <= g.width; ++col) {
-        bool on = col < g.width && (bits[col >> 3] & (0x80 >> (col & 7)));
-        if (on && run < 0) run = col;
-        if (!on && run >= 0) {
-          FillSpan(c, yy, gx + run, gx + col, ink);
-          run = -1;
-        }
-      }
-    }
+    DrawGlyph(c, *chars[i].glyph, int(pen), dbase, ink);
   }
   if (fi->underline)
     FillRectDevice(c, RECT{dox, dbase + fi->underlinePosition, dox + width, dbase + fi->underlinePosition + fi->underlineThickness}, ink);
@@ -117,25 +218,31 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const cha
   return TRUE;
 }
 
-bool MeasureString(HDC hdc, const char* text, int length, SIZE* size) {
+bool MeasureString(HDC hdc, TextRef text, SIZE* size) {
   DeviceContext* dc = FindDC(hdc);
-  if (!dc || !size || length < 0 || (length > 0 && !text)) return false;
+  if (!dc || !size || !ValidText(text)) return false;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return false;
-  int w = 0;
-  for (int a : Advances(*dc, *fi, text, length, nullptr)) w += a;
-  size->cx = w;
+  int64_t w = 0;
+  for (int a : Advances(*dc, *fi, Chars(*fi, text), nullptr, false)) w += a;
+  size->cx = ClampCoord(w);
   size->cy = fi->metrics.tmHeight;
+  if (!dc->state.offsetOnly) {
+    // Measured in logical units.
+    double sx = dc->ScaleX(), sy = dc->ScaleY();
+    if (sx > 0) size->cx = ClampCoord(int64_t(std::floor(size->cx / sx + 0.5)));
+    if (sy > 0) size->cy = ClampCoord(int64_t(std::floor(size->cy / sy + 0.5)));
+  }
   return true;
 }
 
 }  // namespace orv::gdi
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size) {
-  return MeasureString(hdc, text, length, size) ? TRUE : FALSE;
+  return MeasureString(hdc, TextRef{text, nullptr, length}, size) ? TRUE : FALSE;
 }
 BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int length, LPSIZE size) {
-  return MeasureString(hdc, text, length, size) ? TRUE : FALSE;
+  return MeasureString(hdc, TextRef{text, nullptr, length}, size) ? TRUE : FALSE;
 }
 
 BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
@@ -143,17 +250,22 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   if (!dc || length < 0 || (length > 0 && !text)) return FALSE;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
-  std::vector<int> adv = Advances(*dc, *fi, text, length, nullptr);
-  int total = 0, fits = 0;
+  std::vector<int> adv = Advances(*dc, *fi, Chars(*fi, TextRef{text, nullptr, length}), nullptr, false);
+  // Extents are logical units: device pixels under a scaling map.
+  double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX(), sy = dc->state.offsetOnly ? 1.0 : dc->ScaleY();
+  auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(int64_t(std::floor(v / s + 0.5))) : ClampCoord(v); };
+  int64_t total = 0;
+  int fits = 0;
   for (int i = 0; i < length; ++i) {
     total += adv[size_t(i)];
-    if (dx) dx[i] = total;
-    if (total <= maxExtent) fits = i + 1;
+    int at = logical(total, sx);
+    if (dx) dx[i] = at;
+    if (at <= maxExtent) fits = i + 1;
   }
   if (fit) *fit = fits;
   if (size) {
-    size->cx = total;
-    size->cy = fi->metrics.tmHeight;
+    size->cx = logical(total, sx);
+    size->cy = logical(fi->metrics.tmHeight, sy);
   }
   return TRUE;
 }
@@ -185,10 +297,26 @@ int SetTextCharacterExtra(HDC hdc, int extra) {
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
-  return DrawString(hdc, x, y, 0, nullptr, text, length, nullptr);
+  return DrawString(hdc, x, y, 0, nullptr, TextRef{text, nullptr, length}, nullptr);
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
-  if (length > 0x7FFFFFF) return FALSE;
-  return DrawString(hdc, x, y, options, rect, text, int(length), dx);
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
+  return DrawString(hdc, x, y, options, rect, TextRef{text, nullptr, int(length)}, dx);
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
+  return ExtTextOut(hdc, x, y, options, rect, text, length, dx);
+}
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx) {
+  // Glyph indices belong to the face that wrote them, not to the one that
+  // stands in for it here: such text is refused rather than drawn wrong.
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
+  return DrawString(hdc, x, y, options, rect, TextRef{nullptr, text, int(length)}, dx);
+}
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
+  return length >= 0 && ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(length), nullptr);
+}
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, LPSIZE size) {
+  return MeasureString(hdc, TextRef{nullptr, text, length}, size) ? TRUE : FALSE;
 }
