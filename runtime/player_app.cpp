@@ -40,6 +40,7 @@ namespace {
 
 ORVPlayerApp::SaverViewFactory gSaverViewFactory = nullptr;
 ORVPlayerApp::ManagerFactory gManagerFactory = nullptr;
+ORVPlayerApp::PreviewPainter gPreviewPainter = nullptr;
 
 const ORVObjectCode kZero(0, 0, 0);
 
@@ -93,6 +94,8 @@ bool ScreenIsPaletteBased() {
 void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFactory = factory; }
 
 void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory = factory; }
+
+void ORVPlayerApp::SetPreviewPainter(PreviewPainter painter) { gPreviewPainter = painter; }
 
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   AdoptFXManager(new ORVPlayerFXManager, [](ORVFXManager* m) { delete m; });
@@ -529,6 +532,7 @@ void ORVPlayerApp::MakePublicationFile(const ORVExternalResourceIdentifier& iden
 
 void ORVPlayerApp::PaintPreview() {
   if (!saverWindow) return;
+  if (gPreviewPainter && gPreviewPainter(*this, saverWindow)) return;
   // Without a preview picture the window is black.
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(saverWindow, &paint);
