@@ -891,6 +891,10 @@ void ORVDrawContext::CopyMaskTo(ORVDrawContext* target, const ORVRect& source, c
        maskDC, DX(source.left), DY(source.top), source.Width(), source.Height(), rop);
 }
 
+void ORVDrawContext::PlayEnhancedMetaFile(HENHMETAFILE, const ORVRect&) {}
+
+void ORVDrawContext::PlayWindowsMetaFile(HMETAFILE, const ORVRect&) {}
+
 void ORVDrawContext::SetTransparentColour(COLORREF colour) {
   metafileFilterOn = 1;
   transparentColour = colour;

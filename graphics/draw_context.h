@@ -90,6 +90,9 @@ class ORVDrawContext {
                   const ORVRect& objectRect, int32_t offsetX, int32_t offsetY, COLORREF colour, int32_t level);
   void BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t level);
   void CopyMaskTo(ORVDrawContext* target, const ORVRect& source, const ORVRect& targetRect, DWORD rop);
+  // Metafiles into rect, on the main DC and, all drawn white, on the mask.
+  void PlayEnhancedMetaFile(HENHMETAFILE metafile, const ORVRect& rect);
+  void PlayWindowsMetaFile(HMETAFILE metafile, const ORVRect& rect);
   void SetTransparentColour(COLORREF colour);
 
   // Pixel access. rect is in page coordinates and may come back replaced by

@@ -600,3 +600,5 @@ int AddFontResource(LPCSTR file);
 int AddFontResourceEx(LPCSTR file, DWORD flags, void* reserved);
 BOOL RemoveFontResource(LPCSTR file);
 BOOL RemoveFontResourceEx(LPCSTR file, DWORD flags, void* reserved);
+
+#include "platform/gdi/metafile.h"
