@@ -3,18 +3,10 @@
 #include <cstdio>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/mul_div.h"
 #include "platform/user/user.h"
 
 namespace orv::install {
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long p = static_cast<long long>(a) * b;
-  bool negative = (p < 0) != (c < 0);
-  long long num = p < 0 ? -p : p, den = c < 0 ? -static_cast<long long>(c) : c;
-  long long r = (num + den / 2) / den;  // halves round away from zero
-  return static_cast<int>(negative ? -r : r);
-}
 
 ORVProgressDialog::~ORVProgressDialog() {
   if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);

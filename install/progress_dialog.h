@@ -27,7 +27,4 @@ class ORVProgressDialog : public ORVSetupDialog {
   void DrawBar();
 };
 
-// (a * b) / c rounded, as the platform's MulDiv; -1 when c is 0.
-int MulDiv(int a, int b, int c);
-
 }  // namespace orv::install

@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -27,6 +28,34 @@ unsigned long long MemAvailable() {
   return kb * 1024ull;
 }
 
+// ORV_MEMORY_AVAILABLE as a byte count; false when unset or not a number.
+bool AvailableFromSetting(unsigned long long* bytes) {
+  const char* v = std::getenv("ORV_MEMORY_AVAILABLE");
+  if (!v || !*v) return false;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(v, &end, 10);
+  if (*end != '\0' || *v == '-') return false;
+  *bytes = n;
+  return true;
+}
+
+bool IsHeadless() {
+  const char* kind = std::getenv("ORV_BACKEND");
+  return kind && std::strcmp(kind, "headless") == 0;
+}
+
+void Fill(LPMEMORYSTATUS status, unsigned long long total, unsigned long long avail, unsigned long long totalSwap,
+          unsigned long long freeSwap) {
+  if (total < avail) total = avail;
+  status->dwTotalPhys = Saturate(total);
+  status->dwAvailPhys = Saturate(avail);
+  status->dwTotalPageFile = Saturate(total + totalSwap);
+  status->dwAvailPageFile = Saturate(avail + freeSwap);
+  status->dwTotalVirtual = 0x7FFE0000u;
+  status->dwAvailVirtual = 0x7FFE0000u;
+  status->dwMemoryLoad = total ? static_cast<DWORD>(100 - (avail * 100) / total) : 0;
+}
+
 }  // namespace
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status) {
@@ -41,19 +70,24 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status) {
   }
   std::memset(status, 0, sizeof *status);
   status->dwLength = sizeof(MEMORYSTATUS);
+  // Headless runs and tests must not depend on this machine's free memory.
+  unsigned long long chosen;
+  bool headless = IsHeadless();
+  if (AvailableFromSetting(&chosen)) {
+    Fill(status, headless ? 64ull << 20 : 0, chosen, 0, 0);
+    return;
+  }
+  if (headless) {
+    Fill(status, 64ull << 20, 48ull << 20, 0, 0);
+    return;
+  }
   struct sysinfo si;
   if (sysinfo(&si) != 0) return;
   unsigned long long unit = si.mem_unit ? si.mem_unit : 1;
   unsigned long long total = si.totalram * unit;
   unsigned long long avail = MemAvailable();
   if (avail == 0) avail = (si.freeram + si.bufferram) * unit;
-  status->dwTotalPhys = Saturate(total);
-  status->dwAvailPhys = Saturate(avail);
-  status->dwTotalPageFile = Saturate(total + si.totalswap * unit);
-  status->dwAvailPageFile = Saturate(avail + si.freeswap * unit);
-  status->dwTotalVirtual = 0x7FFE0000u;
-  status->dwAvailVirtual = 0x7FFE0000u;
-  status->dwMemoryLoad = total && avail <= total ? static_cast<DWORD>(100 - (avail * 100) / total) : 0;
+  Fill(status, total, avail, si.totalswap * unit, si.freeswap * unit);
 }
 
 BOOL GetVersionEx(LPOSVERSIONINFO info) {

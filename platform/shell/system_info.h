@@ -17,6 +17,8 @@ struct MEMORYSTATUS {
 };
 typedef MEMORYSTATUS* LPMEMORYSTATUS;
 
+// Where the figures come from (ORV_MEMORY_AVAILABLE, the headless backend's
+// fixed figures): platform/kernel/global_memory.h.
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
 #define VER_PLATFORM_WIN32s 0

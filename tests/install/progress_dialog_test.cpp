@@ -13,13 +13,6 @@
 namespace orv::install::test {
 namespace {
 
-TEST(ProgressDialog, MulDivRoundsLikeThePlatform) {
-  struct Case {
-    int a, b, c, expected;
-  } cases[] = {{360, 50, 100, 180}, {7, 1, 2, 4}, {-7, 1, 2, -4}, {10, 3, 4, 8}, {5, 5, 0, -1}, {1 << 30, 4, 8, 1 << 29}};
-  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
-}
-
 TEST(ProgressDialog, LinesAndBar) {
   RegisterSetupDialogs();
   ORVProgressDialog dialog(GetModuleHandle(nullptr), nullptr, "Unpacking Publication");
