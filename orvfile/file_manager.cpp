@@ -1,5 +1,6 @@
 #include "orvfile/file_manager.h"
 
+#include "orvfile/image_file.h"
 #include "orvfile/resource_identifier.h"
 #include "orvfile/win32_file.h"
 #include "platform/shell/paths.h"
@@ -52,6 +53,8 @@ int32_t ORVFileManager::ResolvePath(const ORVExternalResourceIdentifier& id, KZS
 KZFile* ORVFileManager::OpenFile(const ORVExternalResourceIdentifier& id) {
   KZString path;
   if (!ResolvePath(id, path)) return nullptr;
+  // Raster images are read as the packed DIB decoded from the file.
+  if (id.resourceType == 2) return new KZImageFile(path);
   return new KZWin32File(path);
 }
 

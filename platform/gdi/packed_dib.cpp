@@ -53,17 +53,11 @@ HGLOBAL NewBlock(const BITMAPINFOHEADER& source, const RGBQUAD* colours, size_t 
 
 }  // namespace
 
-HGLOBAL NewPackedDib(int32_t width, int32_t height, int32_t bitCount, const RGBQUAD* colours, size_t count,
+HGLOBAL NewPackedDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, size_t count,
                      const uint32_t* bitFields) {
-  BITMAPINFOHEADER h = {};
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  if (bitCount < 0 || bitCount > 32) return nullptr;
-  h.biBitCount = WORD(bitCount);
   PackedDibLayout layout;
   uint8_t* pixels;
-  HGLOBAL block = NewBlock(h, colours, count, bitFields, &layout, &pixels);
+  HGLOBAL block = NewBlock(header, colours, count, bitFields, &layout, &pixels);
   GlobalUnlock(block);
   return block;
 }

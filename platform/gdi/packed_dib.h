@@ -36,11 +36,12 @@ struct PackedDibLayout {
 bool MeasurePackedDib(int64_t width, int64_t height, int64_t bitCount, bool bitFields, PackedDibLayout* layout);
 
 // A new zeroed packed DIB in a GMEM_MOVEABLE | GMEM_DDESHARE block: the
-// header of a bottom-up picture (biSize 40, biClrUsed 0, biCompression 0 or
-// BI_BITFIELDS), then `colours` (count entries at most, beyond 2^bits
-// dropped, the rest of the table zero; or the three masks for bit fields),
-// then zeroed rows. Null on a bad layout or a failed allocation.
-HGLOBAL NewPackedDib(int32_t width, int32_t height, int32_t bitCount, const RGBQUAD* colours, size_t count,
+// header (made bottom-up: a positive height, biSize 40, biSizeImage 0,
+// biClrUsed 0, biCompression 0, or BI_BITFIELDS with `bitFields`), then
+// `colours` (count entries at most, beyond 2^bits dropped, the rest of the
+// table zero; or the three masks), then zeroed rows. Null on a bad layout
+// or a failed allocation.
+HGLOBAL NewPackedDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, size_t count,
                      const uint32_t* bitFields = nullptr);
 
 // The header of a packed block in hand, with the rest of its layout
