@@ -6,6 +6,10 @@
 #include "platform/types.h"
 
 typedef INT* LPINT;
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef float FLOAT;
 
 // ---- structures ----------------------------------------------------------
 
@@ -105,6 +109,17 @@ struct LOGBRUSH {
   COLORREF lbColor;
   UINT_PTR lbHatch;
 };
+
+// A world transform: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
+struct XFORM {
+  FLOAT eM11;
+  FLOAT eM12;
+  FLOAT eM21;
+  FLOAT eM22;
+  FLOAT eDx;
+  FLOAT eDy;
+};
+typedef XFORM* LPXFORM;
 
 #define LF_FACESIZE 32
 struct LOGFONTA {
@@ -267,8 +282,32 @@ typedef FONTENUMPROCA FONTENUMPROC;
 #define ALTERNATE 1
 #define WINDING 2
 
-// Map modes (only MM_TEXT: one logical unit is one pixel).
+// Map modes.
 #define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+// Graphics modes and world-transform changes.
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
+// Arc directions.
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+
+// PolyDraw point types.
+#define PT_CLOSEFIGURE 0x01
+#define PT_LINETO 0x02
+#define PT_BEZIERTO 0x04
+#define PT_MOVETO 0x06
 
 // Pen styles.
 #define PS_SOLID 0
@@ -278,7 +317,20 @@ typedef FONTENUMPROCA FONTENUMPROC;
 #define PS_DASHDOTDOT 4
 #define PS_NULL 5
 #define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
 #define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
 
 // Brush styles and hatches.
 #define BS_SOLID 0
@@ -356,11 +408,17 @@ typedef FONTENUMPROCA FONTENUMPROC;
 #define TA_TOP 0
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+#define TA_RTLREADING 256
+#define TA_MASK (TA_BASELINE | TA_CENTER | TA_UPDATECP | TA_RTLREADING)
 #define GDI_ERROR 0xFFFFFFFF
 
 // ExtTextOut options.
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
+#define ETO_GLYPH_INDEX 0x0010
+#define ETO_RTLREADING 0x0080
+#define ETO_IGNORELANGUAGE 0x1000
+#define ETO_PDY 0x2000
 
 // DrawText formats.
 #define DT_TOP 0x00000000
@@ -487,6 +545,24 @@ BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL GetWindowOrgEx(HDC dc, LPPOINT origin);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous);
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT previous);
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE previous);
+BOOL GetViewportExtEx(HDC dc, LPSIZE extent);
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous);
+BOOL GetWindowExtEx(HDC dc, LPSIZE extent);
+BOOL ScaleViewportExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE previous);
+BOOL ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, LPSIZE previous);
+int SetGraphicsMode(HDC dc, int mode);
+int GetGraphicsMode(HDC dc);
+BOOL SetWorldTransform(HDC dc, const XFORM* xform);
+BOOL GetWorldTransform(HDC dc, LPXFORM xform);
+BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+// out = first then second.
+BOOL CombineTransform(LPXFORM out, const XFORM* first, const XFORM* second);
+int SetArcDirection(HDC dc, int direction);
+int GetArcDirection(HDC dc);
+BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* previous);
+BOOL GetMiterLimit(HDC dc, FLOAT* limit);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 BOOL DPtoLP(HDC dc, LPPOINT points, int count);
@@ -494,6 +570,7 @@ BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 // Pens and brushes.
 HPEN CreatePen(int style, int width, COLORREF colour);
 HPEN CreatePenIndirect(const LOGPEN* pen);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
@@ -512,6 +589,28 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
 BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
+BOOL PolylineTo(HDC dc, const POINT* points, DWORD count);
+BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* types, int count);
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL ArcTo(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT startAngle, FLOAT sweepAngle);
+
+// Paths: between BeginPath and EndPath the drawing calls add to the DC's
+// path instead of drawing.
+BOOL BeginPath(HDC dc);
+BOOL EndPath(HDC dc);
+BOOL AbortPath(HDC dc);
+BOOL CloseFigure(HDC dc);
+BOOL StrokePath(HDC dc);
+BOOL FillPath(HDC dc);
+BOOL StrokeAndFillPath(HDC dc);
+BOOL SelectClipPath(HDC dc, int mode);
+BOOL FlattenPath(HDC dc);
+BOOL WidenPath(HDC dc);
+HRGN PathToRegion(HDC dc);
 #define FLOODFILLBORDER 0
 #define FLOODFILLSURFACE 1
 BOOL FloodFill(HDC dc, int x, int y, COLORREF colour);
@@ -594,6 +693,13 @@ int SetTextCharacterExtra(HDC dc, int extra);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                 const INT* dx);
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                 const INT* dx);
+// UTF-16 text; with ETO_PDY, dx holds an x and a y advance per character.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
+                 const INT* dx);
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, LPSIZE size);
 int DrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 int EnumFontFamiliesEx(HDC dc, LPLOGFONT font, FONTENUMPROC proc, LPARAM param, DWORD flags);
 int AddFontResource(LPCSTR file);

@@ -332,3 +332,5 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+HPEN ExtCreatePen(DWORD, DWORD, const LOGBRUSH*, DWORD, const DWORD*) { return nullptr; }

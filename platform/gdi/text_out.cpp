@@ -192,3 +192,12 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   if (length > 0x7FFFFFF) return FALSE;
   return DrawString(hdc, x, y, options, rect, text, int(length), dx);
 }
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
+  return ExtTextOut(hdc, x, y, options, rect, text, length, dx);
+}
+BOOL ExtTextOutW(HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*) { return FALSE; }
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
+  return length >= 0 && ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(length), nullptr);
+}
+BOOL GetTextExtentPoint32W(HDC, LPCWSTR, int, LPSIZE) { return FALSE; }

@@ -1,0 +1,145 @@
+// The inside of metafile playback: the state of one play or enumeration, the
+// bounded reads every record goes through, and the record interpreters.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace orv::gdi {
+
+// A record's bytes. Reads past the end answer 0 and clear ok, so a record
+// checks its fields once after reading them.
+class RecordBytes {
+ public:
+  RecordBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return data_; }
+  // n bytes at offset lie inside the record (no wrap).
+  bool Has(size_t offset, size_t n) const { return offset <= size_ && n <= size_ - offset; }
+  uint16_t U16(size_t offset) { return uint16_t(Read(offset, 2)); }
+  int16_t I16(size_t offset) { return int16_t(Read(offset, 2)); }
+  uint32_t U32(size_t offset) { return uint32_t(Read(offset, 4)); }
+  int32_t I32(size_t offset) { return int32_t(Read(offset, 4)); }
+  float F32(size_t offset) {
+    uint32_t v = U32(offset);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
+  bool ok = true;
+
+ private:
+  uint64_t Read(size_t offset, size_t n) {
+    if (!Has(offset, n)) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= uint64_t(data_[offset + i]) << (8 * i);
+    return v;
+  }
+  const uint8_t* data_;
+  size_t size_;
+};
+
+// A packed DIB taken out of a record, checked and copied to aligned memory:
+// header (40 bytes), masks or colour table, then the pixels.
+struct EmbeddedDib {
+  std::vector<uint32_t> storage;
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(storage.data()); }
+  const void* Bits() const { return reinterpret_cast<const uint8_t*>(storage.data()) + bitsOffset; }
+  size_t bitsOffset = 0;
+  int width = 0;
+  int height = 0;  // as the header says: negative for top-down rows
+};
+
+// Reads the DIB whose header (with colours) lies at [infoOffset,
+// infoOffset + infoSize) and whose pixels at [bitsOffset, bitsOffset +
+// bitsSize) of the record. False when anything lies: a header size other
+// than 12 or 40 and up, a depth or compression the layer does not draw,
+// more colours than the depth holds, or less data than the sizes need.
+bool ReadEmbeddedDib(RecordBytes& record, size_t infoOffset, size_t infoSize, size_t bitsOffset, size_t bitsSize,
+                     UINT usage, EmbeddedDib* out);
+// A packed DIB (header, colours, pixels in one run) of `size` bytes at offset.
+bool ReadPackedDib(RecordBytes& record, size_t offset, size_t size, UINT usage, EmbeddedDib* out);
+// A pattern brush from a DIB; null when the bitmap cannot be made.
+HBRUSH CreateDibBrush(const EmbeddedDib& dib, UINT usage);
+// StretchDIBits with the source rectangle as records give it: y counted
+// from the bottom row of a bottom-up picture.
+void DrawEmbeddedDib(HDC dc, const EmbeddedDib& dib, int x, int y, int width, int height, int sx, int sy,
+                     int sourceWidth, int sourceHeight, UINT usage, DWORD rop);
+
+// A 2-D affine transform in doubles; the same layout as XFORM.
+struct Affine {
+  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+  static Affine From(const XFORM& x) { return Affine{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
+  XFORM ToXform() const {
+    return XFORM{FLOAT(m11), FLOAT(m12), FLOAT(m21), FLOAT(m22), FLOAT(dx), FLOAT(dy)};
+  }
+  // This first, then `after`.
+  Affine Then(const Affine& after) const {
+    return Affine{m11 * after.m11 + m12 * after.m21, m11 * after.m12 + m12 * after.m22,
+                  m21 * after.m11 + m22 * after.m21, m21 * after.m12 + m22 * after.m22,
+                  dx * after.m11 + dy * after.m21 + after.dx, dx * after.m12 + dy * after.m22 + after.dy};
+  }
+  void Apply(double x, double y, double* ox, double* oy) const {
+    *ox = x * m11 + y * m21 + dx;
+    *oy = x * m12 + y * m22 + dy;
+  }
+  bool Finite() const;
+};
+
+// The page mapping an enhanced metafile sets up, kept by the player and
+// folded into the DC's world transform together with the playback mapping.
+struct EmfMapping {
+  int mapMode = MM_TEXT;
+  POINT windowOrg{0, 0}, viewportOrg{0, 0};
+  SIZE windowExt{1, 1}, viewportExt{1, 1};
+  Affine world;
+};
+
+// One play or enumeration of a metafile. The HANDLETABLE handed to
+// callbacks is `objects`, so a record played through it finds its
+// playback again.
+struct MetaPlayback {
+  HDC dc = nullptr;
+  bool enhanced = false;
+  std::vector<HGDIOBJ> objects;
+  HGDIOBJ savedPen = nullptr, savedBrush = nullptr, savedFont = nullptr;
+  HPALETTE savedPalette = nullptr;
+  int depth = 0;  // levels saved since playing began and not yet restored
+  // Enhanced metafiles only.
+  ENHMETAHEADER header{};
+  Affine playback;  // reference device to the DC's device coordinates
+  EmfMapping mapping;
+  std::vector<EmfMapping> savedMappings;
+  HRGN startClip = nullptr;  // the DC's clip when playing began (null: none)
+
+  HANDLETABLE* Table() { return reinterpret_cast<HANDLETABLE*>(objects.data()); }
+  // Puts a new object in slot `index`, deleting what was there.
+  void Store(size_t index, HGDIOBJ object);
+  // The lowest free slot (Windows metafiles), or objects.size() when full.
+  size_t FreeSlot() const;
+  HGDIOBJ Object(size_t index) const { return index < objects.size() ? objects[index] : nullptr; }
+};
+
+// Opens and closes a playback on the DC: remembers and afterwards selects
+// back the DC's objects, deletes what the metafile made, and leaves the
+// DC's save level as it was.
+void BeginPlayback(MetaPlayback& playback, HDC dc, size_t objectCount);
+void EndPlayback(MetaPlayback& playback);
+// The playback whose table this is, among those running on this thread.
+MetaPlayback* FindPlayback(const HANDLETABLE* table);
+
+// Records, checked against their own size; false when skipped.
+bool PlayWmfRecord(MetaPlayback& playback, RecordBytes record);
+bool PlayEmfRecord(MetaPlayback& playback, RecordBytes record);
+// Sets up the DC for an enhanced metafile whose frame goes onto rect
+// (logical units of the DC).
+void BeginEmfMapping(MetaPlayback& playback, const RECT& rect);
+void ApplyEmfMapping(MetaPlayback& playback);
+
+}  // namespace orv::gdi
