@@ -41,8 +41,9 @@ class ORVInternalImageReader {
   uint32_t GetSubChunkCount() const { return subChunkCount; }
   int32_t GetResource() const { return resource; }
 
-  // Pictures wider or higher than this are refused.
-  static constexpr int32_t kMaxSide = 16384;
+  // Frame images larger than this are refused: a lying header must not
+  // make the player allocate without bound.
+  static constexpr uint64_t kMaxFrameBytes = uint64_t(32) << 20;
 
  private:
   bool LoadIndex(uint32_t offset, uint32_t length);
