@@ -451,6 +451,16 @@ void ORVCompiledFile::OpenFolder(const void* id, uint32_t idLength, int32_t crea
 }
 
 void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData) {
+  top = MakeTopFolder(id, idLength, inMemory, indexData);
+}
+
+KZFileFolderRead* ORVCompiledFile::OpenDetachedFolder(const void* id, uint32_t idLength) {
+  // Never windowed: the kept windows are only dropped while no folder is open.
+  return MakeTopFolder(id, idLength, 0, 1);
+}
+
+KZFileFolderRead* ORVCompiledFile::MakeTopFolder(const void* id, uint32_t idLength, int32_t inMemory,
+                                                 int32_t indexData) {
   if (!isOpen || idLength < 4 || !id) throw ORVFileFolderNotFoundException();
   const uint8_t* idBytes = static_cast<const uint8_t*>(id);
   uint32_t index = KZByteReader(idBytes, 4).U32();
@@ -478,7 +488,7 @@ void ORVCompiledFile::OpenTopFolder(const void* id, uint32_t idLength, int32_t i
   KZAutoPtr<KZFileFolderRead> folder(new KZFileFolderRead(folderStream, l));
   folder->SetPlaces(&places, contentStart);
   if (indexData) folder->IndexData(0);
-  top = folder.Release();
+  return folder.Release();
 }
 
 KZFileStream* ORVCompiledFile::WindowOver(KZFileStream& at, uint64_t contentStart, uint32_t length) {

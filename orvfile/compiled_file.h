@@ -139,6 +139,12 @@ class ORVCompiledFile : public ORVFile {
   void GetDataSize(uint32_t& size) override;
   int32_t SeekData(int32_t offset, int32_t mode) override;
 
+  // A top-level folder of its own, owned by the caller and not pushed on
+  // the stack of open folders, so it reads beside whatever record readers
+  // have open; its data entry is indexed. Throws
+  // ORVFileFolderNotFoundException as OpenFolder does.
+  KZFileFolderRead* OpenDetachedFolder(const void* id, uint32_t idLength);
+
   // Open folders on the stack, 0 when none.
   int32_t Depth() const;
   uint32_t GetSlotCount() const { return slotCount; }
@@ -147,6 +153,7 @@ class ORVCompiledFile : public ORVFile {
 
  private:
   void OpenTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData);
+  KZFileFolderRead* MakeTopFolder(const void* id, uint32_t idLength, int32_t inMemory, int32_t indexData);
   // A reader over the window of the top-level folder whose content is
   // `length` bytes from `contentStart` (where `at` stands); the window is
   // kept for the next open of that folder.

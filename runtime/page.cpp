@@ -4,6 +4,7 @@
 
 #include "orvfile/compiled_file.h"
 #include "orvfile/record_reader.h"
+#include "orvfile/resource_manager.h"
 #include "runtime/app.h"
 #include "runtime/chapter.h"
 #include "runtime/object_action.h"
@@ -157,7 +158,12 @@ ORVFX* ORVPage::CreateOutTransition(ORVDrawingSurface* surface, ORVView* view) {
 void ORVPage::PreloadNextPage() {
   ORVPublication* publication = FindPublication();
   ORVPage* next = nullptr;
-  if (publication && publication->NextPage(code, &next) && next) next->RegisterResourceUse(2);
+  ORVResourceManager* resources = gORVApp ? gORVApp->GetResourceManager() : nullptr;
+  if (publication && publication->NextPage(code, &next) && next) {
+    next->RegisterResourceUse(2);
+    if (resources) resources->AddLinkedPage(code, next->code);
+  }
+  if (resources) resources->RebuildPreloadQueue();
 }
 
 void ORVPage::RegisterResourceUse(int32_t depth) {

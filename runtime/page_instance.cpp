@@ -1,5 +1,6 @@
 #include "runtime/page_instance.h"
 
+#include "orvfile/resource_manager.h"
 #include "runtime/app.h"
 #include "runtime/object.h"
 #include "runtime/object_action.h"
@@ -49,6 +50,8 @@ void ORVPageInstance::ForEachObject(const std::function<bool(const ORVObjectCode
 }
 
 void ORVPageInstance::Enter(ORVView* v) {
+  ORVResourceManager* resources = gORVApp ? gORVApp->GetResourceManager() : nullptr;
+  if (resources) resources->AddActivePage(GetPageCode());
   view = v;
   if (view) view->InvalidateAll();
   {
@@ -72,6 +75,10 @@ void ORVPageInstance::Enter(ORVView* v) {
 }
 
 void ORVPageInstance::Leave(ORVView*) {
+  if (ORVResourceManager* resources = gORVApp ? gORVApp->GetResourceManager() : nullptr) {
+    resources->RemoveActivePage(GetPageCode());
+    resources->ClearPreloadQueue();
+  }
   {
     ORVContainerIterator it(this);
     if (it.Acquire())

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "library/exception.h"
+#include "orvfile/resource_manager.h"
+#include "orvfile/resource_services.h"
 #include "platform/mm/mm.h"
 #include "platform/user/user.h"
 #include "runtime/event_condition.h"
@@ -22,9 +24,28 @@ constexpr int32_t kMaxBroadcastDepth = 16;
 
 const ORVObjectCode kZero(0, 0, 0);
 
+// What the resource manager below the application asks of it, answered by
+// the application of the moment.
+class ApplicationResourceServices : public ORVResourceServices {
+ public:
+  uint32_t GetLastTickTime() override { return gORVApp ? gORVApp->GetLastTickTime() : 0; }
+  int32_t PromptMissingFile(const char* path, int32_t flag1, int32_t flag2) override {
+    return gORVApp ? gORVApp->PromptMissingFile(path, flag1, flag2) : 1;
+  }
+  void ReportFileError(int32_t code) override {
+    if (gORVApp) gORVApp->ReportFileError(code);
+  }
+  ORVFileManager* GetFileManager() override { return gORVApp ? gORVApp->GetFileManager() : nullptr; }
+};
+
+ApplicationResourceServices gApplicationResourceServices;
+
 }  // namespace
 
-ORVPlayer::ORVPlayer() : ORVActionReceiver(0, 1) { gORVApp = this; }
+ORVPlayer::ORVPlayer() : ORVActionReceiver(0, 1) {
+  gORVApp = this;
+  ORVResourceServices::Install(&gApplicationResourceServices);
+}
 
 ORVPlayer::~ORVPlayer() {
   DeleteViews();
@@ -53,6 +74,10 @@ static void Replace(ORVOwned<T>& slot, T* object, void (*deleter)(T*)) {
 
 void ORVPlayer::AdoptResourceManager(ORVResourceManager* m, void (*deleter)(ORVResourceManager*)) {
   Replace(resourceManager, m, deleter);
+}
+
+void ORVPlayer::MakeResourceManager() {
+  AdoptResourceManager(new ORVResourceManager, [](ORVResourceManager* m) { delete m; });
 }
 
 void ORVPlayer::AdoptSoundManager(ORVSoundManager* m, void (*deleter)(ORVSoundManager*),

@@ -150,6 +150,8 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   // that makes them, with the means to delete them; the player owns them
   // from then on. A receiver given here answers the manager's reserved code.
   void AdoptResourceManager(ORVResourceManager* m, void (*deleter)(ORVResourceManager*));
+  // A new resource manager of the show's own, replacing any.
+  void MakeResourceManager();
   void AdoptSoundManager(ORVSoundManager* m, void (*deleter)(ORVSoundManager*), ORVActionReceiver* receiver);
   void AdoptFXManager(ORVFXManager* m, void (*deleter)(ORVFXManager*));
   void AdoptPageManager(ORVPageManager* m, void (*deleter)(ORVPageManager*));

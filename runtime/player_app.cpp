@@ -18,6 +18,7 @@
 #include "orvfile/file_manager.h"
 #include "orvfile/publication_file.h"
 #include "orvfile/resource_identifier.h"
+#include "orvfile/resource_manager.h"
 #include "platform/crt/fatal_signal.h"
 #include "platform/crt/new_handler.h"
 #include "platform/gdi/gdi.h"
@@ -398,6 +399,11 @@ bool ORVPlayerApp::MessageLoopPass() {
     if (auto* pages = dynamic_cast<ORVPlayerPageManager*>(GetPageManager())) pages->Purge();
     std::vector<ORVViewLink*> views = runViews;
     for (ORVViewLink* view : views) view->PreloadNextPage();
+    if (ORVResourceManager* resources = GetResourceManager()) {
+      resources->UpdateBudget();
+      // A resource was loaded: look for more idle work before waiting.
+      if (resources->PreloadStep()) return true;
+    }
   }
   MSG msg{};
   GetMessage(&msg, nullptr, 0, 0);
@@ -427,6 +433,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     hasMmx = 0;
     SetCursorTo(IDC_WAIT);
     directColour = ScreenIsPaletteBased() ? 0 : 1;
+    MakeResourceManager();
     if (gManagerFactory) gManagerFactory(*this, StartupStep::kResources);
 
     ORVExternalResourceIdentifier identifier;
