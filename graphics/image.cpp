@@ -7,6 +7,8 @@
 #include "graphics/draw_context.h"
 #include "graphics/internal_image_reader.h"
 #include "graphics/palette.h"
+#include "orvfile/image_file.h"
+#include "orvfile/resource_file.h"
 #include "orvfile/resource_manager.h"
 #include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/packed_dib.h"
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr int32_t kPaletteIndexKey = 0x1000000;
-constexpr int32_t kBitmapResourceType = 2;
 
 ORVResourceManager* Manager() { return gORVApp ? gORVApp->GetResourceManager() : nullptr; }
 
@@ -199,6 +200,13 @@ void ORVDIBResourceImage::Drop() {
   mask.reset();
 }
 
+int32_t ORVDIBResourceImage::FileKey() {
+  ORVResourceManager* manager = Manager();
+  auto* external = dynamic_cast<ORVExternalResourceFile*>(manager ? manager->GetResourceFile(resource) : nullptr);
+  auto* image = dynamic_cast<KZImageFile*>(external ? external->GetFile() : nullptr);
+  return image ? image->GetTransparentKey() : -1;
+}
+
 BOOL ORVDIBResourceImage::Acquire() {
   if (useCount == 0) {
     Drop();
@@ -209,7 +217,7 @@ BOOL ORVDIBResourceImage::Acquire() {
     uint32_t length = 0;
     manager->GetResourceData(resource, data, length);
     const BITMAPINFO* header =
-        manager->GetResourceType(resource) == kBitmapResourceType ? orv::graphics::CheckedPackedDib(data, length)
+        manager->GetResourceType(resource) == orv::restype::kImage ? orv::graphics::CheckedPackedDib(data, length)
                                                                   : nullptr;
     if (!header) {
       manager->UnlockResource(resource);

@@ -96,6 +96,8 @@ class ORVDIBResourceImage : public ORVDIBImage {
 
  private:
   void Drop();
+  // The key the resource's picture file carries, -1 for none.
+  int32_t FileKey();
 
   int32_t resource;
   int32_t fileKey = -1;

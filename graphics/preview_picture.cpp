@@ -8,6 +8,7 @@
 #include "graphics/palette.h"
 #include "orvfile/resource_identifier.h"
 #include "orvfile/resource_manager.h"
+#include "platform/user/user.h"
 #include "runtime/player_app.h"
 
 namespace {

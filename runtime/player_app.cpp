@@ -525,6 +525,7 @@ void ORVPlayerApp::PreparePreview() {
   _set_se_translator(TranslateSEException);
   hasMmx = 0;
   directColour = ScreenIsPaletteBased() ? 0 : 1;
+  MakeResourceManager();
   if (gManagerFactory) gManagerFactory(*this, StartupStep::kResources);
   ORVExternalResourceIdentifier identifier;
   LocatePublication(identifier);

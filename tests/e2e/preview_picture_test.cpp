@@ -9,6 +9,7 @@
 #include "tests/support/player_copy.h"
 #include "tools/document_records.h"
 #include "tools/picture_records.h"
+#include "tools/resource_records.h"
 
 namespace fs = std::filesystem;
 namespace w = orv::writer;
@@ -71,7 +72,9 @@ TEST(PreviewPicture, PaintsInternalPictureOneOverTheWindow) {
 }
 
 TEST(PreviewPicture, StaysBlackWithoutAReadablePicture) {
-  w::Bytes damaged = w::EncodeInternalImage(w::SingleFrameImage(QuadrantPicture(), false), {.headerLength = 47});
+  w::InternalImageFaults faults;
+  faults.headerLength = 47;
+  w::Bytes damaged = w::EncodeInternalImage(w::SingleFrameImage(QuadrantPicture(), false), faults);
   struct Case {
     const char* name;
     const w::Bytes* preview;
