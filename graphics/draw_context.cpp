@@ -891,9 +891,159 @@ void ORVDrawContext::CopyMaskTo(ORVDrawContext* target, const ORVRect& source, c
        maskDC, DX(source.left), DY(source.top), source.Width(), source.Height(), rop);
 }
 
-void ORVDrawContext::PlayEnhancedMetaFile(HENHMETAFILE, const ORVRect&) {}
+// ---- metafiles -----------------------------------------------------------------
 
-void ORVDrawContext::PlayWindowsMetaFile(HMETAFILE, const ORVRect&) {}
+void ORVDrawContext::SaveBothDCs() {
+  if (mainDC) SaveDC(mainDC);
+  if (maskDC) SaveDC(maskDC);
+}
+
+void ORVDrawContext::RestoreBothDCs() {
+  if (mainDC && !RestoreDC(mainDC, -1)) ReportSystemError(orv::syserr::kRestoreDC);
+  if (maskDC && !RestoreDC(maskDC, -1)) ReportSystemError(orv::syserr::kRestoreDC);
+}
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Record fields of a copy, read and written byte-wise: Windows-metafile
+// records sit on 2-byte boundaries only.
+uint32_t Field32(const uint8_t* record, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, record + at, 4);
+  return v;
+}
+void SetField32(uint8_t* record, size_t at, uint32_t v) { std::memcpy(record + at, &v, 4); }
+void SetField16(uint8_t* record, size_t at, uint16_t v) { std::memcpy(record + at, &v, 2); }
+
+}  // namespace
+
+int CALLBACK ORVDrawContext::EnhancedRecordProc(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
+                                                LPARAM data) {
+  const ORVDrawContext* c = reinterpret_cast<const ORVDrawContext*>(data);
+  DWORD type = record->iType;
+  size_t size = record->nSize;
+  // Sizes of the edited records, their fields included.
+  size_t needed = type == EMR_SETBKCOLOR           ? sizeof(EMRSETBKCOLOR)
+                  : type == EMR_SELECTOBJECT       ? sizeof(EMRSELECTOBJECT)
+                  : type == EMR_CREATEPEN          ? sizeof(EMRCREATEPEN)
+                  : type == EMR_CREATEBRUSHINDIRECT ? sizeof(EMRCREATEBRUSHINDIRECT)
+                  : type == EMR_EXTCREATEPEN       ? 44
+                                                   : 0;
+  if (needed == 0 || size < needed) {
+    PlayEnhMetaFileRecord(dc, table, record, UINT(handles));
+    return 1;
+  }
+  // The copy is the record's own bytes, already checked against the metafile.
+  std::vector<uint32_t> copy((size + 3) / 4);
+  std::memcpy(copy.data(), record, size);
+  uint8_t* r = reinterpret_cast<uint8_t*>(copy.data());
+  bool filter = c->metafileFilterOn != 0, mask = c->intoMask != 0;
+  switch (type) {
+    case EMR_SETBKCOLOR:
+      if (mask) SetField32(r, 8, kWhite);
+      break;
+    case EMR_SELECTOBJECT: {
+      uint32_t index = Field32(r, 8);
+      if (mask && (index & ENHMETA_STOCK_OBJECT)) {
+        uint32_t stock = index & ~uint32_t(ENHMETA_STOCK_OBJECT);
+        if (stock <= BLACK_BRUSH) SetField32(r, 8, ENHMETA_STOCK_OBJECT | WHITE_BRUSH);
+        else if (stock == WHITE_PEN || stock == BLACK_PEN) SetField32(r, 8, ENHMETA_STOCK_OBJECT | WHITE_PEN);
+      }
+      break;
+    }
+    case EMR_CREATEPEN:  // style at 12, colour at 24
+    case EMR_EXTCREATEPEN:  // style at 28, colour at 40
+    case EMR_CREATEBRUSHINDIRECT: {  // style at 12, colour at 16
+      size_t styleAt = type == EMR_EXTCREATEPEN ? 28 : 12;
+      size_t colourAt = type == EMR_CREATEPEN ? 24 : type == EMR_EXTCREATEPEN ? 40 : 16;
+      if (filter && Field32(r, colourAt) == c->transparentColour) {
+        if (type == EMR_CREATEBRUSHINDIRECT) SetField32(r, styleAt, BS_NULL);
+        else SetField32(r, styleAt, (Field32(r, styleAt) & ~uint32_t(PS_STYLE_MASK)) | PS_NULL);
+      }
+      if (mask) SetField32(r, colourAt, kWhite);
+      break;
+    }
+  }
+  PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(r), UINT(handles));
+  return 1;
+}
+
+void ORVDrawContext::PlayEnhancedMetaFile(HENHMETAFILE metafile, const ORVRect& rect) {
+  RECT target = Device(rect);
+  SaveBothDCs();
+  if (mainDC) {
+    intoMask = 0;
+    if (metafileFilterOn) EnumEnhMetaFile(mainDC, metafile, EnhancedRecordProc, this, &target);
+    else PlayEnhMetaFile(mainDC, metafile, &target);
+  }
+  if (maskDC) {
+    intoMask = 1;
+    EnumEnhMetaFile(maskDC, metafile, EnhancedRecordProc, this, &target);
+    intoMask = 0;
+  }
+  RestoreBothDCs();
+}
+
+int CALLBACK ORVDrawContext::WindowsRecordProc(HDC dc, HANDLETABLE* table, METARECORD* record, int objects,
+                                               LPARAM data) {
+  const ORVDrawContext* c = reinterpret_cast<const ORVDrawContext*>(data);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(record);
+  uint64_t size = uint64_t(Field32(bytes, 0)) * 2;  // the size counts 16-bit words
+  uint16_t function;
+  std::memcpy(&function, bytes + 4, 2);
+  // Sizes of the edited records, their fields included.
+  size_t needed = function == META_SETBKCOLOR            ? 10
+                  : function == META_CREATEPENINDIRECT   ? 16
+                  : function == META_CREATEBRUSHINDIRECT ? 14
+                                                         : 0;
+  if (needed == 0 || size < needed) {
+    PlayMetaFileRecord(dc, table, record, UINT(objects));
+    return 1;
+  }
+  // The enumeration checked the size against the metafile's bytes.
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  uint8_t* r = copy.data();
+  bool filter = c->metafileFilterOn != 0, mask = c->intoMask != 0;
+  switch (function) {
+    case META_SETBKCOLOR:
+      if (mask) SetField32(r, 6, kWhite);
+      break;
+    case META_CREATEPENINDIRECT:  // style at 6, colour at 12
+    case META_CREATEBRUSHINDIRECT: {  // style at 6, colour at 8
+      size_t colourAt = function == META_CREATEPENINDIRECT ? 12 : 8;
+      if (filter && Field32(r, colourAt) == c->transparentColour)
+        SetField16(r, 6, function == META_CREATEPENINDIRECT ? PS_NULL : BS_NULL);
+      if (mask) SetField32(r, colourAt, kWhite);
+      break;
+    }
+  }
+  PlayMetaFileRecord(dc, table, reinterpret_cast<METARECORD*>(r), UINT(objects));
+  return 1;
+}
+
+void ORVDrawContext::PlayWindowsMetaFile(HMETAFILE metafile, const ORVRect& rect) {
+  SaveBothDCs();
+  // The metafile's own window origin and extent map its picture onto rect.
+  for (HDC dc : {mainDC, maskDC}) {
+    if (!dc) continue;
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExtEx(dc, rect.Width(), rect.Height(), nullptr);
+    SetViewportOrgEx(dc, DX(rect.left), DY(rect.top), nullptr);
+  }
+  if (mainDC) {
+    intoMask = 0;
+    if (metafileFilterOn) EnumMetaFile(mainDC, metafile, WindowsRecordProc, LPARAM(this));
+    else PlayMetaFile(mainDC, metafile);
+  }
+  if (maskDC) {
+    intoMask = 1;
+    EnumMetaFile(maskDC, metafile, WindowsRecordProc, LPARAM(this));
+    intoMask = 0;
+  }
+  RestoreBothDCs();
+}
 
 void ORVDrawContext::SetTransparentColour(COLORREF colour) {
   metafileFilterOn = 1;

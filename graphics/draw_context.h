@@ -126,6 +126,13 @@ class ORVDrawContext {
                    const ORVRect& rect, bool wantPixels);
   void FillMask(const ORVRect& rect, int stockBrush);
   void ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& objectRect, const ORVRect& shadow);
+  // Metafile enumeration: each record played, some on an edited copy.
+  static int CALLBACK EnhancedRecordProc(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
+                                         LPARAM context);
+  static int CALLBACK WindowsRecordProc(HDC dc, HANDLETABLE* table, METARECORD* record, int objects,
+                                        LPARAM context);
+  void SaveBothDCs();
+  void RestoreBothDCs();
 
   HDC mainDC = nullptr;
   HDC maskDC = nullptr;

@@ -648,6 +648,25 @@ using namespace orv::gdi;
 
 namespace {
 
+// A logical rectangle given by corner and signed size, in device units;
+// the signs survive, so a negative extent still mirrors.
+struct DeviceBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+DeviceBox MapBox(const DeviceContext& dc, int x, int y, int w, int h) {
+  if (dc.state.offsetOnly) {
+    POINT p = dc.DP(x, y);
+    return DeviceBox{p.x, p.y, w, h};
+  }
+  POINT a = dc.DP(x, y), b = dc.DP(ClampCoord(int64_t(x) + w), ClampCoord(int64_t(y) + h));
+  if (!dc.state.axisAligned) {
+    // Pictures are not turned: they fill the box around the turned one.
+    RECT r = dc.DRect(x, y, ClampCoord(int64_t(x) + w), ClampCoord(int64_t(y) + h));
+    return DeviceBox{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  return DeviceBox{a.x, a.y, ClampCoord(int64_t(b.x) - a.x), ClampCoord(int64_t(b.y) - a.y)};
+}
+
 bool OpenSource(HDC hdc, BlitSource* out, DeviceContext** dc) {
   *dc = FindDC(hdc);
   if (!*dc) return false;
@@ -667,11 +686,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   DeviceContext* sdc = nullptr;
   bool useS = RopUsesSource(uint8_t(rop >> 16));
   if (useS && !OpenSource(source, &src, &sdc)) return FALSE;
-  int ssx = useS ? sdc->DX(sx) : 0, ssy = useS ? sdc->DY(sy) : 0;
-  return Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, useS ? &src : nullptr, ssx, ssy, sourceWidth, sourceHeight,
-              rop)
-             ? TRUE
-             : FALSE;
+  DeviceBox d = MapBox(*c.dc, x, y, width, height);
+  DeviceBox s = useS ? MapBox(*sdc, sx, sy, sourceWidth, sourceHeight) : DeviceBox{};
+  return Blit(c, d.x, d.y, d.w, d.h, useS ? &src : nullptr, s.x, s.y, s.w, s.h, rop) ? TRUE : FALSE;
 }
 
 // A copy is a stretch to the same size.
@@ -683,7 +700,8 @@ BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {
   if (RopUsesSource(uint8_t(rop >> 16))) return FALSE;
   Canvas c;
   if (!c.Open(dest)) return FALSE;
-  return Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, nullptr, 0, 0, width, height, rop) ? TRUE : FALSE;
+  DeviceBox d = MapBox(*c.dc, x, y, width, height);
+  return Blit(c, d.x, d.y, d.w, d.h, nullptr, 0, 0, d.w, d.h, rop) ? TRUE : FALSE;
 }
 
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy, int sourceWidth, int sourceHeight,
@@ -700,7 +718,8 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy,
   src.bm = &view;
   src.dib = true;
   // The source rectangle is in top-down picture coordinates.
-  if (!Blit(c, c.dc->DX(x), c.dc->DY(y), width, height, useS ? &src : nullptr, sx, sy, sourceWidth, sourceHeight, rop))
+  DeviceBox d = MapBox(*c.dc, x, y, width, height);
+  if (!Blit(c, d.x, d.y, d.w, d.h, useS ? &src : nullptr, sx, sy, sourceWidth, sourceHeight, rop))
     return 0;
   return std::abs(height);
 }
@@ -723,7 +742,9 @@ int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int sx,
   BlitSource src;
   src.bm = &view;
   src.dib = true;
-  if (!Blit(c, c.dc->DX(x), c.dc->DY(y), int(width), int(height), &src, sx, top, int(width), int(height), SRCCOPY))
+  // Only the origin is mapped: the bits keep their own size.
+  POINT d = c.dc->DP(x, y);
+  if (!Blit(c, d.x, d.y, int(width), int(height), &src, sx, top, int(width), int(height), SRCCOPY))
     return 0;
   return lines;
 }

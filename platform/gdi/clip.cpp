@@ -54,7 +54,7 @@ int Complexity(DeviceContext& dc) {
 }
 
 RECT DeviceRect(DeviceContext& dc, int l, int t, int r, int b) {
-  return Normal(dc.DX(l), dc.DY(t), dc.DX(r), dc.DY(b));
+  return dc.DRect(l, t, r, b);
 }
 
 // Combines the clip with a region by mode; a DC without a clip combines
@@ -244,10 +244,16 @@ int GetClipBox(HDC hdc, LPRECT box) {
   auto rects = ClipRects(*dc, *bm);
   RECT b = BoundsOf(rects);
   if (!rects.empty()) {
-    b.left -= dc->OffsetX();
-    b.right -= dc->OffsetX();
-    b.top -= dc->OffsetY();
-    b.bottom -= dc->OffsetY();
+    // Back to logical units: the box around the corners mapped back.
+    POINT corners[4] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
+    for (POINT& p : corners) dc->LP(&p);
+    b = RECT{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const POINT& p : corners) {
+      b.left = std::min(b.left, p.x);
+      b.top = std::min(b.top, p.y);
+      b.right = std::max(b.right, p.x);
+      b.bottom = std::max(b.bottom, p.y);
+    }
   }
   *box = b;
   return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -265,7 +271,8 @@ int GetClipRgn(HDC hdc, HRGN region) {
 BOOL PtVisible(HDC hdc, int x, int y) {
   Canvas c;
   if (!c.Open(hdc)) return FALSE;
-  int dx = c.dc->DX(x), dy = c.dc->DY(y);
+  POINT p = c.dc->DP(x, y);
+  int dx = p.x, dy = p.y;
   for (const RECT& r : c.clip)
     if (dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom) return TRUE;
   return FALSE;

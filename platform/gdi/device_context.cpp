@@ -399,13 +399,6 @@ int SetPolyFillMode(HDC dc, int mode) {
   return SwapAttribute(dc, &DCState::polyFillMode, mode, 0, [](int m) { return m == ALTERNATE || m == WINDING; });
 }
 int GetPolyFillMode(HDC dc) { return ReadAttribute(dc, &DCState::polyFillMode, 0); }
-int SetMapMode(HDC dc, int mode) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || mode != MM_TEXT) return 0;
-  return MM_TEXT;
-}
-int GetMapMode(HDC dc) { return FindDC(dc) ? MM_TEXT : 0; }
-
 static BOOL SetPoint(HDC dc, POINT DCState::*field, int x, int y, LPPOINT previous, bool relative) {
   DeviceContext* d = FindDC(dc);
   if (!d) return FALSE;
@@ -426,38 +419,7 @@ static BOOL GetPoint(HDC dc, POINT DCState::*field, LPPOINT out) {
   return TRUE;
 }
 
-BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-  return SetPoint(dc, &DCState::viewportOrigin, x, y, previous, false);
-}
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-  return SetPoint(dc, &DCState::viewportOrigin, dx, dy, previous, true);
-}
-BOOL GetViewportOrgEx(HDC dc, LPPOINT origin) { return GetPoint(dc, &DCState::viewportOrigin, origin); }
-BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-  return SetPoint(dc, &DCState::windowOrigin, x, y, previous, false);
-}
-BOOL GetWindowOrgEx(HDC dc, LPPOINT origin) { return GetPoint(dc, &DCState::windowOrigin, origin); }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
   return SetPoint(dc, &DCState::brushOrigin, x, y, previous, false);
 }
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) { return GetPoint(dc, &DCState::position, position); }
-
-BOOL LPtoDP(HDC dc, LPPOINT points, int count) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || (!points && count > 0)) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    points[i].x = d->DX(points[i].x);
-    points[i].y = d->DY(points[i].y);
-  }
-  return TRUE;
-}
-
-BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || (!points && count > 0)) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    points[i].x -= d->OffsetX();
-    points[i].y -= d->OffsetY();
-  }
-  return TRUE;
-}

@@ -10,6 +10,35 @@
 
 namespace orv::gdi {
 
+struct PointD {
+  double x;
+  double y;
+};
+
+// An affine map in the row-vector form of XFORM:
+// x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy.
+struct Affine {
+  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+  PointD Apply(double x, double y) const { return PointD{x * m11 + y * m21 + dx, x * m12 + y * m22 + dy}; }
+  // This map, then `next`.
+  Affine Then(const Affine& next) const;
+  bool Invert(Affine* out) const;
+};
+
+// Figures of a path or a shape in device units; a closed figure joins its
+// last point to its first.
+struct Figure {
+  std::vector<PointD> points;
+  bool closed = false;
+};
+
+struct Path {
+  std::vector<Figure> figures;
+  bool open = false;      // between BeginPath and EndPath
+  bool complete = false;  // ended, waiting for a stroke, fill or clip
+  bool newFigure = true;  // the next point starts a figure
+};
+
 struct DCState {
   HGDIOBJ pen = nullptr;
   HGDIOBJ brush = nullptr;
@@ -27,6 +56,17 @@ struct DCState {
   POINT brushOrigin{0, 0};
   POINT viewportOrigin{0, 0};
   POINT windowOrigin{0, 0};
+  SIZE viewportExtent{1, 1};
+  SIZE windowExtent{1, 1};
+  int graphicsMode = GM_COMPATIBLE;
+  XFORM world{1, 0, 0, 1, 0, 0};
+  int arcDirection = AD_COUNTERCLOCKWISE;
+  float miterLimit = 10.0f;
+  // Logical to device, kept in step with the fields above by Remap().
+  Affine toDevice;
+  bool offsetOnly = true;   // only the two origins apply: whole-pixel shifts
+  bool axisAligned = true;  // no rotation or shear: rectangles stay rectangles
+  Path path;
   int breakExtra = 0;
   int breakCount = 0;
   int charExtra = 0;
@@ -46,11 +86,22 @@ struct DeviceContext {
   DCState state;
   std::vector<DCState> saved;
 
-  // Logical to device coordinates.
-  int DX(int x) const { return ClampCoord(int64_t(x) - state.windowOrigin.x + state.viewportOrigin.x); }
-  int DY(int y) const { return ClampCoord(int64_t(y) - state.windowOrigin.y + state.viewportOrigin.y); }
-  int OffsetX() const { return state.viewportOrigin.x - state.windowOrigin.x; }
-  int OffsetY() const { return state.viewportOrigin.y - state.windowOrigin.y; }
+  // Logical to device coordinates, rounded to whole pixels.
+  POINT DP(int x, int y) const;
+  PointD DPd(double x, double y) const;
+  // The device box of a logical rectangle, normalised (the box around the
+  // mapped corners when a world transform rotates it).
+  RECT DRect(int l, int t, int r, int b) const;
+  // Device to logical, rounded; false when the map cannot be inverted.
+  bool LP(POINT* p) const;
+  // How many device pixels one logical unit spans (for pen widths and font
+  // heights): along x, along y, and the mean of both.
+  double ScaleX() const;
+  double ScaleY() const;
+  double Scale() const;
+  // Recomputes the logical-to-device map after a change of map mode,
+  // extents, origins or world transform.
+  void Remap();
 };
 
 DeviceContext* FindDC(HDC dc);

@@ -18,7 +18,7 @@ struct Line {
 
 int LineWidth(HDC hdc, const std::string& s) {
   SIZE sz{0, 0};
-  MeasureString(hdc, s.data(), int(s.size()), &sz);
+  MeasureString(hdc, TextRef{s.data(), nullptr, int(s.size())}, &sz);
   return sz.cx;
 }
 
@@ -106,14 +106,14 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     int x = box.left;
     if (format & DT_CENTER) x = ClampCoord(box.left + (maxWidth - w) / 2);
     else if (format & DT_RIGHT) x = ClampCoord(int64_t(box.right) - w);
-    DrawString(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, (format & DT_NOCLIP) ? nullptr : &box, l.data(), int(l.size()), nullptr);
+    DrawString(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, (format & DT_NOCLIP) ? nullptr : &box, TextRef{l.data(), nullptr, int(l.size())}, nullptr);
     for (int m : marks) {
       // Underline a marked character of this line, if it is on it.
       int at = m - int(offset);
       if (at < 0 || at >= int(l.size())) continue;
       SIZE before{0, 0}, one{0, 0};
-      MeasureString(hdc, l.data(), at, &before);
-      MeasureString(hdc, l.data() + at, 1, &one);
+      MeasureString(hdc, TextRef{l.data(), nullptr, at}, &before);
+      MeasureString(hdc, TextRef{l.data() + at, nullptr, 1}, &one);
       RECT u{x + before.cx, y + fi->metrics.tmAscent + fi->underlinePosition, x + before.cx + one.cx,
              y + fi->metrics.tmAscent + fi->underlinePosition + fi->underlineThickness};
       HBRUSH b = CreateSolidBrush(dc->state.textColour);

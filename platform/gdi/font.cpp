@@ -245,7 +245,24 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
   } else {
     index = FT_Get_Char_Index(f, codepoints[ch]);
   }
-  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return g;
+  Load(index, g);
+  return g;
+}
+
+const Glyph& FontInstance::GlyphOfCode(uint32_t code) {
+  // ASCII, and a symbol font's own range, share the code page's glyphs.
+  if (symbol && (code < 0x100 || (code >= 0xF000 && code < 0xF100))) return GlyphOf(uint8_t(code));
+  if (!symbol && code < 0x80 && codepoints[code] == code) return GlyphOf(uint8_t(code));
+  Glyph& g = wideGlyphs[code];
+  if (g.ready) return g;
+  g.ready = true;
+  Load(FT_Get_Char_Index(static_cast<FT_Face>(face), code), g);
+  return g;
+}
+
+void FontInstance::Load(unsigned index, Glyph& g) {
+  FT_Face f = static_cast<FT_Face>(face);
+  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return;
   FT_GlyphSlot slot = f->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (syntheticItalic) {
@@ -255,7 +272,7 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
     if (syntheticBold) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
   }
   g.advance = int((slot->advance.x + 32) >> 6) + (syntheticBold ? 1 : 0);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
   const FT_Bitmap& b = slot->bitmap;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
@@ -272,7 +289,6 @@ const Glyph& FontInstance::GlyphOf(uint8_t ch) {
         if (src[x] >= 128) g.bits[size_t(y) * g.pitch + x / 8] |= uint8_t(0x80 >> (x % 8));
     }
   }
-  return g;
 }
 
 FontInstance* ResolveFont(Font& font) {
@@ -282,7 +298,26 @@ FontInstance* ResolveFont(Font& font) {
 
 void ForgetFontInstances() { Cache().clear(); }
 
-FontInstance* DCFont(DeviceContext& dc) { return ResolveFont(CurrentFont(dc)); }
+FontInstance* DCFont(DeviceContext& dc) {
+  Font& font = CurrentFont(dc);
+  if (dc.state.offsetOnly) return ResolveFont(font);
+  // Heights and widths are logical units: the face is sized in pixels.
+  auto scale = [](LONG v, double s) -> LONG {
+    if (v == 0) return 0;
+    double r = std::clamp(std::floor(std::fabs(v * s) + 0.5), 1.0, 100000.0);
+    return v < 0 ? -LONG(r) : LONG(r);
+  };
+  LOGFONT lf = font.log;
+  lf.lfHeight = scale(lf.lfHeight, dc.ScaleY());
+  lf.lfWidth = scale(lf.lfWidth, dc.ScaleX());
+  if (lf.lfHeight == font.log.lfHeight && lf.lfWidth == font.log.lfWidth) return ResolveFont(font);
+  if (!font.mapped || font.mappedHeight != lf.lfHeight || font.mappedWidth != lf.lfWidth) {
+    font.mapped = Create(lf);
+    font.mappedHeight = lf.lfHeight;
+    font.mappedWidth = lf.lfWidth;
+  }
+  return font.mapped.get();
+}
 
 }  // namespace orv::gdi
 
@@ -323,6 +358,15 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
   *metrics = fi->metrics;
+  if (!dc->state.offsetOnly) {
+    // Answered in logical units, as the font was asked for.
+    double sx = dc->ScaleX(), sy = dc->ScaleY();
+    auto back = [](LONG v, double s) { return s > 0 ? LONG(std::floor(v / s + 0.5)) : v; };
+    for (LONG* v : {&metrics->tmHeight, &metrics->tmAscent, &metrics->tmDescent, &metrics->tmInternalLeading,
+                    &metrics->tmExternalLeading})
+      *v = back(*v, sy);
+    for (LONG* v : {&metrics->tmAveCharWidth, &metrics->tmMaxCharWidth, &metrics->tmOverhang}) *v = back(*v, sx);
+  }
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/gdi_object.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/colour.h"
@@ -79,6 +80,7 @@ std::unique_ptr<GdiObject> MakePen(int style, COLORREF c) {
   auto p = std::make_unique<Pen>();
   p->style = style;
   p->colour = c;
+  p->cosmetic = true;
   return p;
 }
 
@@ -272,6 +274,7 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
   auto p = std::make_unique<Pen>();
   p->style = s;
   p->width = width < 1 ? 1 : width;
+  p->cosmetic = width < 1;
   // Styled lines are only drawn thin, as the platform does.
   if (p->width > 1 && s >= PS_DASH && s <= PS_DASHDOTDOT) p->style = PS_SOLID;
   p->colour = colour;
@@ -333,4 +336,27 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
 
 BOOL GdiFlush() { return TRUE; }
 
-HPEN ExtCreatePen(DWORD, DWORD, const LOGBRUSH*, DWORD, const DWORD*) { return nullptr; }
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
+  if (!brush) return nullptr;
+  int s = int(style & PS_STYLE_MASK);
+  DWORD type = style & PS_TYPE_MASK, cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
+  if (s > PS_ALTERNATE || (type != PS_COSMETIC && type != PS_GEOMETRIC)) return nullptr;
+  if (cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER) return nullptr;
+  // A cosmetic pen is one pixel wide; user styles need their dash lengths.
+  if (type == PS_COSMETIC && width != 1) return nullptr;
+  if (s == PS_USERSTYLE && (styleCount == 0 || styleCount > 16 || !styles)) return nullptr;
+  if (s != PS_USERSTYLE && styleCount != 0) return nullptr;
+  auto p = std::make_unique<Pen>();
+  // Own dash lists and alternate dots are drawn as dots.
+  p->style = s == PS_USERSTYLE || s == PS_ALTERNATE ? PS_DOT : s;
+  if (brush->lbStyle == BS_NULL) p->style = PS_NULL;
+  p->width = width < 1 ? 1 : int(std::min<DWORD>(width, 0x7FFFFFFF));
+  p->cosmetic = type == PS_COSMETIC || width == 0;
+  p->geometric = type == PS_GEOMETRIC;
+  p->endCap = int(cap);
+  p->join = int(join);
+  // Wide lines are drawn solid, whatever their style.
+  if (p->width > 1 && p->style >= PS_DASH && p->style <= PS_DASHDOTDOT) p->style = PS_SOLID;
+  p->colour = brush->lbColor;
+  return static_cast<HPEN>(Objects().Add(std::move(p)));
+}

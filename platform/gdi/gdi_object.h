@@ -58,8 +58,12 @@ struct Brush : GdiObject {
 struct Pen : GdiObject {
   Pen() : GdiObject(Kind::Pen) {}
   int style = PS_SOLID;
-  int width = 1;
+  int width = 1;  // logical units
   COLORREF colour = 0;
+  bool cosmetic = false;   // one pixel whatever the map
+  bool geometric = false;  // ExtCreatePen's own caps and joins apply
+  int endCap = PS_ENDCAP_ROUND;
+  int join = PS_JOIN_ROUND;
 };
 
 struct FontInstance;
@@ -67,6 +71,10 @@ struct Font : GdiObject {
   Font() : GdiObject(Kind::Font) {}
   LOGFONT log{};
   std::shared_ptr<FontInstance> instance;  // resolved on first use
+  // The instance last used under a scaling map, at that device size.
+  std::shared_ptr<FontInstance> mapped;
+  LONG mappedHeight = 0;
+  LONG mappedWidth = 0;
 };
 
 struct Palette : GdiObject {

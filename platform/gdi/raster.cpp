@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/gdi/colour.h"
+#include "platform/gdi/path.h"
+#include "platform/gdi/pen_stroke.h"
 
 namespace orv::gdi {
 
@@ -243,8 +245,8 @@ bool RoundedSpan(int l, int t, int r, int b, int ew, int eh, int y, int* x0, int
   return *x1 > *x0;
 }
 
-void PolygonSpans(const std::vector<POINT>& pts, const std::vector<int>& counts, int fillMode, int yMin,
-                  int yMax, std::vector<std::pair<int, std::pair<int, int>>>* spans) {
+void PolygonSpansD(const std::vector<PointD>& pts, const std::vector<int>& counts, int fillMode, int yMin,
+                   int yMax, std::vector<std::pair<int, std::pair<int, int>>>* spans) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -254,24 +256,35 @@ void PolygonSpans(const std::vector<POINT>& pts, const std::vector<int>& counts,
   double top = 1e300, bottom = -1e300;
   for (int n : counts) {
     for (int i = 0; i < n; ++i) {
-      const POINT& a = pts[start + i];
-      const POINT& b = pts[start + (i + 1) % n];
-      top = std::min<double>(top, a.y);
-      bottom = std::max<double>(bottom, a.y);
+      PointD a = pts[start + i];
+      PointD b = pts[start + (i + 1) % n];
+      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+      top = std::min(top, a.y);
+      bottom = std::max(bottom, a.y);
       if (a.y == b.y) continue;
-      if (a.y < b.y) edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), 1});
-      else edges.push_back({double(b.x), double(b.y), double(a.x), double(a.y), -1});
+      if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
+      else edges.push_back({b.x, b.y, a.x, a.y, -1});
     }
     start += size_t(n);
   }
   if (edges.empty()) return;
+  top = std::clamp(top, -1e9, 1e9);
+  bottom = std::clamp(bottom, -1e9, 1e9);
   int y0 = std::max<int>(yMin, int(std::floor(top))), y1 = std::min<int>(yMax, int(std::ceil(bottom)) + 1);
+  if (y0 >= y1) return;
+  // Edges by first row; those under the row walked are kept active.
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  size_t next = 0;
+  std::vector<const Edge*> active;
   std::vector<std::pair<double, int>> xs;
   for (int y = y0; y < y1; ++y) {
     double py = y + 0.5;
+    while (next < edges.size() && edges[next].y0 <= py) active.push_back(&edges[next++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [py](const Edge* e) { return py >= e->y1; }),
+                 active.end());
     xs.clear();
-    for (const Edge& e : edges)
-      if (py >= e.y0 && py < e.y1) xs.emplace_back(e.x0 + (py - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+    for (const Edge* e : active)
+      if (py >= e->y0 && py < e->y1) xs.emplace_back(e->x0 + (py - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
     std::sort(xs.begin(), xs.end());
     int winding = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -283,6 +296,14 @@ void PolygonSpans(const std::vector<POINT>& pts, const std::vector<int>& counts,
       if (xb > xa) spans->push_back({y, {xa, xb}});
     }
   }
+}
+
+void PolygonSpans(const std::vector<POINT>& pts, const std::vector<int>& counts, int fillMode, int yMin, int yMax,
+                  std::vector<std::pair<int, std::pair<int, int>>>* spans) {
+  std::vector<PointD> d;
+  d.reserve(pts.size());
+  for (const POINT& p : pts) d.push_back(PointD{double(p.x), double(p.y)});
+  PolygonSpansD(d, counts, fillMode, yMin, yMax, spans);
 }
 
 namespace {
@@ -377,17 +398,16 @@ using namespace orv::gdi;
 namespace {
 
 // Logical rectangle to device, normalised.
-RECT ToDevice(const DeviceContext& dc, int l, int t, int r, int b) {
-  RECT out{dc.DX(l), dc.DY(t), dc.DX(r), dc.DY(b)};
-  if (out.left > out.right) std::swap(out.left, out.right);
-  if (out.top > out.bottom) std::swap(out.top, out.bottom);
-  return out;
-}
+RECT ToDevice(const DeviceContext& dc, int l, int t, int r, int b) { return dc.DRect(l, t, r, b); }
 
 Brush* BrushArg(HBRUSH brush) { return GetBrush(brush); }
 
 // Fills the rounded box with the brush and outlines it with the pen.
+// A wide pen is centred on the box's edge unless it keeps inside the frame.
 BOOL DrawBox(HDC hdc, int l, int t, int r, int b, int ew, int eh, bool ellipse) {
+  DeviceContext* d = FindDC(hdc);
+  if (!d) return FALSE;
+  if (Recording(*d) || !d->state.axisAligned) return DrawShape(hdc, {BoxFigure(*d, l, t, r, b, ew, eh, ellipse)}, true);
   Canvas c;
   if (!c.Open(hdc)) return FALSE;
   RECT box = ToDevice(*c.dc, l, t, r, b);
@@ -400,11 +420,24 @@ BOOL DrawBox(HDC hdc, int l, int t, int r, int b, int ew, int eh, bool ellipse) 
     box.bottom -= 1;
   }
   if (RectEmpty(box)) return TRUE;
+  if (!c.dc->state.offsetOnly) {
+    ew = int(std::min(std::floor(ew * c.dc->ScaleX() + 0.5), 1e9));
+    eh = int(std::min(std::floor(eh * c.dc->ScaleY() + 0.5), 1e9));
+  }
+  int w = nullPen ? 0 : PenWidth(*c.dc, pen);
+  if (w > 1 && pen.style != PS_INSIDEFRAME) {
+    int grow = w / 2, growEnd = (w - 1) / 2;
+    box = RECT{ClampCoord(int64_t(box.left) - grow), ClampCoord(int64_t(box.top) - grow),
+               ClampCoord(int64_t(box.right) + growEnd), ClampCoord(int64_t(box.bottom) + growEnd)};
+    if (ew > 0 && eh > 0) {
+      ew += grow + growEnd;
+      eh += grow + growEnd;
+    }
+  }
   if (ellipse) {
     ew = box.right - box.left;
     eh = box.bottom - box.top;
   }
-  int w = nullPen ? 0 : std::max(1, pen.width);
   w = std::min<int>(w, (std::min(box.right - box.left, box.bottom - box.top) + 1) / 2);
   RECT inner{box.left + w, box.top + w, box.right - w, box.bottom - w};
   int iew = std::max(0, ew - 2 * w), ieh = std::max(0, eh - 2 * w);
@@ -453,19 +486,34 @@ BOOL DrawBox(HDC hdc, int l, int t, int r, int b, int ew, int eh, bool ellipse) 
   return TRUE;
 }
 
+constexpr size_t kMaxPoints = size_t(1) << 24;  // no call draws more points than this
+
 BOOL DrawPolygons(HDC hdc, const POINT* points, const INT* counts, int polygons) {
-  Canvas c;
-  if (!c.Open(hdc) || !points || !counts || polygons <= 0) return FALSE;
-  std::vector<POINT> pts;
+  DeviceContext* d = FindDC(hdc);
+  if (!d || !points || !counts || polygons <= 0) return FALSE;
   std::vector<int> cs;
   size_t total = 0;
   for (int i = 0; i < polygons; ++i) {
     if (counts[i] < 2) return FALSE;
     total += size_t(counts[i]);
+    if (total > kMaxPoints) return FALSE;
     cs.push_back(counts[i]);
   }
+  if (Recording(*d)) {
+    std::vector<Figure> figures;
+    size_t k = 0;
+    for (int n : cs) {
+      Figure f{{}, true};
+      for (int i = 0; i < n; ++i, ++k) f.points.push_back(d->DPd(points[k].x, points[k].y));
+      figures.push_back(std::move(f));
+    }
+    return DrawShape(hdc, std::move(figures), true);
+  }
+  Canvas c;
+  if (!c.Open(hdc)) return FALSE;
+  std::vector<POINT> pts;
   pts.reserve(total);
-  for (size_t i = 0; i < total; ++i) pts.push_back(POINT{c.dc->DX(points[i].x), c.dc->DY(points[i].y)});
+  for (size_t i = 0; i < total; ++i) pts.push_back(c.dc->DP(points[i].x, points[i].y));
   Paint brushPaint = BrushPaint(c, CurrentBrush(*c.dc), true);
   if (brushPaint.kind != Paint::Kind::None) {
     std::vector<std::pair<int, std::pair<int, int>>> spans;
@@ -473,6 +521,18 @@ BOOL DrawPolygons(HDC hdc, const POINT* points, const INT* counts, int polygons)
     for (auto& s : spans) FillSpan(c, s.first, s.second.first, s.second.second, brushPaint);
   }
   const Pen& pen = CurrentPen(*c.dc);
+  int width = PenWidth(*c.dc, pen);
+  if (width > 1) {
+    std::vector<Figure> figures;
+    size_t k = 0;
+    for (int n : cs) {
+      Figure f{{}, true};
+      for (int i = 0; i < n; ++i, ++k) f.points.push_back(PointD{double(pts[k].x), double(pts[k].y)});
+      figures.push_back(std::move(f));
+    }
+    StrokeFigures(c, figures, pen, width);
+    return TRUE;
+  }
   Paint penPaint = PenPaint(c, pen);
   size_t start = 0;
   for (int n : cs) {
@@ -532,15 +592,12 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
 }
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
-  Canvas c;
-  if (!c.Open(hdc) || !points || count < 2) return FALSE;
-  const Pen& pen = CurrentPen(*c.dc);
-  Paint p = PenPaint(c, pen);
-  int phase = 0;
-  for (int i = 0; i + 1 < count; ++i)
-    DrawLine(c, pen, p, c.dc->DX(points[i].x), c.dc->DY(points[i].y), c.dc->DX(points[i + 1].x),
-             c.dc->DY(points[i + 1].y), &phase);
-  return TRUE;
+  DeviceContext* d = FindDC(hdc);
+  if (!d || !points || count < 2 || size_t(count) > kMaxPoints) return FALSE;
+  Figure f;
+  f.points.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) f.points.push_back(d->DPd(points[i].x, points[i].y));
+  return DrawShape(hdc, {std::move(f)}, false);
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
@@ -548,15 +605,29 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
   if (!d) return FALSE;
   if (previous) *previous = d->state.position;
   d->state.position = POINT{x, y};
+  if (Recording(*d)) PathMove(*d);
   return TRUE;
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
+  DeviceContext* d = FindDC(hdc);
+  if (!d) return FALSE;
+  if (Recording(*d)) {
+    PathLineTo(*d, {d->DPd(x, y)});
+    d->state.position = POINT{x, y};
+    return TRUE;
+  }
   Canvas c;
   if (!c.Open(hdc)) return FALSE;
   const Pen& pen = CurrentPen(*c.dc);
   POINT from = c.dc->state.position;
-  DrawLine(c, pen, PenPaint(c, pen), c.dc->DX(from.x), c.dc->DY(from.y), c.dc->DX(x), c.dc->DY(y), nullptr);
+  int width = PenWidth(*c.dc, pen);
+  if (width > 1) {
+    StrokeFigures(c, {Figure{{c.dc->DPd(from.x, from.y), c.dc->DPd(x, y)}, false}}, pen, width);
+  } else {
+    POINT a = c.dc->DP(from.x, from.y), b = c.dc->DP(x, y);
+    DrawLine(c, pen, PenPaint(c, pen), a.x, a.y, b.x, b.y, nullptr);
+  }
   c.dc->state.position = POINT{x, y};
   return TRUE;
 }
@@ -564,7 +635,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
   Canvas c;
   if (!c.Open(hdc)) return CLR_INVALID;
-  int dx = c.dc->DX(x), dy = c.dc->DY(y);
+  POINT p = c.dc->DP(x, y);
+  int dx = p.x, dy = p.y;
   for (const RECT& r : c.clip)
     if (dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom) {
       uint32_t v = ColourToValue(*c.dc, *c.bm, colour);
@@ -581,52 +653,19 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF colour) {
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Canvas c;
   if (!c.Open(hdc)) return CLR_INVALID;
-  int dx = c.dc->DX(x), dy = c.dc->DY(y);
+  POINT p = c.dc->DP(x, y);
+  int dx = p.x, dy = p.y;
   for (const RECT& r : c.clip)
     if (dx >= r.left && dx < r.right && dy >= r.top && dy < r.bottom)
       return RefOf(ValueToRgb(*c.dc, *c.bm, c.bm->Get(dx, dy)));
   return CLR_INVALID;
 }
 
-namespace {
-
-// Cubic segments as line strips, finely enough that no step is longer than
-// about two pixels.
-void FlattenBezier(const POINT* p, std::vector<POINT>* out) {
-  double len = 0;
-  for (int i = 0; i < 3; ++i) len += std::hypot(double(p[i + 1].x) - p[i].x, double(p[i + 1].y) - p[i].y);
-  int steps = std::clamp(int(len / 2), 4, 1024);
-  for (int k = 1; k <= steps; ++k) {
-    double t = double(k) / steps, u = 1 - t;
-    double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
-    double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
-    out->push_back(POINT{LONG(std::lround(std::clamp(x, -1e9, 1e9))), LONG(std::lround(std::clamp(y, -1e9, 1e9)))});
-  }
-}
-
-}  // namespace
-
-BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count) {
-  if (!points || count < 4 || (count - 1) % 3 != 0) return FALSE;
-  std::vector<POINT> strip{points[0]};
-  for (DWORD i = 0; i + 3 < count; i += 3) FlattenBezier(points + i, &strip);
-  return Polyline(hdc, strip.data(), int(strip.size()));
-}
-
-BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count) {
-  DeviceContext* d = FindDC(hdc);
-  if (!d || !points || count < 3 || count % 3 != 0) return FALSE;
-  std::vector<POINT> all{d->state.position};
-  all.insert(all.end(), points, points + count);
-  BOOL ok = PolyBezier(hdc, all.data(), DWORD(all.size()));
-  if (ok) d->state.position = points[count - 1];
-  return ok;
-}
-
 BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF colour, UINT type) {
   Canvas c;
   if (!c.Open(hdc) || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
-  int sx = c.dc->DX(x), sy = c.dc->DY(y);
+  POINT start = c.dc->DP(x, y);
+  int sx = start.x, sy = start.y;
   auto visible = [&](int px, int py) {
     for (const RECT& r : c.clip)
       if (px >= r.left && px < r.right && py >= r.top && py < r.bottom) return true;

@@ -55,6 +55,8 @@ uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dest);
 bool RoundedSpan(int l, int t, int r, int b, int ew, int eh, int y, int* x0, int* x1);
 
 // Rows of a polygon fill (device points), limited to rows [yMin, yMax).
+void PolygonSpansD(const std::vector<PointD>& points, const std::vector<int>& counts, int fillMode, int yMin,
+                   int yMax, std::vector<std::pair<int, std::pair<int, int>>>* spans);
 void PolygonSpans(const std::vector<POINT>& points, const std::vector<int>& counts, int fillMode,
                   int yMin, int yMax, std::vector<std::pair<int, std::pair<int, int>>>* spans);
 

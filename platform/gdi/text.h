@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,19 +42,34 @@ struct FontInstance {
   int underlineThickness = 1;
   std::array<uint32_t, 256> codepoints{};
   std::array<Glyph, 256> glyphs;
+  std::map<uint32_t, Glyph> wideGlyphs;  // Unicode characters beyond the code page
 
   const Glyph& GlyphOf(uint8_t ch);
+  // A Unicode character (wide-character text).
+  const Glyph& GlyphOfCode(uint32_t code);
+
+ private:
+  void Load(unsigned index, Glyph& g);
 };
 
 // The instance for a font object (made on first use); null when no face
 // can be loaded at all.
 FontInstance* ResolveFont(Font& font);
-// The instance of the DC's current font.
+// The instance of the DC's current font at its device size: a logical
+// height and width scale with the DC's map.
 FontInstance* DCFont(DeviceContext& dc);
 
-// A string drawn as ExtTextOut draws it (options ETO_CLIPPED, ETO_OPAQUE).
-BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* text, int length, const INT* dx);
+// Text to draw or measure: bytes in the font's code page, or UTF-16.
+struct TextRef {
+  const char* bytes = nullptr;
+  const WCHAR* wide = nullptr;
+  int length = 0;
+};
+
+// A string drawn as ExtTextOut draws it (options ETO_CLIPPED, ETO_OPAQUE,
+// ETO_PDY).
+BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef text, const INT* dx);
 // The extent of a string in the DC's font, as drawing places it.
-bool MeasureString(HDC hdc, const char* text, int length, SIZE* size);
+bool MeasureString(HDC hdc, TextRef text, SIZE* size);
 
 }  // namespace orv::gdi

@@ -2,6 +2,7 @@
 // extra shared by drawing and measuring, the text-out calls and the
 // extent and width queries.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,24 +13,62 @@ using namespace orv::gdi;
 
 namespace {
 
-// Integer advances of each character, with justification, character extra
-// and the caller's spacing; the same for measuring and drawing.
-std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const char* text, int length, const INT* dx) {
-  std::vector<int> adv(size_t(std::max(0, length)));
-  int extra = dc.state.breakExtra, count = dc.state.breakCount;
-  int seen = 0;
-  for (int i = 0; i < length; ++i) {
-    uint8_t ch = uint8_t(text[i]);
-    if (dx) {
-      adv[size_t(i)] = dx[i];
+// A character of the text: its glyph and the code that justification
+// looks for.
+struct Char {
+  const Glyph* glyph;
+  uint32_t code;
+  int units;  // UTF-16 units it takes (two for a surrogate pair)
+};
+
+std::vector<Char> Chars(FontInstance& fi, TextRef text) {
+  std::vector<Char> out;
+  out.reserve(size_t(std::max(0, text.length)));
+  for (int i = 0; i < text.length; ++i) {
+    if (text.bytes) {
+      uint8_t ch = uint8_t(text.bytes[i]);
+      out.push_back(Char{&fi.GlyphOf(ch), ch, 1});
       continue;
     }
-    int a = fi.GlyphOf(ch).advance + dc.state.charExtra;
-    if (ch == fi.metrics.tmBreakChar && count > 0 && extra != 0) {
+    uint32_t code = text.wide[i];
+    int units = 1;
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.length && text.wide[i + 1] >= 0xDC00 &&
+        text.wide[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(text.wide[i + 1]) - 0xDC00);
+      units = 2;
+      ++i;
+    }
+    out.push_back(Char{&fi.GlyphOfCode(code), code, units});
+  }
+  return out;
+}
+
+// Integer device advances of each character, with justification,
+// character extra and the caller's spacing (logical units, one or, with
+// ETO_PDY, two values per UTF-16 unit); the same for measuring and drawing.
+std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const std::vector<Char>& chars, const INT* dx,
+                          bool pairs) {
+  std::vector<int> adv(chars.size());
+  int extra = dc.state.breakExtra, count = dc.state.breakCount;
+  int seen = 0;
+  double scale = dc.state.offsetOnly ? 1.0 : dc.ScaleX();
+  int64_t logical = 0, placed = 0;
+  size_t unit = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (dx) {
+      // Summed in logical units and rounded once, so no error builds up.
+      for (int k = 0; k < chars[i].units; ++k, ++unit) logical += dx[pairs ? 2 * unit : unit];
+      int64_t at = dc.state.offsetOnly ? logical : int64_t(std::floor(double(logical) * scale + 0.5));
+      adv[i] = ClampCoord(at - placed);
+      placed = at;
+      continue;
+    }
+    int a = chars[i].glyph->advance + dc.state.charExtra;
+    if (chars[i].code == fi.metrics.tmBreakChar && count > 0 && extra != 0) {
       a += extra / count + (seen < std::abs(extra % count) ? (extra < 0 ? -1 : 1) : 0);
       ++seen;
     }
-    adv[size_t(i)] = a;
+    adv[i] = a;
   }
   return adv;
 }
@@ -44,54 +83,58 @@ void Restrict(Canvas& c, const RECT& r) {
   c.bounds = BoundsOf(out);
 }
 
+bool ValidText(TextRef t) { return t.length >= 0 && (t.length == 0 || t.bytes || t.wide); }
+
 }  // namespace
 
 namespace orv::gdi {
 
-BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* text, int length, const INT* dx) {
+BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef text, const INT* dx) {
   Canvas c;
-  if (!c.Open(hdc) || length < 0 || (length > 0 && !text)) return FALSE;
+  if (!c.Open(hdc) || !ValidText(text)) return FALSE;
   FontInstance* fi = DCFont(*c.dc);
   if (!fi) return FALSE;
   DeviceContext& dc = *c.dc;
-  std::vector<int> adv = Advances(dc, *fi, text, length, dx);
+  std::vector<Char> chars = Chars(*fi, text);
+  std::vector<int> adv = Advances(dc, *fi, chars, dx, (options & ETO_PDY) != 0);
   int64_t sum = 0;
   for (int a : adv) sum += a;
   int width = ClampCoord(sum);
-  x = ClampCoord(x);
-  y = ClampCoord(y);
   UINT align = dc.state.textAlign;
   if (align & TA_UPDATECP) {
     x = dc.state.position.x;
     y = dc.state.position.y;
   }
-  int ox = x;
+  // Laid out in device pixels from the mapped reference point.
+  POINT ref = dc.DP(ClampCoord(x), ClampCoord(y));
+  int ox = ref.x;
   switch (align & TA_CENTER) {
-    case TA_CENTER: ox = x - width / 2; break;
-    case TA_RIGHT: ox = x - width; break;
+    case TA_CENTER: ox = ref.x - width / 2; break;
+    case TA_RIGHT: ox = ref.x - width; break;
   }
-  int baseline;
+  int dbase;
   switch (align & TA_BASELINE) {
-    case TA_BASELINE: baseline = y; break;
-    case TA_BOTTOM: baseline = y - fi->metrics.tmDescent; break;
-    default: baseline = y + fi->metrics.tmAscent; break;
+    case TA_BASELINE: dbase = ref.y; break;
+    case TA_BOTTOM: dbase = ref.y - fi->metrics.tmDescent; break;
+    default: dbase = ref.y + fi->metrics.tmAscent; break;
   }
   if (align & TA_UPDATECP) {
-    int nx = (align & TA_CENTER) == TA_CENTER ? x : (align & TA_CENTER) == TA_RIGHT ? x - width : x + width;
-    dc.state.position.x = nx;
+    UINT h = align & TA_CENTER;
+    POINT next{h == TA_CENTER ? ref.x : h == TA_RIGHT ? ref.x - width : ref.x + width, ref.y};
+    if (dc.LP(&next)) dc.state.position.x = next.x;
   }
-  int dox = dc.DX(ox), dbase = dc.DY(baseline);
+  int dox = ox;
   uint32_t bk = ColourToValue(dc, *c.bm, dc.state.bkColour);
-  if (rect && (options & ETO_OPAQUE)) FillRectDevice(c, RECT{dc.DX(rect->left), dc.DY(rect->top), dc.DX(rect->right), dc.DY(rect->bottom)}, SolidPaint(bk));
-  if (rect && (options & ETO_CLIPPED))
-    Restrict(c, RECT{dc.DX(rect->left), dc.DY(rect->top), dc.DX(rect->right), dc.DY(rect->bottom)});
+  if (rect && (options & ETO_OPAQUE))
+    FillRectDevice(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom), SolidPaint(bk));
+  if (rect && (options & ETO_CLIPPED)) Restrict(c, dc.DRect(rect->left, rect->top, rect->right, rect->bottom));
   if (dc.state.bkMode == OPAQUE)
     FillRectDevice(c, RECT{dox, dbase - fi->metrics.tmAscent, dox + width, dbase + fi->metrics.tmDescent}, SolidPaint(bk));
   Paint ink = SolidPaint(ColourToValue(dc, *c.bm, dc.state.textColour));
   int64_t pen = dox;
-  for (int i = 0; i < length; pen += adv[size_t(i)], ++i) {
+  for (size_t i = 0; i < chars.size(); pen += adv[i], ++i) {
     if (pen < c.bounds.left - 4096 || pen > c.bounds.right + 4096) continue;
-    const Glyph& g = fi->GlyphOf(uint8_t(text[i]));
+    const Glyph& g = *chars[i].glyph;
     int gx = int(pen) + g.left, gy = dbase - g.top;
     for (int row = 0; row < g.rows; ++row) {
       int yy = gy + row;
@@ -117,25 +160,31 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, const cha
   return TRUE;
 }
 
-bool MeasureString(HDC hdc, const char* text, int length, SIZE* size) {
+bool MeasureString(HDC hdc, TextRef text, SIZE* size) {
   DeviceContext* dc = FindDC(hdc);
-  if (!dc || !size || length < 0 || (length > 0 && !text)) return false;
+  if (!dc || !size || !ValidText(text)) return false;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return false;
-  int w = 0;
-  for (int a : Advances(*dc, *fi, text, length, nullptr)) w += a;
-  size->cx = w;
+  int64_t w = 0;
+  for (int a : Advances(*dc, *fi, Chars(*fi, text), nullptr, false)) w += a;
+  size->cx = ClampCoord(w);
   size->cy = fi->metrics.tmHeight;
+  if (!dc->state.offsetOnly) {
+    // Measured in logical units.
+    double sx = dc->ScaleX(), sy = dc->ScaleY();
+    if (sx > 0) size->cx = ClampCoord(int64_t(std::floor(size->cx / sx + 0.5)));
+    if (sy > 0) size->cy = ClampCoord(int64_t(std::floor(size->cy / sy + 0.5)));
+  }
   return true;
 }
 
 }  // namespace orv::gdi
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size) {
-  return MeasureString(hdc, text, length, size) ? TRUE : FALSE;
+  return MeasureString(hdc, TextRef{text, nullptr, length}, size) ? TRUE : FALSE;
 }
 BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int length, LPSIZE size) {
-  return MeasureString(hdc, text, length, size) ? TRUE : FALSE;
+  return MeasureString(hdc, TextRef{text, nullptr, length}, size) ? TRUE : FALSE;
 }
 
 BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
@@ -143,7 +192,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   if (!dc || length < 0 || (length > 0 && !text)) return FALSE;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
-  std::vector<int> adv = Advances(*dc, *fi, text, length, nullptr);
+  std::vector<int> adv = Advances(*dc, *fi, Chars(*fi, TextRef{text, nullptr, length}), nullptr, false);
   int total = 0, fits = 0;
   for (int i = 0; i < length; ++i) {
     total += adv[size_t(i)];
@@ -185,19 +234,24 @@ int SetTextCharacterExtra(HDC hdc, int extra) {
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
-  return DrawString(hdc, x, y, 0, nullptr, text, length, nullptr);
+  return DrawString(hdc, x, y, 0, nullptr, TextRef{text, nullptr, length}, nullptr);
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
   if (length > 0x7FFFFFF) return FALSE;
-  return DrawString(hdc, x, y, options, rect, text, int(length), dx);
+  return DrawString(hdc, x, y, options, rect, TextRef{text, nullptr, int(length)}, dx);
 }
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
   return ExtTextOut(hdc, x, y, options, rect, text, length, dx);
 }
-BOOL ExtTextOutW(HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*) { return FALSE; }
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx) {
+  if (length > 0x7FFFFFF) return FALSE;
+  return DrawString(hdc, x, y, options, rect, TextRef{nullptr, text, int(length)}, dx);
+}
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
   return length >= 0 && ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(length), nullptr);
 }
-BOOL GetTextExtentPoint32W(HDC, LPCWSTR, int, LPSIZE) { return FALSE; }
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, LPSIZE size) {
+  return MeasureString(hdc, TextRef{nullptr, text, length}, size) ? TRUE : FALSE;
+}

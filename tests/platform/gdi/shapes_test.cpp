@@ -23,7 +23,7 @@ TEST(Shapes, InteriorsAndExteriors) {
     SCOPED_TRACE(c.name);
     Surface s(64, 64, 24);
     s.Fill(kWhite);
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 255));
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 2, RGB(0, 0, 255));
     HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
     HGDIOBJ oldPen = SelectObject(s.dc, c.nullPen ? GetStockObject(NULL_PEN) : pen);
     HGDIOBJ oldBrush = SelectObject(s.dc, brush);

@@ -1,0 +1,192 @@
+#include "platform/gdi/pen_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv::gdi {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double SignedArea(const std::vector<PointD>& p) {
+  double a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) {
+    const PointD& u = p[i];
+    const PointD& v = p[(i + 1) % n];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+// Adds a polygon wound positively (or nothing for a degenerate one).
+void AddPolygon(std::vector<PointD> p, std::vector<Figure>* out) {
+  if (p.size() < 3) return;
+  double a = SignedArea(p);
+  if (a == 0 || !std::isfinite(a)) return;
+  if (a < 0) std::reverse(p.begin(), p.end());
+  out->push_back(Figure{std::move(p), true});
+}
+
+// Enough sides that no side strays a quarter pixel from the circle.
+int CircleSides(double r) {
+  if (r <= 0.5) return 8;
+  double step = 2 * std::acos(std::max(-1.0, 1 - 0.25 / r));
+  return std::clamp(int(std::ceil(2 * kPi / step)), 8, 256);
+}
+
+void AddCircle(PointD c, double r, std::vector<Figure>* out) {
+  int n = CircleSides(r);
+  std::vector<PointD> p;
+  p.reserve(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * kPi * i / n;
+    p.push_back(PointD{c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  AddPolygon(std::move(p), out);
+}
+
+struct Segment {
+  PointD a, b;
+  PointD u;  // unit direction
+};
+
+void AddJoin(const Segment& in, const Segment& out, double hw, int join, double miterLimit, std::vector<Figure>* polys) {
+  PointD v = in.b;
+  if (join == PS_JOIN_ROUND) {
+    AddCircle(v, hw, polys);
+    return;
+  }
+  double cross = in.u.x * out.u.y - in.u.y * out.u.x;
+  double dot = in.u.x * out.u.x + in.u.y * out.u.y;
+  if (std::fabs(cross) < 1e-12 && dot > 0) return;  // straight on
+  // The outer side of the turn: where the two edges part.
+  double side = cross > 0 ? -1 : 1;
+  PointD n1{-in.u.y * hw * side, in.u.x * hw * side}, n2{-out.u.y * hw * side, out.u.x * hw * side};
+  PointD p1{v.x + n1.x, v.y + n1.y}, p2{v.x + n2.x, v.y + n2.y};
+  if (join == PS_JOIN_MITER) {
+    // Miter length over half width is 1 / cos(half the turn).
+    double cosHalf = std::sqrt(std::max(0.0, (1 + dot) / 2));
+    if (cosHalf > 1e-9 && 1 / cosHalf <= miterLimit) {
+      PointD m{n1.x + n2.x, n1.y + n2.y};
+      double len = std::hypot(m.x, m.y);
+      if (len > 0) {
+        double reach = hw / cosHalf;
+        PointD tip{v.x + m.x / len * reach, v.y + m.y / len * reach};
+        AddPolygon({v, p1, tip, p2}, polys);
+        return;
+      }
+    }
+  }
+  AddPolygon({v, p1, p2}, polys);
+}
+
+}  // namespace
+
+int PenWidth(const DeviceContext& dc, const Pen& pen) {
+  if (pen.style == PS_NULL) return 0;
+  if (pen.cosmetic || pen.width <= 1) {
+    if (pen.cosmetic || dc.state.offsetOnly) return 1;
+  }
+  if (dc.state.offsetOnly) return std::min(pen.width, kMaxPenWidth);
+  double w = std::floor(pen.width * dc.Scale() + 0.5);
+  if (!(w >= 1)) return 1;
+  return int(std::min<double>(w, kMaxPenWidth));
+}
+
+void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, int join, double miterLimit,
+                  std::vector<Figure>* out) {
+  double hw = width / 2;
+  for (const Figure& f : figures) {
+    std::vector<Segment> segs;
+    for (size_t i = 0; i + 1 < f.points.size() + (f.closed ? 1 : 0); ++i) {
+      PointD a = f.points[i], b = f.points[(i + 1) % f.points.size()];
+      double len = std::hypot(b.x - a.x, b.y - a.y);
+      if (!(len > 1e-9) || !std::isfinite(len)) continue;
+      segs.push_back(Segment{a, b, PointD{(b.x - a.x) / len, (b.y - a.y) / len}});
+    }
+    if (segs.empty()) {
+      if (!f.points.empty() && endCap == PS_ENDCAP_ROUND) AddCircle(f.points[0], hw, out);
+      continue;
+    }
+    for (size_t i = 0; i < segs.size(); ++i) {
+      Segment s = segs[i];
+      if (!f.closed && endCap == PS_ENDCAP_SQUARE) {
+        if (i == 0) s.a = PointD{s.a.x - s.u.x * hw, s.a.y - s.u.y * hw};
+        if (i + 1 == segs.size()) s.b = PointD{s.b.x + s.u.x * hw, s.b.y + s.u.y * hw};
+      }
+      PointD n{-s.u.y * hw, s.u.x * hw};
+      AddPolygon({PointD{s.a.x + n.x, s.a.y + n.y}, PointD{s.b.x + n.x, s.b.y + n.y}, PointD{s.b.x - n.x, s.b.y - n.y},
+                  PointD{s.a.x - n.x, s.a.y - n.y}},
+                 out);
+    }
+    for (size_t i = 0; i + 1 < segs.size(); ++i) AddJoin(segs[i], segs[i + 1], hw, join, miterLimit, out);
+    if (f.closed && segs.size() > 1) AddJoin(segs.back(), segs.front(), hw, join, miterLimit, out);
+    if (!f.closed && endCap == PS_ENDCAP_ROUND) {
+      AddCircle(segs.front().a, hw, out);
+      AddCircle(segs.back().b, hw, out);
+    }
+  }
+}
+
+void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, const Paint& paint) {
+  if (paint.kind == Paint::Kind::None) return;
+  std::vector<PointD> pts;
+  std::vector<int> counts;
+  for (const Figure& f : figures) {
+    if (f.points.size() < 2) continue;
+    pts.insert(pts.end(), f.points.begin(), f.points.end());
+    counts.push_back(int(f.points.size()));
+  }
+  if (counts.empty()) return;
+  std::vector<std::pair<int, std::pair<int, int>>> spans;
+  PolygonSpansD(pts, counts, fillMode, c.bounds.top, c.bounds.bottom, &spans);
+  for (auto& s : spans) FillSpan(c, s.first, s.second.first, s.second.second, paint);
+}
+
+void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen, int width) {
+  if (width <= 0) return;
+  Paint paint = PenPaint(c, pen);
+  if (paint.kind == Paint::Kind::None) return;
+  auto round = [](double v) { return ClampCoord(int64_t(std::floor(std::clamp(v, -1e15, 1e15) + 0.5))); };
+  if (width == 1) {
+    for (const Figure& f : figures) {
+      int phase = 0;
+      size_t n = f.points.size();
+      for (size_t i = 0; i + 1 < n + (f.closed && n > 2 ? 1 : 0); ++i) {
+        const PointD& a = f.points[i];
+        const PointD& b = f.points[(i + 1) % n];
+        DrawLine(c, pen, paint, round(a.x), round(a.y), round(b.x), round(b.y), &phase);
+      }
+    }
+    return;
+  }
+  std::vector<Figure> outline;
+  PenOutline(*c.dc, pen, figures, width, &outline);
+  FillFigures(c, outline, WINDING, paint);
+}
+
+void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
+                std::vector<Figure>* out) {
+  std::vector<Figure> centred = figures;
+  for (Figure& f : centred)
+    for (PointD& p : f.points)
+      p = PointD{std::floor(std::clamp(p.x, -1e12, 1e12) + 0.5) + 0.5, std::floor(std::clamp(p.y, -1e12, 1e12) + 0.5) + 0.5};
+  int cap = pen.geometric ? pen.endCap : PS_ENDCAP_ROUND;
+  int join = pen.geometric ? pen.join : PS_JOIN_ROUND;
+  WidenFigures(centred, width, cap, join, dc.state.miterLimit, out);
+}
+
+void FlattenBezier(const PointD* p, std::vector<PointD>* out) {
+  double len = 0;
+  for (int i = 0; i < 3; ++i) len += std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y);
+  int steps = std::isfinite(len) ? std::clamp(int(std::min(len, 1e6) / 2), 4, 1024) : 4;
+  for (int k = 1; k <= steps; ++k) {
+    double t = double(k) / steps, u = 1 - t;
+    double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
+    double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
+    out->push_back(PointD{x, y});
+  }
+}
+
+}  // namespace orv::gdi
