@@ -64,11 +64,8 @@ void FixIsotropic(EmfMapping& m) {
 // Device rectangle covering a logical one under the whole transform.
 RECT DeviceBox(const MetaPlayback& p, double l, double t, double r, double b) {
   Affine a = Total(p);
-  double xs[4], ys[4];
-  a.Apply(l, t, &xs[0], &ys[0]);
-  a.Apply(r, t, &xs[1], &ys[1]);
-  a.Apply(l, b, &xs[2], &ys[2]);
-  a.Apply(r, b, &xs[3], &ys[3]);
+  PointD c[4] = {a.Apply(l, t), a.Apply(r, t), a.Apply(l, b), a.Apply(r, b)};
+  double xs[4] = {c[0].x, c[1].x, c[2].x, c[3].x}, ys[4] = {c[0].y, c[1].y, c[2].y, c[3].y};
   return RECT{Clamp32(*std::min_element(xs, xs + 4)), Clamp32(*std::min_element(ys, ys + 4)),
               Clamp32(*std::max_element(xs, xs + 4)), Clamp32(*std::max_element(ys, ys + 4))};
 }
@@ -113,9 +110,8 @@ HRGN ReadRegion(MetaPlayback& p, RecordBytes& r, size_t offset, uint32_t size, b
     if (logical) {
       d = DeviceBox(p, l, t, rt, b);
     } else {
-      double x0, y0, x1, y1;
-      p.playback.Apply(l, t, &x0, &y0);
-      p.playback.Apply(rt, b, &x1, &y1);
+      PointD a = p.playback.Apply(l, t), z = p.playback.Apply(rt, b);
+      double x0 = a.x, y0 = a.y, x1 = z.x, y1 = z.y;
       d = RECT{Clamp32(std::min(x0, x1)), Clamp32(std::min(y0, y1)), Clamp32(std::max(x0, x1)), Clamp32(std::max(y0, y1))};
     }
     HRGN piece = CreateRectRgn(d.left, d.top, d.right, d.bottom);
@@ -409,8 +405,8 @@ void SelectClipRegion(MetaPlayback& p, RecordBytes& r) {
 
 void ApplyEmfMapping(MetaPlayback& p) {
   Affine a = Total(p);
-  if (!a.Finite()) return;
-  XFORM x = a.ToXform();
+  if (!IsFinite(a)) return;
+  XFORM x = ToXform(a);
   SetWorldTransform(p.dc, &x);
 }
 
@@ -535,7 +531,7 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
     case EMR_MODIFYWORLDTRANSFORM: {
       if (!need(type == EMR_SETWORLDTRANSFORM ? 32 : 36)) return false;
       Affine x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
-      if (!x.Finite()) return true;
+      if (!IsFinite(x)) return true;
       if (type == EMR_SETWORLDTRANSFORM) {
         m.world = x;
       } else {

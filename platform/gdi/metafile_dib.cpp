@@ -162,9 +162,13 @@ void DrawEmbeddedDib(HDC dc, const EmbeddedDib& dib, int x, int y, int width, in
   StretchDIBits(dc, x, y, width, height, sx, sy, sourceWidth, sourceHeight, dib.Bits(), dib.Info(), usage, rop);
 }
 
-bool Affine::Finite() const {
-  return std::isfinite(m11) && std::isfinite(m12) && std::isfinite(m21) && std::isfinite(m22) && std::isfinite(dx) &&
-         std::isfinite(dy);
+XFORM ToXform(const Affine& a) {
+  return XFORM{FLOAT(a.m11), FLOAT(a.m12), FLOAT(a.m21), FLOAT(a.m22), FLOAT(a.dx), FLOAT(a.dy)};
+}
+
+bool IsFinite(const Affine& a) {
+  return std::isfinite(a.m11) && std::isfinite(a.m12) && std::isfinite(a.m21) && std::isfinite(a.m22) &&
+         std::isfinite(a.dx) && std::isfinite(a.dy);
 }
 
 }  // namespace orv::gdi

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi.h"
 
 namespace orv::gdi {
@@ -72,25 +73,10 @@ HBRUSH CreateDibBrush(const EmbeddedDib& dib, UINT usage);
 void DrawEmbeddedDib(HDC dc, const EmbeddedDib& dib, int x, int y, int width, int height, int sx, int sy,
                      int sourceWidth, int sourceHeight, UINT usage, DWORD rop);
 
-// A 2-D affine transform in doubles; the same layout as XFORM.
-struct Affine {
-  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-  static Affine From(const XFORM& x) { return Affine{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
-  XFORM ToXform() const {
-    return XFORM{FLOAT(m11), FLOAT(m12), FLOAT(m21), FLOAT(m22), FLOAT(dx), FLOAT(dy)};
-  }
-  // This first, then `after`.
-  Affine Then(const Affine& after) const {
-    return Affine{m11 * after.m11 + m12 * after.m21, m11 * after.m12 + m12 * after.m22,
-                  m21 * after.m11 + m22 * after.m21, m21 * after.m12 + m22 * after.m22,
-                  dx * after.m11 + dy * after.m21 + after.dx, dx * after.m12 + dy * after.m22 + after.dy};
-  }
-  void Apply(double x, double y, double* ox, double* oy) const {
-    *ox = x * m11 + y * m21 + dx;
-    *oy = x * m12 + y * m22 + dy;
-  }
-  bool Finite() const;
-};
+// The layer's transform (device_context.h) as XFORM, and whether all of
+// it is finite.
+XFORM ToXform(const Affine& a);
+bool IsFinite(const Affine& a);
 
 // The page mapping an enhanced metafile sets up, kept by the player and
 // folded into the DC's world transform together with the playback mapping.

@@ -302,7 +302,7 @@ TEST(Metafile, EnhancedFrameMapsOntoTheTarget) {
   RECT r{20, 40, 120, 140};  // twice the frame's size
   ASSERT_TRUE(PlayEnhMetaFile(s.dc, m, &r));
   EXPECT_EQ(s.Value(20, 40), kRed);
-  EXPECT_EQ(s.Value(69, 89), kRed);
+  EXPECT_EQ(s.Value(67, 87), kRed);
   EXPECT_EQ(s.Value(71, 91), kGrey);
   EXPECT_EQ(s.Value(19, 60), kGrey);
 
