@@ -171,21 +171,24 @@ TEST_F(Images, KeysMakeTheirPixelsSeeThrough) {
       {"internal by index", 4, kImageType, byIndex, &indexed, [](int x, int y) { return x == y; }},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<ORVDIBImage> image;
-    if (c.type == kDibType) image = std::make_unique<ORVDIBResourceImage>(world.Internal(c.slot, c.type), c.params);
-    else image = std::make_unique<ORVInternalImage>(world.Internal(c.slot, c.type), c.params);
-    ASSERT_TRUE(image->Acquire()) << c.name;
-    ASSERT_NE(image->GetMaskDib(), nullptr) << c.name;
-    DrawOnPage(*image, page, {5, 5, 15, 15}, {0, 0, 40, 30});
-    EXPECT_TRUE(PageIs(page, [&](int x, int y) -> int64_t {
-      if (!Inside(x, y, {5, 5, 15, 15}) || c.seeThrough(x - 5, y - 5)) return -1;
-      return int64_t(Colour(*c.picture, x - 5, y - 5));
-    })) << c.name;
-    // Stretched, the keyed pixels stay see-through.
-    DrawOnPage(*image, page, {0, 0, 20, 20}, {0, 0, 40, 30});
-    EXPECT_EQ(page.Get(2 * 3, 2 * 3 + 1), kBackground) << c.name;
-    EXPECT_EQ(page.Get(2 * 4 + 1, 2 * 3), Colour(*c.picture, 4, 3)) << c.name;
-    image->Release();
+    for (int32_t mode : {0, 1}) {
+      ORVImageDrawParams params = c.params;
+      params.drawMode = mode;
+      std::unique_ptr<ORVDIBImage> image;
+      if (c.type == kDibType) image = std::make_unique<ORVDIBResourceImage>(world.Internal(c.slot, c.type), params);
+      else image = std::make_unique<ORVInternalImage>(world.Internal(c.slot, c.type), params);
+      ASSERT_TRUE(image->Acquire()) << c.name;
+      ASSERT_NE(image->GetMaskDib(), nullptr) << c.name;
+      // Own size at (5, 5); stretched twice from the origin.
+      int scale = mode + 1, offset = mode == 0 ? 5 : 0;
+      ORVRect target(offset, offset, offset + 10 * scale, offset + 10 * scale);
+      DrawOnPage(*image, page, target, {0, 0, 40, 30});
+      EXPECT_TRUE(PageIs(page, [&](int x, int y) -> int64_t {
+        int px = (x - offset) / scale, py = (y - offset) / scale;
+        if (!Inside(x, y, target) || c.seeThrough(px, py)) return -1;
+        return int64_t(Colour(*c.picture, px, py));
+      })) << c.name << " mode " << mode;
+    }
   }
 }
 
@@ -380,6 +383,7 @@ w::Bytes EnhancedMetafile() {
 
 TEST(MetafileImages, SizesComeFromTheHeadersOrTheRectangle) {
   w::Bytes emf = EnhancedMetafile();
+  w::Bytes wmf = WindowsMetafile(false);
   struct Case {
     const char* name;
     w::Bytes bytes;
@@ -390,7 +394,7 @@ TEST(MetafileImages, SizesComeFromTheHeadersOrTheRectangle) {
       {"placeable", WindowsMetafile(true), false, true, 200, 100},
       {"plain: the rectangle's size", WindowsMetafile(false), false, true, 30, 20},
       {"enhanced: its bounds", emf, true, true, 40, 30},
-      {"too short", w::Bytes(WindowsMetafile(false).begin(), WindowsMetafile(false).begin() + 40), false, false, 30, 20},
+      {"too short", w::Bytes(wmf.begin(), wmf.begin() + 40), false, false, 30, 20},
       {"enhanced too short", w::Bytes(emf.begin(), emf.begin() + 100), true, false, 30, 20},
       {"words past the data", [] { w::Bytes b = WindowsMetafile(false); b[6] = 0xFF; return b; }(), false, false, 30, 20},
   };
