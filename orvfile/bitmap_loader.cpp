@@ -83,7 +83,18 @@ bool ReadHeaders(KZFile& file, BmpHeaders* h) {
   // Never more colours than the depth can address: the rest are skipped.
   h->colourCount = headerBytes == kInfoHeaderBytes && bi.biClrUsed != 0 && bi.biClrUsed < table ? bi.biClrUsed : table;
   h->bitFields = headerBytes == kInfoHeaderBytes && bi.biCompression == BI_BITFIELDS;
-  if (h->bitFields) return ReadExactly(file, h->masks, sizeof h->masks);
+  if (h->bitFields) {
+    // Some writers name bit fields but store no masks, the pixels starting
+    // right after the header: those take the masks of the plain format.
+    if (h->offBits < kFileHeaderBytes + kInfoHeaderBytes + sizeof h->masks) {
+      bool sixteen = bi.biBitCount == 16;
+      h->masks[0] = sixteen ? 0x7C00 : 0xFF0000;
+      h->masks[1] = sixteen ? 0x03E0 : 0x00FF00;
+      h->masks[2] = sixteen ? 0x001F : 0x0000FF;
+      return true;
+    }
+    return ReadExactly(file, h->masks, sizeof h->masks);
+  }
   if (headerBytes == kInfoHeaderBytes) return ReadExactly(file, h->colours, h->colourCount * sizeof(RGBQUAD));
   uint8_t triples[256 * 3];
   if (!ReadExactly(file, triples, h->colourCount * 3)) return false;
@@ -179,6 +190,16 @@ void ExpandRle(const uint8_t* data, size_t n, bool fourBits, const orv::gdi::Pac
   }
 }
 
+void FlipRows(const orv::gdi::PackedDibView& view) {
+  size_t rowBytes = view.layout.rowBytes, rows = view.layout.imageBytes / rowBytes;
+  std::vector<uint8_t> swap(rowBytes);
+  for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+    std::memcpy(swap.data(), view.bits + top * rowBytes, rowBytes);
+    std::memcpy(view.bits + top * rowBytes, view.bits + bottom * rowBytes, rowBytes);
+    std::memcpy(view.bits + bottom * rowBytes, swap.data(), rowBytes);
+  }
+}
+
 }  // namespace
 
 void KZBitmapLoader::Free() {
@@ -207,38 +228,36 @@ int32_t KZBitmapLoader::LoadBitmapFile(const char* path) {
   int64_t fileBytes = file.GetFullSize();
   BmpHeaders h;
   if (fileBytes < 0 || !ReadHeaders(file, &h) || !IsDrawable(h)) return Fail(KZBITMAP_BAD_FILE);
-  BITMAPINFOHEADER& bi = h.info;
+  const BITMAPINFOHEADER& bi = h.info;
   bool rle = bi.biCompression == BI_RLE8 || bi.biCompression == BI_RLE4;
+  orv::gdi::PackedDibLayout layout;
+  if (!orv::gdi::MeasurePackedDib(bi.biWidth, bi.biHeight, bi.biBitCount, h.bitFields, &layout))
+    return Fail(KZBITMAP_BAD_FILE);  // too large
+  // What the pixels take in the file, checked against what the file holds
+  // before anything is allocated for them.
+  int64_t left = fileBytes - int64_t(h.offBits);
+  int64_t stored = rle ? (bi.biSizeImage ? int64_t(bi.biSizeImage) : left) : int64_t(layout.imageBytes);
+  if (left < 0 || left < stored || stored > kMaxCompressedBytes) return Fail(KZBITMAP_BAD_FILE);
+  std::vector<uint8_t> compressed;
+  if (rle) compressed.resize(static_cast<size_t>(stored));
   HGLOBAL made = orv::gdi::NewPackedDib(bi, h.colours, h.colourCount, h.bitFields ? h.masks : nullptr);
   orv::gdi::PackedDibView view;
   void* memory = GlobalLock(made);
   if (!memory || !orv::gdi::ViewPackedDib(memory, GlobalSize(made), &view)) {
     GlobalUnlock(made);
     GlobalFree(made);
-    return Fail(KZBITMAP_BAD_FILE);  // too large or not a picture
+    return Fail(KZBITMAP_BAD_FILE);
   }
   block = made;
   dib = view.header;
   dibBytes = view.layout.totalBytes;
-  // What the pixels take in the file, checked against what the file holds.
-  int64_t left = fileBytes - int64_t(h.offBits);
-  int64_t stored = rle ? (bi.biSizeImage ? int64_t(bi.biSizeImage) : left) : int64_t(view.layout.imageBytes);
-  if (left < stored || stored > kMaxCompressedBytes || !file.Seek(int32_t(h.offBits), KZFILE_SEEK_SET)) return Fail(KZBITMAP_BAD_FILE);
-  if (!rle) {
-    if (!ReadExactly(file, view.bits, uint32_t(stored))) return Fail(KZBITMAP_BAD_FILE);
-    if (bi.biHeight < 0) {  // top-down in the file: the packed form is bottom-up
-      size_t rows = view.layout.imageBytes / view.layout.rowBytes, rowBytes = view.layout.rowBytes;
-      std::vector<uint8_t> swap(rowBytes);
-      for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(swap.data(), view.bits + top * rowBytes, rowBytes);
-        std::memcpy(view.bits + top * rowBytes, view.bits + bottom * rowBytes, rowBytes);
-        std::memcpy(view.bits + bottom * rowBytes, swap.data(), rowBytes);
-      }
-    }
-  } else {
-    std::vector<uint8_t> compressed(static_cast<size_t>(stored));
+  if (!file.Seek(int32_t(h.offBits), KZFILE_SEEK_SET)) return Fail(KZBITMAP_BAD_FILE);
+  if (rle) {
     if (!ReadExactly(file, compressed.data(), uint32_t(stored))) return Fail(KZBITMAP_BAD_FILE);
     ExpandRle(compressed.data(), compressed.size(), bi.biCompression == BI_RLE4, view);
+  } else {
+    if (!ReadExactly(file, view.bits, uint32_t(stored))) return Fail(KZBITMAP_BAD_FILE);
+    if (bi.biHeight < 0) FlipRows(view);  // top-down in the file: the packed form is bottom-up
   }
   status = KZBITMAP_LOADED;
   return 1;
