@@ -10,10 +10,7 @@
 #include "orvfile/resource_file.h"
 #include "orvfile/resource_identifier.h"
 #include "orvfile/resource_services.h"
-#if __has_include("platform/kernel/global_memory.h")
 #include "platform/kernel/global_memory.h"
-#define ORV_HAVE_GLOBAL_MEMORY 1
-#endif
 #include "platform/shell/system_info.h"
 
 namespace {
@@ -280,7 +277,6 @@ void* ORVResourceManager::Allocate(uint32_t bytes, bool forceGlobal) {
   if (bytes >= kLargeBlock || forceGlobal) {
     while (largeCount >= kMaxLargeBlocks && EvictOne(true, false)) {
     }
-#ifdef ORV_HAVE_GLOBAL_MEMORY
     HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (!handle) throw ORVNewFailException(bytes);
     data = GlobalLock(handle);
@@ -289,10 +285,6 @@ void* ORVResourceManager::Allocate(uint32_t bytes, bool forceGlobal) {
       throw ORVNewFailException(bytes);
     }
     globalBlocks[data] = handle;
-#else
-    data = new uint8_t[bytes ? bytes : 1];
-    globalBlocks[data] = data;
-#endif
     ++largeCount;
   } else {
     while (smallCount >= kMaxSmallBlocks && EvictOne(false, true)) {
@@ -311,16 +303,11 @@ void ORVResourceManager::Free(void* data, uint32_t bytes) {
   if (blockCount > 0) --blockCount;
   auto handle = globalBlocks.find(data);
   if (handle != globalBlocks.end()) {
-#ifdef ORV_HAVE_GLOBAL_MEMORY
     HGLOBAL block = static_cast<HGLOBAL>(handle->second);
     globalBlocks.erase(handle);
     while (GlobalUnlock(block)) {
     }
     GlobalFree(block);
-#else
-    globalBlocks.erase(handle);
-    delete[] static_cast<uint8_t*>(data);
-#endif
     if (largeCount > 0) --largeCount;
     return;
   }
@@ -407,8 +394,16 @@ int32_t ORVResourceManager::GetExternalResource(const ORVExternalResourceIdentif
   for (ORVResource* resource : Snapshot<ORVResource*>(resources)) {
     auto* external = dynamic_cast<ORVExternalResourceFile*>(resource->file);
     if (!external || !external->GetIdentifier().IsEqual(id)) continue;
-    // Changed on disk since it was opened: what is cached is stale.
-    if (external->HasChanged() && !resource->IsLocked()) UnloadResource(resource);
+    // Changed on disk since it was opened: what is cached is stale, and so
+    // is the size and time the file saw first; a fresh file reads the new
+    // one whole and sees no change next time.
+    if (external->HasChanged() && !resource->IsLocked()) {
+      UnloadResource(resource);
+      auto* fresh = new ORVExternalResourceFile(external->GetIdentifier());
+      delete resource->file;
+      resource->file = fresh;
+      fresh->Exists();
+    }
     RequestPreload(*resource, key1, key2, preload);
     return resource->id;
   }

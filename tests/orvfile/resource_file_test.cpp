@@ -27,13 +27,13 @@ TEST(ExternalResourceFileTest, ReadsSeeksAndMeasuresTheFileOnDisk) {
   FakeResourceServices services;
   TempTree tree;
   const Bytes bytes = Pattern(300, 5);
-  WriteBytes(tree.Path("a.bmp"), bytes);
-  ORVExternalResourceFile file(External(tree.Path("a.bmp"), 2));
+  WriteBytes(tree.Path("a.bin"), bytes);
+  ORVExternalResourceFile file(External(tree.Path("a.bin"), 1));
   ASSERT_TRUE(file.Exists());
-  EXPECT_EQ(file.GetResourceType(), 2);
+  EXPECT_EQ(file.GetResourceType(), 1);
   KZString name;
   file.GetFileName(name);
-  EXPECT_STREQ(name.CStrOrEmpty(), tree.Path("a.bmp").c_str());
+  EXPECT_STREQ(name.CStrOrEmpty(), tree.Path("a.bin").c_str());
   uint32_t size = 99;
   file.GetSize(size);
   EXPECT_EQ(size, 300u);
