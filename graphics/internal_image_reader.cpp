@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "graphics/dib.h"
-#include "library/byte_reader.h"
 #include "orvfile/resource_manager.h"
 #include "platform/gdi/dib_geometry.h"
 #include "runtime/app.h"
@@ -200,7 +199,9 @@ BOOL ORVInternalImageReader::Load(BOOL whole) {
     const uint8_t* d = first.data;
     if (d && available > 16 + kHeaderFields && TagIs(d, "ORVI") &&
         TagIs(d + 8, "HDR ")) {
-      streamSize = uint64_t(U32At(d + 4)) + 8;
+      // The stream's stated size bounds its frames, and so do the bytes the
+      // resource really has: a lying size must not make a huge block.
+      streamSize = std::min<uint64_t>(uint64_t(U32At(d + 4)) + 8, uint32_t(resourceSize));
       uint32_t headerLength = U32At(d + 12);
       BITMAPINFOHEADER info;
       std::memcpy(&info, d + 24, sizeof info);
