@@ -147,6 +147,28 @@ struct ChunkRect {
 
 ChunkRect ReadRect(const uint8_t* p) { return ChunkRect{I16At(p), I16At(p + 2), I16At(p + 4), I16At(p + 6)}; }
 
+// Indices packed most significant bit first across byte boundaries.
+class IndexReader {
+ public:
+  IndexReader(const uint8_t* data, uint32_t bits) : data(data), bits(bits), mask((1u << bits) - 1) {}
+  uint32_t Next() {
+    while (held < bits) {
+      buffer = buffer << 8 | *data++;
+      held += 8;
+    }
+    held -= bits;
+    return (buffer >> held) & mask;
+  }
+
+ private:
+  const uint8_t* data;
+  uint32_t bits, mask;
+  uint32_t buffer = 0, held = 0;
+};
+
+// Pixels of a palette run expanded at a time.
+constexpr uint32_t kScratchPixels = 256;
+
 uint32_t IndexBits(uint32_t values) {
   uint32_t b = 1;
   while ((1u << b) < values) ++b;
@@ -316,7 +338,7 @@ void ORVInternalImageReader::DecodeRuns(const uint8_t* data, uint32_t length) {
   RectWriter out(*frameImage, r.left, r.top, r.right, r.bottom, bpp);
   const uint8_t* p = data + 8;
   const uint8_t* end = data + length;
-  uint8_t pixel[4];
+  uint8_t scratch[kScratchPixels * 4];
   while (!out.Done() && end - p >= 3) {
     uint32_t count = uint32_t(p[0] | p[1] << 8);
     uint32_t kind = p[2];
@@ -346,19 +368,29 @@ void ORVInternalImageReader::DecodeRuns(const uint8_t* data, uint32_t length) {
       const uint8_t* values = p;
       p += kind * bpp;
       const uint32_t indexBits = IndexBits(kind);
-      uint64_t bitAt = 0;
       const uint64_t bitsHeld = uint64_t(end - p) * 8;
-      for (uint32_t i = 0; i < count && !out.Done(); ++i) {
-        if (bitAt + indexBits > bitsHeld) return;
-        uint32_t index = 0;
-        for (uint32_t k = 0; k < indexBits; ++k, ++bitAt) index = index << 1 | ((p[bitAt / 8] >> (7 - bitAt % 8)) & 1);
-        // An index beyond the run's values ends the rectangle.
-        if (index >= kind) return;
-        std::memcpy(pixel, values + index * bpp, bpp);
-        out.Put(pixel, 1, false);
+      // Indices of whole pixels the data holds; the run is cut there.
+      uint32_t held = uint32_t(std::min<uint64_t>(count, bitsHeld / indexBits));
+      IndexReader indices(p, indexBits);
+      const uint64_t indexBytes = std::min<uint64_t>((uint64_t(count) * indexBits + 7) / 8, uint64_t(end - p));
+      while (held && !out.Done()) {
+        // A row piece at a time, expanded into the scratch row, then put.
+        uint32_t n = std::min<uint32_t>({held, uint32_t(out.RowLeft()), kScratchPixels});
+        for (uint32_t i = 0; i < n; ++i) {
+          uint32_t index = indices.Next();
+          // An index beyond the run's values ends the rectangle.
+          if (index >= kind) {
+            out.Put(scratch, int32_t(i), false);
+            return;
+          }
+          std::memcpy(scratch + i * bpp, values + index * bpp, bpp);
+        }
+        out.Put(scratch, int32_t(n), false);
+        held -= n;
+        count -= n;
       }
-      p += (uint64_t(count) * indexBits + 7) / 8 <= uint64_t(end - p) ? (uint64_t(count) * indexBits + 7) / 8
-                                                                       : uint64_t(end - p);
+      if (count && !out.Done()) return;
+      p += indexBytes;
     }
   }
 }
