@@ -1,12 +1,12 @@
 // The saver's preview: the publication's internal picture 1 painted into
 // the preview window, black without it or when it cannot be read.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/player_copy.h"
+#include "tests/support/png_snapshot.h"
 #include "tools/document_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
@@ -34,20 +34,7 @@ w::Container Publication(const w::Bytes* preview) {
   return c;
 }
 
-class Snapshot {
- public:
-  explicit Snapshot(const fs::path& png) : surface(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Snapshot() { cairo_surface_destroy(surface); }
-  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  uint32_t At(int x, int y) const {
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* surface;
-};
+using Snapshot = orv::test::PngSnapshot;
 
 fs::path RunPreview(const std::string& name, const w::Container& show) {
   fs::path dir = orv::test::ScratchDir("preview-" + name);

@@ -4,7 +4,6 @@
 // beside it. Each image is made by its resource's kind through the real
 // resource manager, drawn into its rectangle of a page-sized window, and
 // the desktop's snapshot is checked at probe points.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 #include "tests/graphics/picture_fixture.h"
+#include "tests/support/png_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_window.h"
 
@@ -45,20 +45,7 @@ std::vector<uint32_t> MagickPixels(const fs::path& file, size_t count) {
   return out;
 }
 
-class Snapshot {
- public:
-  explicit Snapshot(const fs::path& png) : surface(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Snapshot() { cairo_surface_destroy(surface); }
-  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  uint32_t At(int x, int y) const {
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* surface;
-};
+using Snapshot = orv::test::PngSnapshot;
 
 
 // Where an SVG point of the drawing program's picture lands in a target
