@@ -200,7 +200,7 @@ class ORVResourceManager {
   int32_t GetLargeCount() const { return largeCount; }
   int32_t GetSmallCount() const { return smallCount; }
   int32_t GetResourceCount() const { return resources.GetCount(); }
-  const KZList<ActivePage, 1>& GetActivePages() const { return activePages; }
+  KZList<ActivePage, 1>& GetActivePages() { return activePages; }
   // The queued resource ids, in preload order.
   KZDoubleList<uint32_t, 1>& GetPreloadQueue() { return preloadQueue; }
   uint32_t GetLastTickTime();

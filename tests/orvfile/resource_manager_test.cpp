@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "library/exception.h"
@@ -38,7 +39,7 @@ std::vector<uint32_t> Queue(ORVResourceManager& m) {
 
 std::vector<ORVResourceManager::ActivePage> Pages(ORVResourceManager& m) {
   std::vector<ORVResourceManager::ActivePage> out;
-  auto& list = const_cast<KZList<ORVResourceManager::ActivePage, 1>&>(m.GetActivePages());
+  auto& list = m.GetActivePages();
   KZListCursorGuard guard(list);
   if (!guard.Acquire()) return out;
   ORVResourceManager::ActivePage page;
@@ -676,6 +677,32 @@ TEST_F(InternalResources, PreloadGuardsAgainstReentryAndSwallowsFailures) {
   manager.RebuildPreloadQueue();
   EXPECT_TRUE(manager.PreloadStep());
   EXPECT_TRUE(Loaded(broken));
+}
+
+}  // namespace
+}  // namespace orv_test
+
+namespace orv_test {
+namespace {
+
+// A raster file is read as the packed DIB it decodes to: header, colour
+// table, rows.
+TEST_F(ExternalResources, ABitmapFileIsLoadedAsItsPackedDib) {
+  const std::string path = tree.Path("pic.bmp");
+  const std::string command = "convert -size 5x3 xc:red BMP3:'" + path + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int32_t id = manager.GetExternalResource(External(path, ORVResourceManager::TypeFromFileName("pic.bmp")), 0, 0, 0);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(manager.GetResourceType(id), 2);
+  ASSERT_TRUE(manager.LockResource(id));
+  const Bytes dib = DataOf(manager, id);
+  ASSERT_GE(dib.size(), 40u);
+  EXPECT_EQ(dib[0], 40);  // the 40-byte header
+  const int32_t width = dib[4] | dib[5] << 8, height = dib[8] | dib[9] << 8;
+  EXPECT_EQ(width, 5);
+  EXPECT_EQ(height, 3);
+  EXPECT_EQ(int32_t(dib.size()), manager.GetResourceSize(id));
+  manager.UnlockResource(id);
 }
 
 }  // namespace

@@ -53,6 +53,20 @@ class TestPicture : public ORVResourceObject {
   int32_t Find(ORVResourceManager& m) { return m.GetInternalResource(orv_test::Internal(code.number, 12), 0, 0, 0); }
 };
 
+// Pages 1..n, page p with pictures 10p+1 and 10p+2 of kPictureBytes each.
+Container Show(int32_t pages) {
+  Container c(kVersion);
+  Folder& chapter = AddChapter(AddPublication(c, PublicationRecord{}), 1);
+  for (int32_t p = 1; p <= pages; ++p) {
+    PageFolders f = AddPage(chapter, p);
+    for (int32_t n = 1; n <= 2; ++n) {
+      f.page->Object(kTestCategory, kPictureType, 10 * p + n);
+      c.Slot(uint32_t(10 * p + n)).Filler(kPictureBytes, uint8_t(p));
+    }
+  }
+  return c;
+}
+
 class PageResourcesTest : public PublicationReadingTest {
  protected:
   void SetUp() override {
@@ -65,19 +79,6 @@ class PageResourcesTest : public PublicationReadingTest {
   void TearDown() override {
     ORVClassRegistry::Instance()->Register(kTestCategory, kPictureType,
                                            [](uint32_t, int32_t) -> ORVCodedObject* { return nullptr; });
-  }
-  // Pages 1..n, page p with pictures 10p+1 and 10p+2 of kPictureBytes each.
-  Container Show(int32_t pages) {
-    Container c(kVersion);
-    Folder& chapter = AddChapter(AddPublication(c, PublicationRecord{}), 1);
-    for (int32_t p = 1; p <= pages; ++p) {
-      PageFolders f = AddPage(chapter, p);
-      for (int32_t n = 1; n <= 2; ++n) {
-        f.page->Object(kTestCategory, kPictureType, 10 * p + n);
-        c.Slot(uint32_t(10 * p + n)).Filler(kPictureBytes, uint8_t(p));
-      }
-    }
-    return c;
   }
   TestPicture* Picture(int32_t page, int32_t n) { return dynamic_cast<TestPicture*>(Page(page)->ChildAt(n)); }
 
@@ -128,22 +129,36 @@ TEST_F(PageResourcesTest, PreloadingTheNextPageLinksItAndQueuesItsPictures) {
   TestView view(1);
   ASSERT_TRUE(Page(1)->ShowInView(&view, false));
   Page(1)->PreloadNextPage();
-  const ORVResourceManager::ActivePage* entry = nullptr;
-  ORVResourceManager::ActivePage copy;
-  auto& pages = const_cast<KZList<ORVResourceManager::ActivePage, 1>&>(m->GetActivePages());
+  ORVResourceManager::ActivePage entry;
+  auto& pages = m->GetActivePages();
   KZListCursorGuard guard(pages);
   ASSERT_TRUE(guard.Acquire());
-  ASSERT_TRUE(pages.FirstAt(copy, guard.Index()));
-  entry = &copy;
+  ASSERT_TRUE(pages.FirstAt(entry, guard.Index()));
   guard.Release();
-  EXPECT_EQ(entry->page, ORVObjectCode(0, 4, 1));
-  EXPECT_EQ(entry->linked[0], ORVObjectCode(0, 4, 2));
-  EXPECT_TRUE(entry->linked[1].IsNone());
+  EXPECT_EQ(entry.page, ORVObjectCode(0, 4, 1));
+  EXPECT_EQ(entry.linked[0], ORVObjectCode(0, 4, 2));
+  EXPECT_TRUE(entry.linked[1].IsNone());
   // Queued: the linked page's two pictures; the pages after it registered
   // theirs, which wait until their page is linked.
   EXPECT_EQ(m->GetPreloadQueue().GetCount(), 2);
   EXPECT_EQ(m->GetResourceCount(), 2 + 3 * 2);
   Page(1)->ReleaseFromView(&view);
+}
+
+TEST(ShowResourcesTest, TheShowHasItsResourceManagerFromStartUpToTeardown) {
+  RegisterClasses();
+  TempFile file(Show(1));
+  struct Recording : runtime_test::TestApp {
+    BOOL GoToPage(ORVObjectAction* a) override {
+      managerAtFirstPage = GetResourceManager() != nullptr;
+      return TestApp::GoToPage(a);
+    }
+    bool managerAtFirstPage = false;
+  } run;
+  PostQuitMessage(0);
+  run.Run(file.path.c_str(), nullptr);
+  EXPECT_TRUE(run.managerAtFirstPage);
+  EXPECT_EQ(run.GetResourceManager(), nullptr);  // torn down with the show
 }
 
 TEST(ResourceIdleWorkTest, TheLoopPreloadsAndLooksAgainBeforeWaiting) {
@@ -173,6 +188,11 @@ TEST(ResourceIdleWorkTest, TheLoopPreloadsAndLooksAgainBeforeWaiting) {
   EXPECT_TRUE(m->FindResource(picture)->IsLoaded());
   EXPECT_EQ(m->GetBudget(), 20u << 20);
   EXPECT_EQ(app.GetLastTickTime(), 0u);  // no message, so no tick
+  // Blocks are stamped with the application's clock.
+  app.Tick(777);
+  ASSERT_TRUE(m->LockResource(picture));
+  EXPECT_EQ(m->FindResource(picture)->GetWholeBlock()->lastUse, 777u);
+  m->UnlockResource(picture);
   PostQuitMessage(0);
   EXPECT_FALSE(app.MessageLoopPass());
 }
