@@ -15,7 +15,6 @@ constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
 // pixel addressing knows although no picture format uses it.
 bool IsKnownDepth(int32_t bits) { return bits == 2 || orv::gdi::IsDibDepth(bits); }
 
-
 // Bytes between the header and the pixels of a DIB built here.
 size_t TableBytes(const BITMAPINFOHEADER& h) {
   if (h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) return 3 * sizeof(uint32_t);
@@ -43,7 +42,10 @@ ORVDib::ORVDib(const BITMAPINFO* source, void* pixels) : ORVDib() {
   if (!source || !pixels) return;
   header = const_cast<BITMAPINFO*>(source);
   bits = static_cast<uint8_t*>(pixels);
-  if (!Measure()) header = nullptr, bits = nullptr;
+  if (!Measure(header->bmiHeader)) {
+    header = nullptr;
+    bits = nullptr;
+  }
 }
 
 ORVDib::ORVDib(MaskTag, const BITMAPINFO* source) : ORVDib() {
@@ -79,12 +81,12 @@ void ORVDib::Free() {
   stride = 0;
 }
 
-bool ORVDib::Measure() {
-  const BITMAPINFOHEADER& h = header->bmiHeader;
+bool ORVDib::Measure(const BITMAPINFOHEADER& h) {
   if (h.biWidth <= 0 || h.biHeight == 0 || !IsKnownDepth(h.biBitCount)) return false;
   int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
   if (h.biWidth > orv::gdi::kMaxDibSide || rows > orv::gdi::kMaxDibSide) return false;
   int64_t rowBytes = orv::gdi::DibRowBytes(h.biWidth, h.biBitCount);
+  // At most 65535 rows of 262140 bytes: no wrap in 64 bits.
   uint64_t total = uint64_t(rowBytes) * uint64_t(rows);
   if (total > orv::gdi::kMaxPackedDibBytes) return false;
   stride = int32_t(rowBytes);
@@ -99,15 +101,7 @@ bool ORVDib::MakeOwned(const BITMAPINFOHEADER& source, const RGBQUAD* colours, s
   h.biClrUsed = 0;  // the whole table follows
   h.biClrImportant = 0;
   if (h.biCompression != BI_BITFIELDS || (h.biBitCount != 16 && h.biBitCount != 32)) h.biCompression = BI_RGB;
-  BITMAPINFO probe;
-  probe.bmiHeader = h;
-  header = &probe;
-  bool ok = Measure();
-  header = nullptr;
-  if (!ok) {
-    stride = imageBytes = 0;
-    return false;
-  }
+  if (!Measure(h)) return false;
   size_t table = TableBytes(h);
   auto* block = static_cast<uint8_t*>(std::calloc(kHeaderBytes + table + size_t(imageBytes), 1));
   if (!block) {
@@ -137,7 +131,10 @@ void ORVDib::AttachPacked(BITMAPINFO* packed) {
   }
   header = packed;
   bits = reinterpret_cast<uint8_t*>(packed) + kHeaderBytes + offset;
-  if (!Measure()) header = nullptr, bits = nullptr;
+  if (!Measure(header->bmiHeader)) {
+    header = nullptr;
+    bits = nullptr;
+  }
 }
 
 int32_t ORVDib::Height() const {

@@ -75,9 +75,9 @@ class ORVDib {
 
  private:
   void Free();
-  // Sets stride and image bytes from the header; false (and empty) when the
-  // header is not a DIB's.
-  bool Measure();
+  // Sets stride and image bytes from a header; false when it is not a
+  // DIB's or the picture is beyond the size cap.
+  bool Measure(const BITMAPINFOHEADER& h);
   bool MakeOwned(const BITMAPINFOHEADER& h, const RGBQUAD* colours, size_t colourCount);
 
   BITMAPINFO* header;

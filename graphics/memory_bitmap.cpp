@@ -10,6 +10,16 @@ using orv::graphics::ReportSystemError;
 namespace {
 constexpr int32_t kErrorBitmap = 9;
 constexpr int32_t kErrorDC = 10;
+
+// The bitmap back out of its DC, then both deleted.
+void DeleteBitmapDC(HDC dc, HGDIOBJ replaced, HBITMAP bitmap) {
+  if (dc) {
+    if (replaced) SelectObject(dc, replaced);
+    DeleteDC(dc);
+  }
+  if (bitmap) DeleteObject(bitmap);
+}
+
 }  // namespace
 
 ORVMemoryBitmap::ORVMemoryBitmap(HDC dc, int32_t width, int32_t height) {
@@ -29,11 +39,7 @@ ORVMemoryBitmap::ORVMemoryBitmap(HDC dc, int32_t width, int32_t height) {
 
 ORVMemoryBitmap::~ORVMemoryBitmap() {
   drawContext.reset();
-  if (memoryDC) {
-    if (replaced) SelectObject(memoryDC, replaced);
-    DeleteDC(memoryDC);
-  }
-  if (bitmap) DeleteObject(bitmap);
+  DeleteBitmapDC(memoryDC, replaced, bitmap);
 }
 
 ORVDrawContext* ORVMemoryBitmap::GetDrawContext() {
@@ -59,11 +65,7 @@ ORVMaskBitmap::ORVMaskBitmap(int32_t width, int32_t height) {
 
 ORVMaskBitmap::~ORVMaskBitmap() {
   drawContext.reset();
-  if (memoryDC) {
-    if (replaced) SelectObject(memoryDC, replaced);
-    DeleteDC(memoryDC);
-  }
-  if (bitmap) DeleteObject(bitmap);
+  DeleteBitmapDC(memoryDC, replaced, bitmap);
 }
 
 ORVDrawContext* ORVMaskBitmap::GetDrawContext() {

@@ -1,13 +1,13 @@
 #include "orvfile/bitmap_loader.h"
 
-#include <cstring>
 #include <strings.h>
-#include <utility>
+
+#include <cstring>
 #include <vector>
 
 #include "library/byte_reader.h"
-#include "platform/gdi/dib_geometry.h"
 #include "orvfile/win32_file.h"
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/packed_dib.h"
 
 namespace {
@@ -117,19 +117,25 @@ bool IsDrawable(const BmpHeaders& h) {
   }
 }
 
-// Writes one pixel of an expanded line; pixels outside the picture are
+// Writes the pixels of one expanded line; pixels outside the picture are
 // dropped.
 struct RleTarget {
   const orv::gdi::PackedDibView& view;
   bool fourBits;
   int64_t width, height;
 
-  void Run(int64_t x, int64_t line, int64_t count, uint8_t value) const {
-    if (line < 0 || line >= height || x >= width) return;
+  // The line's row, or null above the picture.
+  uint8_t* Row(int64_t line) const { return orv::gdi::PackedDibRow(view, line); }
+
+  void Run(uint8_t* row, int64_t x, int64_t count, uint8_t value) const {
+    if (!row || x >= width) return;
     int64_t end = x + count < width ? x + count : width;
-    uint8_t* row = orv::gdi::PackedDibRow(view, line);
     if (!fourBits) {
-      std::memset(row + x, value, size_t(end - x));
+      // Most runs of a busy picture are a pixel or two: no call for those.
+      if (end - x > 16)
+        std::memset(row + x, value, size_t(end - x));
+      else
+        for (int64_t i = x; i < end; ++i) row[i] = value;
       return;
     }
     for (int64_t i = x; i < end; ++i) Put(row, i, ((i - x) & 1) ? value & 0x0F : value >> 4);
@@ -138,15 +144,14 @@ struct RleTarget {
     uint8_t& b = row[x >> 1];
     b = (x & 1) ? uint8_t((b & 0xF0) | nibble) : uint8_t((b & 0x0F) | (nibble << 4));
   }
-  void Literal(int64_t x, int64_t line, const uint8_t* data, int64_t count) const {
-    if (line < 0 || line >= height) return;
-    uint8_t* row = orv::gdi::PackedDibRow(view, line);
-    for (int64_t i = 0; i < count && x + i < width; ++i) {
-      if (fourBits)
-        Put(row, x + i, (i & 1) ? data[i >> 1] & 0x0F : data[i >> 1] >> 4);
-      else
-        row[x + i] = data[i];
+  void Literal(uint8_t* row, int64_t x, const uint8_t* data, int64_t count) const {
+    if (!row || x >= width) return;
+    int64_t n = x + count < width ? count : width - x;
+    if (!fourBits) {
+      std::memcpy(row + x, data, size_t(n));
+      return;
     }
+    for (int64_t i = 0; i < n; ++i) Put(row, x + i, (i & 1) ? data[i >> 1] & 0x0F : data[i >> 1] >> 4);
   }
 };
 
@@ -157,32 +162,34 @@ void ExpandRle(const uint8_t* data, size_t n, bool fourBits, const orv::gdi::Pac
   const BITMAPINFOHEADER& bi = view.header->bmiHeader;
   RleTarget target{view, fourBits, bi.biWidth, bi.biHeight};
   int64_t x = 0, line = 0;
+  uint8_t* row = target.Row(0);
   size_t i = 0;
   while (n - i >= 2 && line < target.height) {
     uint8_t count = data[i], value = data[i + 1];
     i += 2;
     if (count > 0) {
-      target.Run(x, line, count, value);
+      target.Run(row, x, count, value);
       x += count;
       continue;
     }
     if (value == 0) {  // end of line
       x = 0;
-      ++line;
+      row = target.Row(++line);
     } else if (value == 1) {  // end of picture
       return;
     } else if (value == 2) {  // delta
       if (n - i < 2) return;
       x += data[i];
       line += data[i + 1];
+      row = target.Row(line);
       i += 2;
     } else {  // literal pixels, padded to a 16-bit boundary
       size_t bytes = fourBits ? (size_t(value) + 1) / 2 : value;
       if (n - i < bytes) {
-        target.Literal(x, line, data + i, fourBits ? int64_t(n - i) * 2 : int64_t(n - i));
+        target.Literal(row, x, data + i, fourBits ? int64_t(n - i) * 2 : int64_t(n - i));
         return;
       }
-      target.Literal(x, line, data + i, value);
+      target.Literal(row, x, data + i, value);
       x += value;
       i += bytes + (bytes & 1);
       if (i > n) return;
