@@ -233,6 +233,12 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
   DeviceContext* dc = FindDC(hdc);
   if (!dc) return ERROR;
+  if (!dc->state.offsetOnly) {
+    // The offsets are logical: the length of the moved vector in pixels.
+    POINT o = dc->DP(0, 0), p = dc->DP(dx, dy);
+    dx = ClampCoord(int64_t(p.x) - o.x);
+    dy = ClampCoord(int64_t(p.y) - o.y);
+  }
   if (dc->state.hasClip) dc->state.clip.Offset(dx, dy);
   return Complexity(*dc);
 }

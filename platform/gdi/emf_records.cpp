@@ -80,12 +80,6 @@ void InDeviceUnits(HDC dc, F f) {
   RestoreDC(dc, -1);
 }
 
-// The clip after a change: whatever the metafile asks, within the clip
-// the DC had at the start.
-void KeepInStartClip(MetaPlayback& p) {
-  if (p.startClip) ExtSelectClipRgn(p.dc, p.startClip, RGN_AND);
-}
-
 void ClipRect(MetaPlayback& p, RecordBytes& r, int mode) {
   int l = r.I32(8), t = r.I32(12), rt = r.I32(16), b = r.I32(20);
   if (!r.ok) return;
@@ -147,6 +141,16 @@ void PolyRecord(MetaPlayback& p, RecordBytes& r, DWORD type, bool small) {
   }
 }
 
+// Points then one type byte a point.
+void PolyDrawRecord(MetaPlayback& p, RecordBytes& r, bool small) {
+  uint32_t count = r.U32(24);
+  std::vector<POINT> pts;
+  if (!r.ok || count > INT32_MAX || !ReadPoints(r, 28, count, small, &pts)) return;
+  size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+  if (!r.Has(typesAt, count)) return;
+  PolyDraw(p.dc, pts.data(), r.Data() + typesAt, int(count));
+}
+
 void PolyPolyRecord(MetaPlayback& p, RecordBytes& r, bool polygon, bool small) {
   uint32_t polys = r.U32(24), total = r.U32(28);
   if (!r.ok || polys == 0 || uint64_t(polys) * 4 > r.Size() - 32) return;
@@ -180,29 +184,6 @@ void SelectIndex(MetaPlayback& p, uint32_t index) {
 
 // Slot for a created object: inside the table, never 0 (the metafile's own).
 bool NewSlot(MetaPlayback& p, uint32_t index) { return index > 0 && index < p.objects.size(); }
-
-void DeleteIndex(MetaPlayback& p, uint32_t index) {
-  HGDIOBJ o = p.Object(index);
-  if (!o) return;
-  // An object still in use is replaced by the default first.
-  switch (GetObjectType(o)) {
-    case OBJ_PEN:
-      if (GetCurrentObject(p.dc, OBJ_PEN) == o) SelectObject(p.dc, GetStockObject(BLACK_PEN));
-      break;
-    case OBJ_BRUSH:
-      if (GetCurrentObject(p.dc, OBJ_BRUSH) == o) SelectObject(p.dc, GetStockObject(WHITE_BRUSH));
-      break;
-    case OBJ_FONT:
-      if (GetCurrentObject(p.dc, OBJ_FONT) == o) SelectObject(p.dc, GetStockObject(SYSTEM_FONT));
-      break;
-    case OBJ_PAL:
-      if (GetCurrentObject(p.dc, OBJ_PAL) == o)
-        SelectPalette(p.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-      break;
-  }
-  DeleteObject(o);
-  p.objects[index] = nullptr;
-}
 
 HBRUSH BrushFrom(UINT style, COLORREF colour, UINT hatch) {
   LOGBRUSH lb{style, colour, hatch};
@@ -254,7 +235,8 @@ void TextRecord(MetaPlayback& p, RecordBytes& r, bool wide) {
     options &= ~UINT(ETO_PDY);
   }
   const RECT* rp = (options & (ETO_OPAQUE | ETO_CLIPPED)) ? &rect : nullptr;
-  options &= ~UINT(ETO_GLYPH_INDEX);  // glyph indices of another system's font mean nothing here
+  // Glyph indices of the writer's font name nothing in ours.
+  if (options & ETO_GLYPH_INDEX) return;
   if (wide) {
     std::vector<WCHAR> text(chars);
     for (uint32_t i = 0; i < chars; ++i) text[i] = WCHAR(r.U16(offString + size_t(i) * 2));
@@ -312,22 +294,8 @@ void SetDibitsRecord(MetaPlayback& p, RecordBytes& r) {
   uint32_t start = r.U32(68), scans = r.U32(72);
   if (!r.ok || scx <= 0 || scy <= 0) return;
   EmbeddedDib dib;
-  // The bits hold only the scans given: checked as a picture of that height.
-  if (!r.Has(offBmi, cbBmi) || cbBmi < 16) return;
-  std::vector<uint8_t> info(r.Data() + offBmi, r.Data() + offBmi + cbBmi);
-  RecordBytes infoBytes(info.data(), info.size());
-  if (infoBytes.U32(0) < 40) return;
-  int32_t height = infoBytes.I32(8);
-  int64_t rows = std::min<int64_t>(scans, std::abs(int64_t(height)) - int64_t(start));
-  if (rows <= 0) return;
-  int32_t stored = int32_t(height < 0 ? -rows : rows);
-  std::memcpy(info.data() + 8, &stored, 4);
-  // Laid out again as one run: header and table, then the scans.
-  std::vector<uint8_t> joined(info);
-  if (!r.Has(offBits, cbBits)) return;
-  joined.insert(joined.end(), r.Data() + offBits, r.Data() + offBits + cbBits);
-  RecordBytes whole(joined.data(), joined.size());
-  if (!ReadEmbeddedDib(whole, 0, info.size(), info.size(), cbBits, usage, &dib)) return;
+  DibScans given{start, scans};
+  if (!ReadEmbeddedDib(r, offBmi, cbBmi, offBits, cbBits, usage, &dib, &given)) return;
   RECT d = DeviceBox(p, x, y, double(x) + scx, double(y) + scy);
   // Source rows counted in the stored scans.
   int firstRow = int(sy - int64_t(start));
@@ -351,12 +319,7 @@ void PaletteRecord(MetaPlayback& p, RecordBytes& r) {
   uint32_t index = r.U32(8);
   uint16_t count = r.U16(14);
   if (!r.ok || !NewSlot(p, index) || count == 0 || !r.Has(16, size_t(count) * 4)) return;
-  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY));
-  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = count;
-  std::memcpy(lp->palPalEntry, r.Data() + 16, size_t(count) * 4);
-  p.Store(index, CreatePalette(lp));
+  p.Store(index, PaletteFromEntries(r.Data() + 16, count));
 }
 
 void RegionPaint(MetaPlayback& p, RecordBytes& r, DWORD type) {
@@ -414,13 +377,6 @@ void BeginEmfMapping(MetaPlayback& p, const RECT& rect) {
   HDC dc = p.dc;
   POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
   LPtoDP(dc, corners, 2);
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
-  if (GetClipRgn(dc, clip) == 1) {
-    p.startClip = clip;
-  } else {
-    DeleteObject(clip);
-    p.startClip = nullptr;
-  }
   SetMapMode(dc, MM_TEXT);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -487,6 +443,12 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       if (!need(32)) return false;
       PolyPolyRecord(p, r, type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16,
                      type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16);
+      return true;
+
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+      if (!need(28)) return false;
+      PolyDrawRecord(p, r, type == EMR_POLYDRAW16);
       return true;
 
     case EMR_SETWINDOWEXTEX:
@@ -662,7 +624,7 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       return true;
     case EMR_DELETEOBJECT:
       if (!need(12)) return false;
-      DeleteIndex(p, r.U32(8));
+      p.Delete(r.U32(8));
       return true;
     case EMR_CREATEPEN: {
       if (!need(28)) return false;
@@ -808,7 +770,7 @@ bool PlayEmfRecord(MetaPlayback& p, RecordBytes r) {
       return true;
   }
   // Anything else (escapes, colour spaces, OpenGL, masked and rotated
-  // blits, PolyDraw, PolyTextOut) is skipped.
+  // blits, PolyTextOut) is skipped.
   return false;
 }
 

@@ -68,10 +68,35 @@ void MetaPlayback::Store(size_t index, HGDIOBJ object) {
   objects[index] = object;
 }
 
+bool MetaPlayback::Delete(size_t index) {
+  HGDIOBJ o = Object(index);
+  if (!o) return false;
+  if (GetCurrentObject(dc, OBJ_PEN) == o) SelectObject(dc, GetStockObject(BLACK_PEN));
+  if (GetCurrentObject(dc, OBJ_BRUSH) == o) SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  if (GetCurrentObject(dc, OBJ_FONT) == o) SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  if (GetCurrentObject(dc, OBJ_PAL) == o) SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+  DeleteObject(o);
+  objects[index] = nullptr;
+  return true;
+}
+
+HPALETTE PaletteFromEntries(const uint8_t* entries, uint16_t count) {
+  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY));
+  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = count;
+  std::memcpy(lp->palPalEntry, entries, size_t(count) * 4);
+  return CreatePalette(lp);
+}
+
 size_t MetaPlayback::FreeSlot() const {
   for (size_t i = 0; i < objects.size(); ++i)
     if (!objects[i]) return i;
   return objects.size();
+}
+
+void KeepInStartClip(MetaPlayback& p) {
+  if (p.startClip) ExtSelectClipRgn(p.dc, p.startClip, RGN_AND);
 }
 
 MetaPlayback* FindPlayback(const HANDLETABLE* table) {
@@ -88,6 +113,13 @@ void BeginPlayback(MetaPlayback& p, HDC dc, size_t objectCount) {
   p.savedBrush = GetCurrentObject(dc, OBJ_BRUSH);
   p.savedFont = GetCurrentObject(dc, OBJ_FONT);
   p.savedPalette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(dc, clip) == 1) {
+    p.startClip = clip;
+  } else {
+    DeleteObject(clip);
+    p.startClip = nullptr;
+  }
   p.depth = 0;
 }
 

@@ -67,11 +67,16 @@ bool ReadLayout(RecordBytes& r, size_t offset, UINT usage, DibLayout* l) {
 }  // namespace
 
 bool ReadEmbeddedDib(RecordBytes& r, size_t infoOffset, size_t infoSize, size_t bitsOffset, size_t bitsSize,
-                     UINT usage, EmbeddedDib* out) {
+                     UINT usage, EmbeddedDib* out, const DibScans* scans) {
   if (!r.Has(infoOffset, infoSize) || !r.Has(bitsOffset, bitsSize)) return false;
   RecordBytes info(r.Data() + infoOffset, infoSize);
   DibLayout l;
   if (!ReadLayout(info, 0, usage, &l) || l.TableEnd() > infoSize) return false;
+  if (scans) {
+    int64_t rows = std::min<int64_t>(scans->count, std::abs(int64_t(l.height)) - int64_t(scans->start));
+    if (rows <= 0) return false;
+    l.height = int32_t(l.height < 0 ? -rows : rows);
+  }
   size_t imageBytes = 0;
   if (!DibImageBytes(l.width, l.height, l.bpp, &imageBytes, bitsSize)) return false;
   // The plain form: 40-byte header, masks, the table (2-byte indices or
@@ -120,13 +125,13 @@ bool ReadEmbeddedDib(RecordBytes& r, size_t infoOffset, size_t infoSize, size_t 
   return true;
 }
 
-bool ReadPackedDib(RecordBytes& r, size_t offset, size_t size, UINT usage, EmbeddedDib* out) {
+bool ReadPackedDib(RecordBytes& r, size_t offset, size_t size, UINT usage, EmbeddedDib* out, const DibScans* scans) {
   if (!r.Has(offset, size)) return false;
   RecordBytes packed(r.Data() + offset, size);
   DibLayout l;
   if (!ReadLayout(packed, 0, usage, &l) || l.TableEnd() > size) return false;
   size_t table = size_t(l.TableEnd());
-  return ReadEmbeddedDib(r, offset, table, offset + table, size - table, usage, out);
+  return ReadEmbeddedDib(r, offset, table, offset + table, size - table, usage, out, scans);
 }
 
 HBRUSH CreateDibBrush(const EmbeddedDib& dib, UINT usage) {

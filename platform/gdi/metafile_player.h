@@ -62,10 +62,16 @@ struct EmbeddedDib {
 // bitsSize) of the record. False when anything lies: a header size other
 // than 12 or 40 and up, a depth or compression the layer does not draw,
 // more colours than the depth holds, or less data than the sizes need.
+// With scans, the bits hold only `count` rows from row `start` (counted as
+// the picture stores them) and the picture read is those rows.
+struct DibScans {
+  uint32_t start = 0, count = 0;
+};
 bool ReadEmbeddedDib(RecordBytes& record, size_t infoOffset, size_t infoSize, size_t bitsOffset, size_t bitsSize,
-                     UINT usage, EmbeddedDib* out);
+                     UINT usage, EmbeddedDib* out, const DibScans* scans = nullptr);
 // A packed DIB (header, colours, pixels in one run) of `size` bytes at offset.
-bool ReadPackedDib(RecordBytes& record, size_t offset, size_t size, UINT usage, EmbeddedDib* out);
+bool ReadPackedDib(RecordBytes& record, size_t offset, size_t size, UINT usage, EmbeddedDib* out,
+                   const DibScans* scans = nullptr);
 // A pattern brush from a DIB; null when the bitmap cannot be made.
 HBRUSH CreateDibBrush(const EmbeddedDib& dib, UINT usage);
 // StretchDIBits with the source rectangle as records give it: y counted
@@ -110,13 +116,23 @@ struct MetaPlayback {
   // The lowest free slot (Windows metafiles), or objects.size() when full.
   size_t FreeSlot() const;
   HGDIOBJ Object(size_t index) const { return index < objects.size() ? objects[index] : nullptr; }
+  // Deletes the object in slot `index`; one still selected is replaced by
+  // the DC's default first. False when the slot is empty.
+  bool Delete(size_t index);
 };
+
+// A palette of `count` entries (4 bytes each, as records store them).
+HPALETTE PaletteFromEntries(const uint8_t* entries, uint16_t count);
 
 // Opens and closes a playback on the DC: remembers and afterwards selects
 // back the DC's objects, deletes what the metafile made, and leaves the
 // DC's save level as it was.
 void BeginPlayback(MetaPlayback& playback, HDC dc, size_t objectCount);
 void EndPlayback(MetaPlayback& playback);
+// The clip after a record changed it: whatever the metafile asks, within
+// the clip the DC had when playing began, so a picture never draws outside
+// the place it was given.
+void KeepInStartClip(MetaPlayback& playback);
 // The playback whose table this is, among those running on this thread.
 MetaPlayback* FindPlayback(const HANDLETABLE* table);
 

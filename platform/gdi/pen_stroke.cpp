@@ -19,15 +19,6 @@ double SignedArea(const std::vector<PointD>& p) {
   return a / 2;
 }
 
-// Adds a polygon wound positively (or nothing for a degenerate one).
-void AddPolygon(std::vector<PointD> p, std::vector<Figure>* out) {
-  if (p.size() < 3) return;
-  double a = SignedArea(p);
-  if (a == 0 || !std::isfinite(a)) return;
-  if (a < 0) std::reverse(p.begin(), p.end());
-  out->push_back(Figure{std::move(p), true});
-}
-
 // Enough sides that no side strays a quarter pixel from the circle.
 int CircleSides(double r) {
   if (r <= 0.5) return 8;
@@ -35,26 +26,72 @@ int CircleSides(double r) {
   return std::clamp(int(std::ceil(2 * kPi / step)), 8, 256);
 }
 
-void AddCircle(PointD c, double r, std::vector<Figure>* out) {
-  int n = CircleSides(r);
-  std::vector<PointD> p;
-  p.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) {
-    double a = 2 * kPi * i / n;
-    p.push_back(PointD{c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  AddPolygon(std::move(p), out);
-}
-
 struct Segment {
   PointD a, b;
   PointD u;  // unit direction
 };
 
-void AddJoin(const Segment& in, const Segment& out, double hw, int join, double miterLimit, std::vector<Figure>* polys) {
+// Builds the pieces of one pen's outline; pieces wholly outside `within`
+// (when given) are left out, as they could cover no pixel there.
+class Widener {
+ public:
+  Widener(double hw, const RECT* within, std::vector<Figure>* out) : hw_(hw), out_(out) {
+    if (within)
+      keep_ = {within->left - 2.0, within->top - 2.0, within->right + 2.0, within->bottom + 2.0, true};
+    int n = CircleSides(hw);
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * kPi * i / n;
+      circle_.push_back(PointD{hw * std::cos(a), hw * std::sin(a)});
+    }
+  }
+
+  // Adds a polygon wound positively (or nothing for a degenerate one).
+  void Polygon(std::vector<PointD> p) {
+    if (p.size() < 3 || Outside(p)) return;
+    double a = SignedArea(p);
+    if (a == 0 || !std::isfinite(a)) return;
+    if (a < 0) std::reverse(p.begin(), p.end());
+    out_->push_back(Figure{std::move(p), true});
+  }
+
+  void Circle(PointD c) {
+    if (keep_.on && (c.x + hw_ < keep_.l || c.x - hw_ > keep_.r || c.y + hw_ < keep_.t || c.y - hw_ > keep_.b)) return;
+    std::vector<PointD> p;
+    p.reserve(circle_.size());
+    for (const PointD& d : circle_) p.push_back(PointD{c.x + d.x, c.y + d.y});
+    Polygon(std::move(p));
+  }
+
+  void Join(const Segment& in, const Segment& out, int join, double miterLimit);
+
+  double hw() const { return hw_; }
+
+ private:
+  bool Outside(const std::vector<PointD>& p) const {
+    if (!keep_.on) return false;
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const PointD& q : p) {
+      l = std::min(l, q.x);
+      t = std::min(t, q.y);
+      r = std::max(r, q.x);
+      b = std::max(b, q.y);
+    }
+    return r < keep_.l || l > keep_.r || b < keep_.t || t > keep_.b;
+  }
+
+  struct {
+    double l = 0, t = 0, r = 0, b = 0;
+    bool on = false;
+  } keep_;
+  double hw_;
+  std::vector<PointD> circle_;
+  std::vector<Figure>* out_;
+};
+
+void Widener::Join(const Segment& in, const Segment& out, int join, double miterLimit) {
   PointD v = in.b;
   if (join == PS_JOIN_ROUND) {
-    AddCircle(v, hw, polys);
+    Circle(v);
     return;
   }
   double cross = in.u.x * out.u.y - in.u.y * out.u.x;
@@ -62,41 +99,40 @@ void AddJoin(const Segment& in, const Segment& out, double hw, int join, double 
   if (std::fabs(cross) < 1e-12 && dot > 0) return;  // straight on
   // The outer side of the turn: where the two edges part.
   double side = cross > 0 ? -1 : 1;
-  PointD n1{-in.u.y * hw * side, in.u.x * hw * side}, n2{-out.u.y * hw * side, out.u.x * hw * side};
+  PointD n1{-in.u.y * hw_ * side, in.u.x * hw_ * side}, n2{-out.u.y * hw_ * side, out.u.x * hw_ * side};
   PointD p1{v.x + n1.x, v.y + n1.y}, p2{v.x + n2.x, v.y + n2.y};
   if (join == PS_JOIN_MITER) {
-    // Miter length over half width is 1 / cos(half the turn).
+    // Miter length over the pen width is 1 / cos(half the turn).
     double cosHalf = std::sqrt(std::max(0.0, (1 + dot) / 2));
     if (cosHalf > 1e-9 && 1 / cosHalf <= miterLimit) {
       PointD m{n1.x + n2.x, n1.y + n2.y};
       double len = std::hypot(m.x, m.y);
       if (len > 0) {
-        double reach = hw / cosHalf;
+        double reach = hw_ / cosHalf;
         PointD tip{v.x + m.x / len * reach, v.y + m.y / len * reach};
-        AddPolygon({v, p1, tip, p2}, polys);
+        Polygon({v, p1, tip, p2});
         return;
       }
     }
   }
-  AddPolygon({v, p1, p2}, polys);
+  Polygon({v, p1, p2});
 }
 
 }  // namespace
 
 int PenWidth(const DeviceContext& dc, const Pen& pen) {
   if (pen.style == PS_NULL) return 0;
-  if (pen.cosmetic || pen.width <= 1) {
-    if (pen.cosmetic || dc.state.offsetOnly) return 1;
-  }
-  if (dc.state.offsetOnly) return std::min(pen.width, kMaxPenWidth);
+  if (pen.cosmetic) return 1;
+  if (dc.state.offsetOnly) return std::clamp(pen.width, 1, kMaxPenWidth);
   double w = std::floor(pen.width * dc.Scale() + 0.5);
   if (!(w >= 1)) return 1;
   return int(std::min<double>(w, kMaxPenWidth));
 }
 
 void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, int join, double miterLimit,
-                  std::vector<Figure>* out) {
-  double hw = width / 2;
+                  std::vector<Figure>* out, const RECT* within) {
+  Widener w(width / 2, within, out);
+  double hw = w.hw();
   for (const Figure& f : figures) {
     std::vector<Segment> segs;
     for (size_t i = 0; i + 1 < f.points.size() + (f.closed ? 1 : 0); ++i) {
@@ -106,7 +142,7 @@ void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, 
       segs.push_back(Segment{a, b, PointD{(b.x - a.x) / len, (b.y - a.y) / len}});
     }
     if (segs.empty()) {
-      if (!f.points.empty() && endCap == PS_ENDCAP_ROUND) AddCircle(f.points[0], hw, out);
+      if (!f.points.empty() && endCap == PS_ENDCAP_ROUND) w.Circle(f.points[0]);
       continue;
     }
     for (size_t i = 0; i < segs.size(); ++i) {
@@ -116,15 +152,14 @@ void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, 
         if (i + 1 == segs.size()) s.b = PointD{s.b.x + s.u.x * hw, s.b.y + s.u.y * hw};
       }
       PointD n{-s.u.y * hw, s.u.x * hw};
-      AddPolygon({PointD{s.a.x + n.x, s.a.y + n.y}, PointD{s.b.x + n.x, s.b.y + n.y}, PointD{s.b.x - n.x, s.b.y - n.y},
-                  PointD{s.a.x - n.x, s.a.y - n.y}},
-                 out);
+      w.Polygon({PointD{s.a.x + n.x, s.a.y + n.y}, PointD{s.b.x + n.x, s.b.y + n.y}, PointD{s.b.x - n.x, s.b.y - n.y},
+                 PointD{s.a.x - n.x, s.a.y - n.y}});
     }
-    for (size_t i = 0; i + 1 < segs.size(); ++i) AddJoin(segs[i], segs[i + 1], hw, join, miterLimit, out);
-    if (f.closed && segs.size() > 1) AddJoin(segs.back(), segs.front(), hw, join, miterLimit, out);
+    for (size_t i = 0; i + 1 < segs.size(); ++i) w.Join(segs[i], segs[i + 1], join, miterLimit);
+    if (f.closed && segs.size() > 1) w.Join(segs.back(), segs.front(), join, miterLimit);
     if (!f.closed && endCap == PS_ENDCAP_ROUND) {
-      AddCircle(segs.front().a, hw, out);
-      AddCircle(segs.back().b, hw, out);
+      w.Circle(segs.front().a);
+      w.Circle(segs.back().b);
     }
   }
 }
@@ -135,6 +170,16 @@ void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, co
   std::vector<int> counts;
   for (const Figure& f : figures) {
     if (f.points.size() < 2) continue;
+    // A ring winds only round the points in its box: rings away from the
+    // bitmap change no pixel, whatever the fill mode.
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const PointD& p : f.points) {
+      l = std::min(l, p.x);
+      t = std::min(t, p.y);
+      r = std::max(r, p.x);
+      b = std::max(b, p.y);
+    }
+    if (r < c.bounds.left - 1 || l > c.bounds.right + 1 || b < c.bounds.top - 1 || t > c.bounds.bottom + 1) continue;
     pts.insert(pts.end(), f.points.begin(), f.points.end());
     counts.push_back(int(f.points.size()));
   }
@@ -162,19 +207,19 @@ void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen
     return;
   }
   std::vector<Figure> outline;
-  PenOutline(*c.dc, pen, figures, width, &outline);
+  PenOutline(*c.dc, pen, figures, width, &outline, &c.bounds);
   FillFigures(c, outline, WINDING, paint);
 }
 
 void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
-                std::vector<Figure>* out) {
+                std::vector<Figure>* out, const RECT* within) {
   std::vector<Figure> centred = figures;
   for (Figure& f : centred)
     for (PointD& p : f.points)
       p = PointD{std::floor(std::clamp(p.x, -1e12, 1e12) + 0.5) + 0.5, std::floor(std::clamp(p.y, -1e12, 1e12) + 0.5) + 0.5};
   int cap = pen.geometric ? pen.endCap : PS_ENDCAP_ROUND;
   int join = pen.geometric ? pen.join : PS_JOIN_ROUND;
-  WidenFigures(centred, width, cap, join, dc.state.miterLimit, out);
+  WidenFigures(centred, width, cap, join, dc.state.miterLimit, out, within);
 }
 
 void FlattenBezier(const PointD* p, std::vector<PointD>* out) {

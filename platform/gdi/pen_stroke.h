@@ -18,14 +18,15 @@ int PenWidth(const DeviceContext& dc, const Pen& pen);
 
 // The polygons a pen `width` pixels wide covers along the figures (their
 // points at pixel centres), all wound the same way, so that a WINDING fill
-// paints their union.
+// paints their union. Pieces that cannot reach `within` (when given) are
+// left out.
 void WidenFigures(const std::vector<Figure>& figures, double width, int endCap, int join, double miterLimit,
-                  std::vector<Figure>* out);
+                  std::vector<Figure>* out, const RECT* within = nullptr);
 
 // The outline a wide pen covers along the figures as the DC strokes them:
 // the line through the centres of the pixels its points fall in.
 void PenOutline(const DeviceContext& dc, const Pen& pen, const std::vector<Figure>& figures, int width,
-                std::vector<Figure>* out);
+                std::vector<Figure>* out, const RECT* within = nullptr);
 
 // Fills the figures, each taken as closed.
 void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, const Paint& paint);

@@ -193,16 +193,21 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
   std::vector<int> adv = Advances(*dc, *fi, Chars(*fi, TextRef{text, nullptr, length}), nullptr, false);
-  int total = 0, fits = 0;
+  // Extents are logical units: device pixels under a scaling map.
+  double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX(), sy = dc->state.offsetOnly ? 1.0 : dc->ScaleY();
+  auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(int64_t(std::floor(v / s + 0.5))) : ClampCoord(v); };
+  int64_t total = 0;
+  int fits = 0;
   for (int i = 0; i < length; ++i) {
     total += adv[size_t(i)];
-    if (dx) dx[i] = total;
-    if (total <= maxExtent) fits = i + 1;
+    int at = logical(total, sx);
+    if (dx) dx[i] = at;
+    if (at <= maxExtent) fits = i + 1;
   }
   if (fit) *fit = fits;
   if (size) {
-    size->cx = total;
-    size->cy = fi->metrics.tmHeight;
+    size->cx = logical(total, sx);
+    size->cy = logical(fi->metrics.tmHeight, sy);
   }
   return TRUE;
 }
@@ -238,7 +243,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
-  if (length > 0x7FFFFFF) return FALSE;
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
   return DrawString(hdc, x, y, options, rect, TextRef{text, nullptr, int(length)}, dx);
 }
 
@@ -246,7 +251,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
   return ExtTextOut(hdc, x, y, options, rect, text, length, dx);
 }
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx) {
-  if (length > 0x7FFFFFF) return FALSE;
+  // Glyph indices belong to the face that wrote them, not to the one that
+  // stands in for it here: such text is refused rather than drawn wrong.
+  if (length > 0x7FFFFFF || (options & ETO_GLYPH_INDEX)) return FALSE;
   return DrawString(hdc, x, y, options, rect, TextRef{nullptr, text, int(length)}, dx);
 }
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {

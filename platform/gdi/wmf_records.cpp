@@ -113,7 +113,9 @@ void ExtText(MetaPlayback& p, RecordBytes& r) {
     dx.resize(count);
     for (size_t i = 0; i < count; ++i) dx[i] = r.I16(at + padded + i * 2);
   }
-  ExtTextOutA(p.dc, x, y, options & ~UINT(ETO_GLYPH_INDEX | ETO_PDY), rp,
+  // Glyph indices of the writer's font name nothing in ours.
+  if (options & ETO_GLYPH_INDEX) return;
+  ExtTextOutA(p.dc, x, y, options & ~UINT(ETO_PDY), rp,
               reinterpret_cast<const char*>(r.Data() + at), count, dx.empty() ? nullptr : dx.data());
 }
 
@@ -159,18 +161,9 @@ void SetDibToDevice(MetaPlayback& p, RecordBytes& r) {
   uint16_t scans = r.U16(P(1)), start = r.U16(P(2));
   int sy = r.I16(P(3)), sx = r.I16(P(4)), h = r.I16(P(5)), w = r.I16(P(6)), y = r.I16(P(7)), x = r.I16(P(8));
   if (!r.ok || w <= 0 || h <= 0) return;
-  if (!r.Has(P(9), 16) || r.U32(P(9)) < 40) return;
-  // The bits hold only the scans given: read as a picture of that height.
-  std::vector<uint8_t> packed(r.Data() + P(9), r.Data() + r.Size());
-  int32_t height;
-  std::memcpy(&height, packed.data() + 8, 4);
-  int64_t rows = std::min<int64_t>(scans, std::abs(int64_t(height)) - start);
-  if (rows <= 0 || height == INT32_MIN) return;
-  int32_t stored = int32_t(height < 0 ? -rows : rows);
-  std::memcpy(packed.data() + 8, &stored, 4);
-  RecordBytes whole(packed.data(), packed.size());
   EmbeddedDib dib;
-  if (!ReadPackedDib(whole, 0, packed.size(), usage, &dib)) return;
+  DibScans given{start, scans};
+  if (!ReadPackedDib(r, P(9), r.Size() - std::min(r.Size(), P(9)), usage, &dib, &given)) return;
   DrawEmbeddedDib(p.dc, dib, x, y, w, h, sx, sy - start, w, h, usage, SRCCOPY);
 }
 
@@ -187,12 +180,7 @@ void DibPatternBrush(MetaPlayback& p, RecordBytes& r) {
 void Palette16(MetaPlayback& p, RecordBytes& r) {
   uint16_t count = r.U16(P(1));
   if (!r.ok || count == 0 || !r.Has(P(2), size_t(count) * 4)) return;
-  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + size_t(count) * sizeof(PALETTEENTRY));
-  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = count;
-  std::memcpy(lp->palPalEntry, r.Data() + P(2), size_t(count) * 4);
-  Create(p, CreatePalette(lp));
+  Create(p, PaletteFromEntries(r.Data() + P(2), count));
 }
 
 HGDIOBJ Typed(MetaPlayback& p, uint16_t index, DWORD type) {
@@ -206,6 +194,7 @@ void ClipRect(MetaPlayback& p, RecordBytes& r, int mode) {
   HRGN region = DeviceRegion(p.dc, l, t, rt, b);
   ExtSelectClipRgn(p.dc, region, mode);
   DeleteObject(region);
+  KeepInStartClip(p);
 }
 
 }  // namespace
@@ -415,6 +404,7 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
       // A region selected is the clip.
       if (GetObjectType(o) == OBJ_REGION) {
         SelectClipRgn(dc, static_cast<HRGN>(o));
+        KeepInStartClip(p);
       } else if (GetObjectType(o) != OBJ_PAL) {
         SelectObject(dc, o);
       }
@@ -432,17 +422,7 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
       return true;
     case META_DELETEOBJECT: {
       if (!need(1)) return false;
-      uint16_t index = r.U16(P(0));
-      HGDIOBJ o = p.Object(index);
-      if (!o) return false;
-      if (GetCurrentObject(dc, OBJ_PEN) == o) SelectObject(dc, GetStockObject(BLACK_PEN));
-      if (GetCurrentObject(dc, OBJ_BRUSH) == o) SelectObject(dc, GetStockObject(WHITE_BRUSH));
-      if (GetCurrentObject(dc, OBJ_FONT) == o) SelectObject(dc, GetStockObject(SYSTEM_FONT));
-      if (GetCurrentObject(dc, OBJ_PAL) == o)
-        SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-      DeleteObject(o);
-      p.objects[index] = nullptr;
-      return true;
+      return p.Delete(r.U16(P(0)));
     }
     case META_CREATEPENINDIRECT: {
       if (!need(5)) return false;
@@ -494,12 +474,14 @@ bool PlayWmfRecord(MetaPlayback& p, RecordBytes r) {
     case META_SELECTCLIPREGION: {
       if (!need(1)) return false;
       HGDIOBJ o = Typed(p, r.U16(P(0)), OBJ_REGION);
-      SelectClipRgn(dc, static_cast<HRGN>(o));
+      SelectClipRgn(dc, o ? static_cast<HRGN>(o) : p.startClip);
+      KeepInStartClip(p);
       return true;
     }
     case META_OFFSETCLIPRGN:
       if (!need(2)) return false;
       OffsetClipRgn(dc, r.I16(P(1)), r.I16(P(0)));
+      KeepInStartClip(p);
       return true;
     case META_FILLREGION:
     case META_FRAMEREGION:

@@ -5,20 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/device_context.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/platform/gdi/same_surface.h"
 
 namespace {
 
 using namespace orv::gdi::test;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
-
-bool SameSurface(const Surface& a, const Surface& b) {
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.Value(x, y) != b.Value(x, y)) return false;
-  return true;
-}
 
 struct MapCase {
   const char* name;
@@ -239,6 +234,12 @@ TEST(Mapping, BlitsAndClipsFollowTheMap) {
   GetClipBox(s.dc, &box);
   EXPECT_EQ(box.right, 8);
   EXPECT_EQ(box.bottom, 4);
+  // Moving the clip by logical units moves it by their pixels.
+  s.Fill(kWhite);
+  OffsetClipRgn(s.dc, 10, 0);
+  FillRect(s.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(s.Count(0, R(20, 0, 36, 8)), 16 * 8);
+  EXPECT_EQ(s.Count(0, R(0, 0, 64, 64)), 16 * 8);
 }
 
 TEST(Mapping, WorldTransformsTurnScaleAndCompose) {
@@ -292,6 +293,31 @@ TEST(Mapping, WorldTransformsTurnScaleAndCompose) {
   XFORM combined{};
   ASSERT_TRUE(CombineTransform(&combined, &move, &twice));
   EXPECT_EQ(combined.eDx, 20);
+}
+
+TEST(Mapping, APlaybackMapComesAfterThePageMapAndSurvivesItsChanges) {
+  Surface s(64, 64, 24);
+  orv::gdi::Affine half{0.5, 0, 0, 0.5, 10, 20};
+  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, &half));
+  SetMapMode(s.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(s.dc, 1, 1, nullptr);
+  SetViewportExtEx(s.dc, 4, 4, nullptr);
+  POINT p{10, 10};
+  LPtoDP(s.dc, &p, 1);
+  EXPECT_EQ(p.x, 30);  // 10 * 4 * 0.5 + 10
+  EXPECT_EQ(p.y, 40);
+  DPtoLP(s.dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  SetMapMode(s.dc, MM_TEXT);
+  p = POINT{10, 10};
+  LPtoDP(s.dc, &p, 1);
+  EXPECT_EQ(p.x, 15);
+  orv::gdi::Affine flat{1, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(orv::gdi::SetPlaybackTransform(s.dc, &flat));
+  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, nullptr));
+  p = POINT{10, 10};
+  LPtoDP(s.dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
 }
 
 }  // namespace

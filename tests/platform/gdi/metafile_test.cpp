@@ -78,6 +78,13 @@ std::vector<uint8_t> DibParams(std::initializer_list<int> words, const std::vect
   return p;
 }
 
+// The bits of a float, as records store them.
+int64_t FloatBits(float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
 // A 2x2 picture: red, green over blue, white (rows from the top).
 std::vector<uint8_t> Quad() { return PackedDib(2, 2, 24, {kRed, kGreen, kBlue, kWhite}); }
 
@@ -266,6 +273,47 @@ TEST(Metafile, EnhancedRecordsDrawTheirShapes) {
          b.Record(EMR_SAVEDC, {}).Brush(3, BS_SOLID, Ref(0, 0, 255)).Select(3).Record(EMR_RESTOREDC, {-1}).Rect(0, 0, 10, 10);
        },
        {{5, 5, kRed}}},
+      {"pie", [](EmfBuilder& b) { b.Record(EMR_PIE, {0, 0, 100, 100, 100, 50, 50, 0}); }, {{70, 30, kRed}, {30, 70, kGrey}}},
+      {"filled path", [](EmfBuilder& b) {
+         b.Record(EMR_BEGINPATH, {}).Record(EMR_MOVETOEX, {10, 10}).Record(EMR_LINETO, {60, 10}).Record(EMR_LINETO, {10, 60});
+         b.Record(EMR_CLOSEFIGURE, {}).Record(EMR_ENDPATH, {}).Record(EMR_FILLPATH, {0, 0, 0, 0});
+       },
+       {{20, 20, kRed}, {50, 50, kGrey}}},
+      {"clip path", [](EmfBuilder& b) {
+         b.Record(EMR_BEGINPATH, {}).Record(EMR_ELLIPSE, {0, 0, 60, 60}).Record(EMR_ENDPATH, {});
+         b.Record(EMR_SELECTCLIPPATH, {RGN_COPY}).Rect(0, 0, 100, 100);
+       },
+       {{30, 30, kRed}, {3, 3, kGrey}, {70, 70, kGrey}}},
+      {"region fill", [](EmfBuilder& b) {
+         b.Record(EMR_FILLRGN, {0, 0, 0, 0, 48, 1, 32, 1, 1, 16, 10, 10, 20, 20, 10, 10, 20, 20});
+       },
+       {{10, 10, kRed}, {19, 19, kRed}, {20, 15, kGrey}}},
+      {"poly-draw", [](EmfBuilder& b) {
+         // Move, two lines, close: a filled triangle needs a path, so the
+         // figure is stroked with the stock black pen.
+         b.Select(ENHMETA_STOCK_OBJECT | BLACK_PEN);
+         b.Record(EMR_POLYDRAW16, {0, 0, 0, 0, 3, 10 | 50 << 16, 90 | 50 << 16, 90 | 60 << 16, PT_MOVETO | PT_LINETO << 8 | PT_LINETO << 16});
+       },
+       {{50, 50, 0}, {90, 55, 0}, {50, 55, kGrey}}},
+      {"world transform", [](EmfBuilder& b) {
+         b.Record(EMR_SETWORLDTRANSFORM, {FloatBits(1), 0, 0, FloatBits(1), FloatBits(30), 0}).Rect(0, 0, 20, 20);
+       },
+       {{35, 5, kRed}, {5, 5, kGrey}}},
+      {"scaled world", [](EmfBuilder& b) {
+         b.Record(EMR_MODIFYWORLDTRANSFORM, {FloatBits(2), 0, 0, FloatBits(2), 0, 0, MWT_LEFTMULTIPLY}).Rect(0, 0, 20, 20);
+       },
+       {{35, 35, kRed}, {45, 45, kGrey}}},
+      {"isotropic page", [](EmfBuilder& b) {
+         b.Record(EMR_SETMAPMODE, {MM_ISOTROPIC}).Record(EMR_SETWINDOWEXTEX, {200, 100}).Record(EMR_SETVIEWPORTEXTEX, {100, 100}).Rect(0, 0, 100, 100);
+       },
+       {{45, 45, kRed}, {45, 55, kGrey}, {55, 45, kGrey}}},
+      {"restored mapping", [](EmfBuilder& b) {
+         b.Record(EMR_SAVEDC, {})
+             .Record(EMR_SETWORLDTRANSFORM, {FloatBits(1), 0, 0, FloatBits(1), FloatBits(50), 0})
+             .Record(EMR_RESTOREDC, {-1})
+             .Rect(0, 0, 10, 10);
+       },
+       {{5, 5, kRed}, {55, 5, kGrey}}},
   };
   Surface s(100, 100, 24);
   for (const Case& c : cases) {
@@ -574,4 +622,46 @@ TEST(Metafile, EnhancedFileFromADrawingProgram) {
   EXPECT_TRUE(PlayEnhMetaFile(s.dc, m, &r));
   CheckShapes(s);
   DeleteEnhMetaFile(m);
+}
+
+// Clip records work within the clip the DC had when playing began: a
+// picture never draws outside the place it was given.
+TEST(Metafile, ClipRecordsStayInsideTheCallersClip) {
+  Surface s(100, 100, 24);
+  std::vector<uint8_t> wmf = RedFill()
+                                 .Words(META_CREATEREGION, {0, 6, 0, 0, 0, 1, 0, 0, 0, 100, 100, 2, 0, 100, 0, 100, 2})
+                                 .Words(META_SELECTCLIPREGION, {2})
+                                 .Rect(0, 0, 100, 100)
+                                 .Words(META_SELECTOBJECT, {2})
+                                 .Words(META_OFFSETCLIPRGN, {0, 30})
+                                 .Rect(0, 0, 100, 100)
+                                 .Finish();
+  std::vector<uint8_t> emf = EmfBuilder(100, 100)
+                                 .Brush(1, BS_SOLID, Ref(255, 0, 0))
+                                 .Select(1)
+                                 .Record(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 1, 16, 0, 0, 100, 100, 0, 0, 100, 100})
+                                 .Rect(0, 0, 100, 100)
+                                 .Record(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY})
+                                 .Record(EMR_OFFSETCLIPRGN, {30, 0})
+                                 .Rect(0, 0, 100, 100)
+                                 .Finish();
+  for (int enhanced = 0; enhanced < 2; ++enhanced) {
+    SCOPED_TRACE(enhanced ? "enhanced" : "windows");
+    s.Fill(kGrey);
+    SaveDC(s.dc);
+    IntersectClipRect(s.dc, 0, 0, 50, 50);
+    if (enhanced) {
+      HENHMETAFILE m = Emf(emf);
+      RECT r{0, 0, 100, 100};
+      PlayEnhMetaFile(s.dc, m, &r);
+      DeleteEnhMetaFile(m);
+    } else {
+      HMETAFILE m = Wmf(wmf);
+      PlayMetaFile(s.dc, m);
+      DeleteMetaFile(m);
+    }
+    RestoreDC(s.dc, -1);
+    EXPECT_EQ(s.Value(10, 10), kRed);
+    EXPECT_EQ(s.Count(kRed, RECT{0, 0, 100, 100}), s.Count(kRed, RECT{0, 0, 50, 50}));
+  }
 }

@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/platform/gdi/same_surface.h"
 
 namespace {
 
 using namespace orv::gdi::test;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
-
-bool SameSurface(const Surface& a, const Surface& b) {
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.Value(x, y) != b.Value(x, y)) return false;
-  return true;
-}
 
 const POINT kStar[] = {{32, 4}, {44, 58}, {4, 22}, {60, 22}, {20, 58}};
 
