@@ -12,7 +12,7 @@
 #include "bench/support/against_memcpy.h"
 #include "graphics/internal_image_reader.h"
 #include "orvfile/resource_identifier.h"
-#include "tests/graphics/resource_app.h"
+#include "tests/graphics/null_app.h"
 #include "tools/picture_records.h"
 
 namespace {
@@ -57,7 +57,7 @@ std::string WriteStream(uint16_t bits) {
 void BM_RunCodedFrame(benchmark::State& state) {
   const uint16_t bits = uint16_t(state.range(0));
   std::string path = WriteStream(bits);
-  picture_test::ResourceApp app;
+  orv::test::ResourceApp app;
   ORVExternalResourceIdentifier id;
   id.fileName = path.c_str();
   id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;

@@ -14,7 +14,7 @@
 #include "graphics/dib.h"
 #include "graphics/internal_image_reader.h"
 #include "orvfile/resource_identifier.h"
-#include "tests/graphics/resource_app.h"
+#include "tests/graphics/null_app.h"
 
 ORVApp* gORVApp = nullptr;
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   // A new manager each time: the file changes under the same name.
-  picture_test::ResourceApp app;
+  orv::test::ResourceApp app;
   ORVExternalResourceIdentifier id;
   id.fileName = path.c_str();
   id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;

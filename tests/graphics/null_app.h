@@ -1,6 +1,6 @@
-// An application that offers only a resource manager, for the fuzz target
-// and the benchmark of the picture readers (no test framework behind it).
-// It installs itself as the application while it lives.
+// Applications for tests, fuzz targets and benchmarks (no test framework
+// behind them): one without any service, and one that offers only a
+// resource manager. Each installs itself as the application while it lives.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,18 @@
 #include "orvfile/resource_manager.h"
 #include "runtime/app.h"
 
-namespace picture_test {
+namespace orv::test {
 
-class ResourceApp : public ORVApp {
+class NullApp : public ORVApp {
  public:
-  ResourceApp() { gORVApp = this; }
-  ~ResourceApp() override {
+  NullApp() { gORVApp = this; }
+  ~NullApp() override {
     if (gORVApp == this) gORVApp = nullptr;
   }
-  ResourceApp(const ResourceApp&) = delete;
-  ResourceApp& operator=(const ResourceApp&) = delete;
+  NullApp(const NullApp&) = delete;
+  NullApp& operator=(const NullApp&) = delete;
 
-  ORVResourceManager* GetResourceManager() override { return &manager; }
+  ORVResourceManager* GetResourceManager() override { return nullptr; }
   ORVSoundManager* GetSoundManager() override { return nullptr; }
   ORVReceiverDirectory* GetReceiverDirectory() override { return nullptr; }
   ORVFXManager* GetFXManager() override { return nullptr; }
@@ -52,8 +52,12 @@ class ResourceApp : public ORVApp {
   void SetBusy(int32_t) override {}
   int32_t IsBusy() override { return 0; }
   uint32_t GetPageClassId() override { return 0; }
+};
 
+class ResourceApp : public NullApp {
+ public:
+  ORVResourceManager* GetResourceManager() override { return &manager; }
   ORVResourceManager manager;
 };
 
-}  // namespace picture_test
+}  // namespace orv::test
