@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/support/player_copy.h"
@@ -20,8 +21,8 @@ namespace {
 // so it fills the window four times enlarged.
 const uint32_t kQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
-w::Picture QuadrantPicture() {
-  w::Picture p{38, 28, 8, {kQuadrants[0], kQuadrants[1], kQuadrants[2], kQuadrants[3]}, {}};
+w::Picture QuadrantPicture(const uint32_t* colours = kQuadrants) {
+  w::Picture p{38, 28, 8, {colours[0], colours[1], colours[2], colours[3]}, {}};
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) p.pixels.push_back(uint32_t((y >= 14) * 2 + (x >= 19)));
   return p;
@@ -36,10 +37,11 @@ w::Container Publication(const w::Bytes* preview) {
 
 using Snapshot = orv::test::PngSnapshot;
 
-fs::path RunPreview(const std::string& name, const w::Container& show) {
+fs::path RunPreview(const std::string& name, const w::Container& show,
+                    const std::map<std::string, std::string>& env = {}) {
   fs::path dir = orv::test::ScratchDir("preview-" + name);
   fs::path player = orv::test::PlayerBeside(dir, show);
-  auto r = orv::test::RunProgram(player, {"/p", "77"}, dir, "200 snap preview.png\n300 quit\n");
+  auto r = orv::test::RunProgram(player, {"/p", "77"}, dir, "200 snap preview.png\n300 quit\n", env);
   EXPECT_EQ(r.status, 0) << name << "\n" << r.Joined() << r.stderrText;
   return dir / "preview.png";
 }
@@ -55,6 +57,19 @@ TEST(PreviewPicture, PaintsInternalPictureOneOverTheWindow) {
       for (auto [dx, dy] : {std::pair{0, 0}, {75, 0}, {0, 55}, {75, 55}, {38, 28}})
         EXPECT_EQ(snap.At(x0 + dx, y0 + dy), kQuadrants[q]) << compressed << " " << x0 + dx << "," << y0 + dy;
     }
+  }
+}
+
+// On a palette-based screen the picture's own colour table becomes the
+// palette: colours far from the default palette's show exactly.
+TEST(PreviewPicture, OnAPaletteScreenThePictureBringsItsColours) {
+  const uint32_t colours[4] = {0x2A80C4, 0x83311A, 0x12A3F5, 0x654129};
+  w::Bytes stream = w::EncodeInternalImage(w::SingleFrameImage(QuadrantPicture(colours), true));
+  Snapshot snap(RunPreview("palette", Publication(&stream), {{"ORV_DESKTOP", "800x600x8"}}));
+  ASSERT_TRUE(snap.Ok());
+  for (int q = 0; q < 4; ++q) {
+    int x = (q & 1) * 76 + 38, y = (q >> 1) * 56 + 28;
+    EXPECT_EQ(snap.At(x, y), colours[q]) << x << "," << y;
   }
 }
 
