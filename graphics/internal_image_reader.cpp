@@ -145,6 +145,16 @@ struct ChunkRect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// A frame image of this header can be made: a DIB's depth and layout, a
+// colour count the depth can address, a size within the cap.
+bool FramesCanBe(const BITMAPINFOHEADER& h) {
+  size_t frameBytes = 0;
+  return h.biSize == kInfoHeaderBytes && h.biWidth > 0 && h.biPlanes == 1 && h.biCompression == BI_RGB &&
+         orv::gdi::DibImageBytes(h.biWidth, h.biHeight, h.biBitCount, &frameBytes,
+                                 ORVInternalImageReader::kMaxFrameBytes) &&
+         (h.biBitCount > 8 || StoredColours(h) <= (1u << h.biBitCount));
+}
+
 ChunkRect ReadRect(const uint8_t* p) { return ChunkRect{I16At(p), I16At(p + 2), I16At(p + 4), I16At(p + 6)}; }
 
 // Indices packed most significant bit first across byte boundaries.
@@ -209,46 +219,14 @@ void ORVInternalImageReader::GetFrameInfo(int32_t& count, int32_t& perFrame) con
 BOOL ORVInternalImageReader::Load(BOOL whole) {
   Reset();
   ORVResourceManager* manager = Manager();
-  if (!manager) return FALSE;
-  int32_t resourceSize = manager->GetResourceSize(resource);
+  int32_t resourceSize = manager ? manager->GetResourceSize(resource) : 0;
   if (resourceSize <= 0) return FALSE;
   uint32_t available = uint32_t(resourceSize);
   if (!whole) available = std::min(available, kHeaderArea);
-
-  bool loaded = false;
+  bool loaded;
   {
     LockedRange first(resource, 0, available);
-    const uint8_t* d = first.data;
-    if (d && available > 16 + kHeaderFields && TagIs(d, "ORVI") &&
-        TagIs(d + 8, "HDR ")) {
-      // The stream's stated size bounds its frames, and so do the bytes the
-      // resource really has: a lying size must not make a huge block.
-      streamSize = std::min<uint64_t>(uint64_t(U32At(d + 4)) + 8, uint32_t(resourceSize));
-      uint32_t headerLength = U32At(d + 12);
-      BITMAPINFOHEADER info;
-      std::memcpy(&info, d + 24, sizeof info);
-      uint64_t tableBytes = StoredColours(info) * 4;
-      uint64_t indexTag = 16 + uint64_t(headerLength);
-      bool fits = headerLength >= kHeaderFields && tableBytes + kHeaderFields < uint64_t(available) - 16 &&
-                  tableBytes + kHeaderFields <= headerLength && indexTag + 8 <= available;
-      size_t frameBytes = 0;
-      if (fits && info.biSize == kInfoHeaderBytes && info.biWidth > 0 && info.biPlanes == 1 &&
-          info.biCompression == BI_RGB &&
-          orv::gdi::DibImageBytes(info.biWidth, info.biHeight, info.biBitCount, &frameBytes, kMaxFrameBytes) &&
-          (info.biBitCount > 8 || StoredColours(info) <= (1u << info.biBitCount)) &&
-          TagIs(d + indexTag, "INDX")) {
-        frameCount = U32At(d + 16);
-        microsecondsPerFrame = U32At(d + 20);
-        header.assign(kInfoHeaderBytes + kTableEntries * 4, 0);
-        std::memcpy(header.data(), d + 24, kInfoHeaderBytes + size_t(std::min<uint64_t>(tableBytes, kTableEntries * 4)));
-        uint32_t indexLength = U32At(d + indexTag + 4);
-        uint64_t indexData = indexTag + 8;
-        if (indexLength != 0 && indexData + indexLength <= uint64_t(resourceSize)) {
-          framesBase = uint32_t(indexData + indexLength);
-          loaded = LoadIndex(uint32_t(indexData), indexLength / 4 * 4);
-        }
-      }
-    }
+    loaded = ReadHeader(first.data, available, uint32_t(resourceSize));
   }
   if (loaded) {
     frameImage = std::make_unique<ORVDib>(GetHeader());
@@ -257,6 +235,33 @@ BOOL ORVInternalImageReader::Load(BOOL whole) {
   }
   if (!loaded) Reset();
   return loaded ? TRUE : FALSE;
+}
+
+bool ORVInternalImageReader::ReadHeader(const uint8_t* d, uint32_t available, uint32_t resourceSize) {
+  if (!d || available <= 16 + kHeaderFields || !TagIs(d, "ORVI") || !TagIs(d + 8, "HDR ")) return false;
+  const uint32_t headerLength = U32At(d + 12);
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, d + 24, sizeof info);
+  const uint64_t tableBytes = StoredColours(info) * 4;
+  const uint64_t indexTag = 16 + uint64_t(headerLength);
+  // The colour table lies inside the header chunk, and the index chunk's
+  // tag and length inside the bytes read.
+  if (headerLength < kHeaderFields || tableBytes + kHeaderFields >= uint64_t(available) - 16 ||
+      tableBytes + kHeaderFields > headerLength || indexTag + 8 > available)
+    return false;
+  if (!FramesCanBe(info) || !TagIs(d + indexTag, "INDX")) return false;
+  frameCount = U32At(d + 16);
+  microsecondsPerFrame = U32At(d + 20);
+  header.assign(kInfoHeaderBytes + kTableEntries * 4, 0);
+  std::memcpy(header.data(), d + 24, kInfoHeaderBytes + size_t(std::min<uint64_t>(tableBytes, kTableEntries * 4)));
+  // The stream's stated size bounds its frames, and so do the bytes the
+  // resource really has: a lying size must not make a huge block.
+  streamSize = std::min<uint64_t>(uint64_t(U32At(d + 4)) + 8, resourceSize);
+  const uint32_t indexLength = U32At(d + indexTag + 4);
+  const uint64_t indexData = indexTag + 8;
+  if (indexLength == 0 || indexData + indexLength > resourceSize) return false;
+  framesBase = uint32_t(indexData + indexLength);
+  return LoadIndex(uint32_t(indexData), indexLength / 4 * 4);
 }
 
 bool ORVInternalImageReader::LoadIndex(uint32_t offset, uint32_t length) {

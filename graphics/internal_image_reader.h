@@ -46,6 +46,8 @@ class ORVInternalImageReader {
   static constexpr uint64_t kMaxFrameBytes = uint64_t(32) << 20;
 
  private:
+  // The header chunk and the index from the header area's bytes.
+  bool ReadHeader(const uint8_t* data, uint32_t available, uint32_t resourceSize);
   bool LoadIndex(uint32_t offset, uint32_t length);
   void DecodeFrame(const uint8_t* data, uint32_t length);
   void DecodeRaw(const uint8_t* data, uint32_t length);
