@@ -138,12 +138,9 @@ TEST_F(Images, CentredWithAnOddDifferenceStretchesByOne) {
   ASSERT_TRUE(image.Acquire());
   DrawOnPage(image, page, {0, 0, 11, 11}, {0, 0, 40, 30});
   const w::Picture picture = Colours();
-  EXPECT_TRUE(PageIs(page, [&](int x, int y) -> int64_t {
-    if (!Inside(x, y, {0, 0, 11, 11})) return -1;
-    return int64_t(page.Get(x, y));  // any picture pixel: checked below
-  }));
-  for (int y = 0; y < 11; ++y)
-    for (int x = 0; x < 11; ++x) EXPECT_NE(page.Get(x, y), kBackground) << x << "," << y;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      ASSERT_EQ(page.Get(x, y) != kBackground, Inside(x, y, {0, 0, 11, 11})) << x << "," << y;
   EXPECT_EQ(page.Get(0, 0), Colour(picture, 0, 0));
   EXPECT_EQ(page.Get(10, 10), Colour(picture, 9, 9));
 }
