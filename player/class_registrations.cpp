@@ -1,6 +1,7 @@
 // Every class the player creates from class codes, registered by one call
 // per folder. Called once at start-up; registering again replaces.
 #include "graphics/graphics_classes.h"
+#include "graphics/preview_picture.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
@@ -9,4 +10,5 @@ void RegisterAllClasses() {
   orv::RegisterDocumentClasses();
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
+  orv::graphics::RegisterPreviewPainter();
 }

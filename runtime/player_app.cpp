@@ -41,6 +41,7 @@ namespace {
 
 ORVPlayerApp::SaverViewFactory gSaverViewFactory = nullptr;
 ORVPlayerApp::ManagerFactory gManagerFactory = nullptr;
+ORVPlayerApp::PreviewPainter gPreviewPainter = nullptr;
 
 const ORVObjectCode kZero(0, 0, 0);
 
@@ -94,6 +95,8 @@ bool ScreenIsPaletteBased() {
 void ORVPlayerApp::SetSaverViewFactory(SaverViewFactory factory) { gSaverViewFactory = factory; }
 
 void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory = factory; }
+
+void ORVPlayerApp::SetPreviewPainter(PreviewPainter painter) { gPreviewPainter = painter; }
 
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   AdoptFXManager(new ORVPlayerFXManager, [](ORVFXManager* m) { delete m; });
@@ -522,6 +525,7 @@ void ORVPlayerApp::PreparePreview() {
   _set_se_translator(TranslateSEException);
   hasMmx = 0;
   directColour = ScreenIsPaletteBased() ? 0 : 1;
+  MakeResourceManager();
   if (gManagerFactory) gManagerFactory(*this, StartupStep::kResources);
   ORVExternalResourceIdentifier identifier;
   LocatePublication(identifier);
@@ -536,6 +540,7 @@ void ORVPlayerApp::MakePublicationFile(const ORVExternalResourceIdentifier& iden
 
 void ORVPlayerApp::PaintPreview() {
   if (!saverWindow) return;
+  if (gPreviewPainter && gPreviewPainter(*this, saverWindow)) return;
   // Without a preview picture the window is black.
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(saverWindow, &paint);

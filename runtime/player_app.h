@@ -29,6 +29,11 @@ class ORVPlayerApp : public ORVPlayer {
   enum class StartupStep { kResources, kSound };
   typedef void (*ManagerFactory)(ORVPlayerApp& app, StartupStep step);
   static void SetManagerFactory(ManagerFactory factory);
+  // Paints the publication's preview picture into the preview window, from
+  // BeginPaint to EndPaint; answers false, having painted nothing, when there
+  // is no picture to show. Supplied by the view layer.
+  typedef bool (*PreviewPainter)(ORVPlayerApp& app, HWND window);
+  static void SetPreviewPainter(PreviewPainter painter);
 
   explicit ORVPlayerApp(HINSTANCE instance);
   ~ORVPlayerApp() override;

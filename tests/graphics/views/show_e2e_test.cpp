@@ -1,7 +1,6 @@
 // The player headless over written publications: pages in the saver
 // window and in chapter windows, at the times their jumps give, in the
 // colours their records give, and the ways the show ends.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "platform/types.h"
 #include "tests/support/player_copy.h"
+#include "tests/support/png_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tools/demo_publication.h"
 #include "tools/document_records.h"
@@ -26,23 +26,7 @@ fs::path PlayerFor(const std::string& name, const w::Container& c) {
   return orv::test::PlayerBeside(orv::test::ScratchDir("views-" + name), c);
 }
 
-// An 8-bit-per-channel snapshot, read back as 0x00RRGGBB pixels.
-class Snapshot {
- public:
-  explicit Snapshot(const fs::path& png) : surface(cairo_image_surface_create_from_png(png.c_str())) {}
-  ~Snapshot() { cairo_surface_destroy(surface); }
-  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(surface); }
-  int Height() const { return cairo_image_surface_get_height(surface); }
-  uint32_t At(int x, int y) const {
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-  }
-
- private:
-  cairo_surface_t* surface;
-};
+using Snapshot = orv::test::PngSnapshot;
 
 // COLORREF (0x00BBGGRR) as a snapshot pixel (0x00RRGGBB).
 uint32_t Rgb(uint32_t colourRef) {
