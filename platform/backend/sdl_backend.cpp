@@ -10,6 +10,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/code_page.h"
+#include "platform/backend/sdl_library.h"
 #include "platform/backend/sdl_windows.h"
 #include "platform/user/user.h"
 
@@ -58,42 +59,43 @@ class SdlBackend : public Backend {
       *error = "cannot open the display: DISPLAY is not set (ORV_BACKEND=headless runs without one)";
       return false;
     }
+    if (!sdl::Load(error)) return false;
     // The window surfaces are X images: no OpenGL emulation of them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      *error = std::string("cannot open the display: ") + SDL_GetError();
+    sdl::SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl::SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    sdl::SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (sdl::Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      *error = std::string("cannot open the display: ") + sdl::GetError();
       return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl::GetCurrentVideoDriver();
     if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
       *error = "cannot open the display (ORV_BACKEND=headless runs without one)";
       return false;
     }
-    wakeEvent_ = SDL_RegisterEvents(1);
+    wakeEvent_ = sdl::RegisterEvents(1);
     if (previewHost) {
       if (!OpenPreview(previewHost, error)) return false;
     } else {
       SDL_DisplayMode mode;
       if (requested) {
         format_ = *requested;
-      } else if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+      } else if (sdl::GetDesktopDisplayMode(0, &mode) == 0) {
         format_.width = mode.w;
         format_.height = mode.h;
       }
     }
     fullScreen_ = fullScreen && !previewHost;
     windows_->Configure(format_, fullScreen);
-    SDL_StartTextInput();  // every printable character typed arrives as text
-    if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
+    sdl::StartTextInput();  // every printable character typed arrives as text
+    if (fullScreen) sdl::ShowCursor(SDL_DISABLE);
     return true;
   }
 
   ~SdlBackend() override {
     windows_.reset();
     if (x_) XCloseDisplay(x_);
-    SDL_Quit();
+    if (sdl::Quit) sdl::Quit();
   }
 
   // The real pointer, so that a saver started with it away from the centre
@@ -101,9 +103,9 @@ class SdlBackend : public Backend {
   POINT StartingPointer() const override {
     POINT p = Backend::StartingPointer();
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    sdl::GetGlobalMouseState(&x, &y);
     SDL_Rect display;
-    if (SDL_GetDisplayBounds(0, &display) != 0 || display.w <= 0 || display.h <= 0) return p;
+    if (sdl::GetDisplayBounds(0, &display) != 0 || display.w <= 0 || display.h <= 0) return p;
     x -= display.x;
     y -= display.y;
     if (x < 0 || y < 0 || x >= display.w || y >= display.h) return p;
@@ -114,8 +116,8 @@ class SdlBackend : public Backend {
     return POINT{x, y};
   }
   DesktopFormat Format() const override { return format_; }
-  DWORD Now() override { return static_cast<DWORD>(SDL_GetTicks64()); }
-  void Sleep(DWORD ms) override { SDL_Delay(ms); }
+  DWORD Now() override { return static_cast<DWORD>(sdl::GetTicks64()); }
+  void Sleep(DWORD ms) override { sdl::Delay(ms); }
 
   void PollTick() override { Pump(1); }
 
@@ -149,7 +151,7 @@ class SdlBackend : public Backend {
   void Wake() override {
     SDL_Event e{};
     e.type = wakeEvent_;
-    SDL_PushEvent(&e);
+    sdl::PushEvent(&e);
   }
 
  private:
@@ -175,12 +177,12 @@ class SdlBackend : public Backend {
     XSelectInput(x_, static_cast<Window>(host), StructureNotifyMask);
     XFlush(x_);
     host_ = host;
-    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(host));
+    SDL_Window* window = sdl::CreateWindowFrom(reinterpret_cast<void*>(host));
     if (!windows_->AdoptForeign(window)) {
-      *error = std::string("cannot draw into the preview window: ") + SDL_GetError();
+      *error = std::string("cannot draw into the preview window: ") + sdl::GetError();
       return false;
     }
-    SDL_GetWindowSize(window, &format_.width, &format_.height);
+    sdl::GetWindowSize(window, &format_.width, &format_.height);
     return true;
   }
 
@@ -203,10 +205,10 @@ class SdlBackend : public Backend {
   // every event already queued.
   void Pump(int timeout) {
     SDL_Event e;
-    bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+    bool got = timeout < 0 ? sdl::WaitEvent(&e) : sdl::WaitEventTimeout(&e, timeout);
     while (got) {
       Convert(e);
-      got = SDL_PollEvent(&e);
+      got = sdl::PollEvent(&e);
     }
     CheckHost();
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend/code_page.h"
+#include "platform/backend/sdl_library.h"
 
 namespace orv::platform {
 namespace {
@@ -30,18 +31,18 @@ bool SameRect(const RECT& a, const RECT& b) {
 }  // namespace
 
 bool SdlOutput::MakeTexture(int w, int h) {
-  if (texture) SDL_DestroyTexture(texture);
+  if (texture) sdl::DestroyTexture(texture);
   // The display's own 32-bit format: no conversion when presenting.
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  texture = sdl::CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
   width = w;
   height = h;
   return texture != nullptr;
 }
 
 void SdlOutput::Close() {
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window && !foreign) SDL_DestroyWindow(window);
+  if (texture) sdl::DestroyTexture(texture);
+  if (renderer) sdl::DestroyRenderer(renderer);
+  if (window && !foreign) sdl::DestroyWindow(window);
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
@@ -91,10 +92,10 @@ bool SdlWindows::EnsureDesktopOutput(const std::vector<ShownWindow>& shown) {
     for (const ShownWindow& w : shown)
       if (!w.title.empty()) title = Utf8FromCodePage(w.title);
     Uint32 flags = (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_BORDERLESS) | SDL_WINDOW_HIDDEN;
-    desktop_.window = SDL_CreateWindow(title.c_str(), 0, 0, format_.width, format_.height, flags);
+    desktop_.window = sdl::CreateWindow(title.c_str(), 0, 0, format_.width, format_.height, flags);
     if (!desktop_.window) return false;
   }
-  desktop_.renderer = SDL_CreateRenderer(desktop_.window, -1, SDL_RENDERER_SOFTWARE);
+  desktop_.renderer = sdl::CreateRenderer(desktop_.window, -1, SDL_RENDERER_SOFTWARE);
   if (!desktop_.renderer || !desktop_.MakeTexture(format_.width, format_.height)) {
     desktop_.Close();
     return false;
@@ -116,7 +117,7 @@ SdlOutput* SdlWindows::FindOutput(uintptr_t id) {
 }
 
 SdlOutput* SdlWindows::OutputOf(Uint32 windowId) {
-  SDL_Window* w = SDL_GetWindowFromID(windowId);
+  SDL_Window* w = sdl::GetWindowFromID(windowId);
   if (w && w == desktop_.window) return &desktop_;
   for (SdlOutput& o : windows_)
     if (o.window == w) return &o;
@@ -135,14 +136,14 @@ bool SdlWindows::OpenWindowOutput(const ShownWindow& w, SdlOutput* o) {
   int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
   o->id = w.id;
   o->rect = w.rect;
-  o->window = SDL_CreateWindow(Utf8FromCodePage(w.title).c_str(), w.rect.left, w.rect.top, width, height,
+  o->window = sdl::CreateWindow(Utf8FromCodePage(w.title).c_str(), w.rect.left, w.rect.top, width, height,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!o->window) return false;
-  o->renderer = SDL_CreateRenderer(o->window, -1, SDL_RENDERER_SOFTWARE);
+  o->renderer = sdl::CreateRenderer(o->window, -1, SDL_RENDERER_SOFTWARE);
   if (!o->renderer || !o->MakeTexture(width, height)) return false;
-  SDL_SetWindowHitTest(o->window, HitTest, this);
+  sdl::SetWindowHitTest(o->window, HitTest, this);
   // Owned windows stay above their owner.
-  if (SdlOutput* owner = w.owner ? FindOutput(w.owner) : nullptr) SDL_SetWindowModalFor(o->window, owner->window);
+  if (SdlOutput* owner = w.owner ? FindOutput(w.owner) : nullptr) sdl::SetWindowModalFor(o->window, owner->window);
   return true;
 }
 
@@ -170,18 +171,18 @@ void SdlWindows::SyncWindowOutputs(const std::vector<ShownWindow>& shown) {
     }
     int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
     if (width != o->width || height != o->height) {
-      SDL_SetWindowSize(o->window, width, height);
+      sdl::SetWindowSize(o->window, width, height);
       o->MakeTexture(width, height);
       o->shown = o->shown && o->texture;
     }
-    if (w.rect.left != o->rect.left || w.rect.top != o->rect.top) SDL_SetWindowPosition(o->window, w.rect.left, w.rect.top);
+    if (w.rect.left != o->rect.left || w.rect.top != o->rect.top) sdl::SetWindowPosition(o->window, w.rect.left, w.rect.top);
     o->rect = w.rect;
-    if (std::strcmp(SDL_GetWindowTitle(o->window), Utf8FromCodePage(w.title).c_str()) != 0)
-      SDL_SetWindowTitle(o->window, Utf8FromCodePage(w.title).c_str());
+    if (std::strcmp(sdl::GetWindowTitle(o->window), Utf8FromCodePage(w.title).c_str()) != 0)
+      sdl::SetWindowTitle(o->window, Utf8FromCodePage(w.title).c_str());
   }
   if (order != order_) {
     for (uintptr_t id : order)
-      if (SdlOutput* o = FindOutput(id); o && o->shown) SDL_RaiseWindow(o->window);
+      if (SdlOutput* o = FindOutput(id); o && o->shown) sdl::RaiseWindow(o->window);
     order_ = order;
   }
 }
@@ -199,19 +200,19 @@ void SdlWindows::Paint(SdlOutput& o, const std::vector<RECT>& dirty, bool whole)
     SDL_Rect local{a.left - o.rect.left, a.top - o.rect.top, a.right - a.left, a.bottom - a.top};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(o.texture, &local, &pixels, &pitch) != 0) return;
+    if (sdl::LockTexture(o.texture, &local, &pixels, &pitch) != 0) return;
     screen_->Compose(o.id, a, static_cast<uint32_t*>(pixels), pitch / 4);
-    SDL_UnlockTexture(o.texture);
+    sdl::UnlockTexture(o.texture);
     drawn = true;
   };
   if (whole) draw(o.rect);
   else
     for (const RECT& d : dirty) draw(d);
   if (!drawn) return;
-  SDL_RenderCopy(o.renderer, o.texture, nullptr, nullptr);
-  SDL_RenderPresent(o.renderer);
+  sdl::RenderCopy(o.renderer, o.texture, nullptr, nullptr);
+  sdl::RenderPresent(o.renderer);
   if (!o.shown) {
-    SDL_ShowWindow(o.window);
+    sdl::ShowWindow(o.window);
     o.shown = true;
   }
 }
@@ -229,7 +230,7 @@ void SdlWindows::ToDesktop(Uint32 windowId, int wx, int wy, int* x, int* y) {
     return;
   }
   int ww, wh;
-  SDL_GetWindowSize(o->window, &ww, &wh);
+  sdl::GetWindowSize(o->window, &ww, &wh);
   *x = ww > 0 ? wx * format_.width / ww : wx;
   *y = wh > 0 ? wy * format_.height / wh : wy;
 }
@@ -240,8 +241,8 @@ bool SdlWindows::WindowEvent(const SDL_WindowEvent& e, uintptr_t* closing) {
   switch (e.event) {
     case SDL_WINDOWEVENT_EXPOSED:
       if (o->texture && o->shown && !suspended_) {
-        SDL_RenderCopy(o->renderer, o->texture, nullptr, nullptr);
-        SDL_RenderPresent(o->renderer);
+        sdl::RenderCopy(o->renderer, o->texture, nullptr, nullptr);
+        sdl::RenderPresent(o->renderer);
       }
       break;
     case SDL_WINDOWEVENT_MOVED:
