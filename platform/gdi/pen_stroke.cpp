@@ -140,7 +140,8 @@ void Widener::Join(const Segment& in, const Segment& out, int join, double miter
 
 int PenWidth(const DeviceContext& dc, const Pen& pen) {
   if (pen.style == PS_NULL) return 0;
-  if (pen.cosmetic) return 1;
+  // Dashes and dots are drawn one pixel wide, whatever the map.
+  if (pen.cosmetic || (pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT)) return 1;
   if (dc.state.offsetOnly) return std::clamp(pen.width, 1, kMaxPenWidth);
   double w = std::floor(pen.width * dc.Scale() + 0.5);
   if (!(w >= 1)) return 1;
