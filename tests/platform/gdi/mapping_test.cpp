@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/device_context.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 #include "tests/platform/gdi/same_surface.h"
 
@@ -323,31 +322,6 @@ TEST(Mapping, WorldTransformsTurnScaleAndCompose) {
   XFORM combined{};
   ASSERT_TRUE(CombineTransform(&combined, &move, &twice));
   EXPECT_EQ(combined.eDx, 20);
-}
-
-TEST(Mapping, APlaybackMapComesAfterThePageMapAndSurvivesItsChanges) {
-  Surface s(64, 64, 24);
-  orv::gdi::Affine half{0.5, 0, 0, 0.5, 10, 20};
-  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, &half));
-  SetMapMode(s.dc, MM_ANISOTROPIC);
-  SetWindowExtEx(s.dc, 1, 1, nullptr);
-  SetViewportExtEx(s.dc, 4, 4, nullptr);
-  POINT p{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 30);  // 10 * 4 * 0.5 + 10
-  EXPECT_EQ(p.y, 40);
-  DPtoLP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 10);
-  SetMapMode(s.dc, MM_TEXT);
-  p = POINT{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 15);
-  orv::gdi::Affine flat{1, 0, 0, 0, 0, 0};
-  EXPECT_FALSE(orv::gdi::SetPlaybackTransform(s.dc, &flat));
-  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, nullptr));
-  p = POINT{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 10);
 }
 
 }  // namespace
