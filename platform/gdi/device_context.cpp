@@ -399,27 +399,18 @@ int SetPolyFillMode(HDC dc, int mode) {
   return SwapAttribute(dc, &DCState::polyFillMode, mode, 0, [](int m) { return m == ALTERNATE || m == WINDING; });
 }
 int GetPolyFillMode(HDC dc) { return ReadAttribute(dc, &DCState::polyFillMode, 0); }
-static BOOL SetPoint(HDC dc, POINT DCState::*field, int x, int y, LPPOINT previous, bool relative) {
+
+BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
   DeviceContext* d = FindDC(dc);
   if (!d) return FALSE;
-  POINT& p = d->state.*field;
-  if (previous) *previous = p;
-  if (relative) {
-    p.x += x;
-    p.y += y;
-  } else {
-    p = POINT{x, y};
-  }
-  return TRUE;
-}
-static BOOL GetPoint(HDC dc, POINT DCState::*field, LPPOINT out) {
-  DeviceContext* d = FindDC(dc);
-  if (!d || !out) return FALSE;
-  *out = d->state.*field;
+  if (previous) *previous = d->state.brushOrigin;
+  d->state.brushOrigin = POINT{x, y};
   return TRUE;
 }
 
-BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-  return SetPoint(dc, &DCState::brushOrigin, x, y, previous, false);
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) {
+  DeviceContext* d = FindDC(dc);
+  if (!d || !position) return FALSE;
+  *position = d->state.position;
+  return TRUE;
 }
-BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) { return GetPoint(dc, &DCState::position, position); }

@@ -62,10 +62,6 @@ struct DCState {
   XFORM world{1, 0, 0, 1, 0, 0};
   int arcDirection = AD_COUNTERCLOCKWISE;
   float miterLimit = 10.0f;
-  // A map after the page map: where a metafile player puts the picture's
-  // device space into the target rectangle, out of reach of the records.
-  Affine playback;
-  bool hasPlayback = false;
   // Logical to device, kept in step with the fields above by Remap().
   Affine toDevice;
   bool offsetOnly = true;   // only the two origins apply: whole-pixel shifts
@@ -109,9 +105,6 @@ struct DeviceContext {
 };
 
 DeviceContext* FindDC(HDC dc);
-
-// Sets (or, given null, removes) the DC's playback map and remaps.
-bool SetPlaybackTransform(HDC dc, const Affine* map);
 HDC AddDC(std::unique_ptr<DeviceContext> dc);
 bool RemoveDC(HDC dc);
 

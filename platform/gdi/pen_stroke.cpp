@@ -11,6 +11,27 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kCurvePoints = size_t(1) << 21;     // flattened points of one call at most
 constexpr size_t kOutlineVertices = size_t(1) << 22;  // vertices of one wide outline at most
 
+// The box around points; `Misses` tells whether it lies wholly beyond a
+// rectangle grown by `margin`.
+struct BoxD {
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  void Add(const PointD& p) {
+    l = std::min(l, p.x);
+    t = std::min(t, p.y);
+    r = std::max(r, p.x);
+    b = std::max(b, p.y);
+  }
+  bool Misses(double L, double T, double R, double B, double margin) const {
+    return r < L - margin || l > R + margin || b < T - margin || t > B + margin;
+  }
+};
+
+BoxD BoxOf(const PointD* p, size_t n) {
+  BoxD box;
+  for (size_t i = 0; i < n; ++i) box.Add(p[i]);
+  return box;
+}
+
 double SignedArea(const std::vector<PointD>& p) {
   double a = 0;
   for (size_t i = 0, n = p.size(); i < n; ++i) {
@@ -73,14 +94,7 @@ class Widener {
  private:
   bool Outside(const std::vector<PointD>& p) const {
     if (!keep_.on) return false;
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-    for (const PointD& q : p) {
-      l = std::min(l, q.x);
-      t = std::min(t, q.y);
-      r = std::max(r, q.x);
-      b = std::max(b, q.y);
-    }
-    return r < keep_.l || l > keep_.r || b < keep_.t || t > keep_.b;
+    return BoxOf(p.data(), p.size()).Misses(keep_.l, keep_.t, keep_.r, keep_.b, 0);
   }
 
   struct {
@@ -126,7 +140,8 @@ void Widener::Join(const Segment& in, const Segment& out, int join, double miter
 
 int PenWidth(const DeviceContext& dc, const Pen& pen) {
   if (pen.style == PS_NULL) return 0;
-  if (pen.cosmetic) return 1;
+  // Dashes and dots are drawn one pixel wide, whatever the map.
+  if (pen.cosmetic || (pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT)) return 1;
   if (dc.state.offsetOnly) return std::clamp(pen.width, 1, kMaxPenWidth);
   double w = std::floor(pen.width * dc.Scale() + 0.5);
   if (!(w >= 1)) return 1;
@@ -178,14 +193,8 @@ void FillFigures(Canvas& c, const std::vector<Figure>& figures, int fillMode, co
     if (f.points.size() < 2) continue;
     // A ring winds only round the points in its box: rings away from the
     // bitmap change no pixel, whatever the fill mode.
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-    for (const PointD& p : f.points) {
-      l = std::min(l, p.x);
-      t = std::min(t, p.y);
-      r = std::max(r, p.x);
-      b = std::max(b, p.y);
-    }
-    if (r < c.bounds.left - 1 || l > c.bounds.right + 1 || b < c.bounds.top - 1 || t > c.bounds.bottom + 1) continue;
+    if (BoxOf(f.points.data(), f.points.size()).Misses(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom, 1))
+      continue;
     pts.insert(pts.end(), f.points.begin(), f.points.end());
     counts.push_back(int(f.points.size()));
   }
@@ -199,18 +208,13 @@ void FillUnion(Canvas& c, const std::vector<Figure>& pieces, const Paint& paint)
   if (paint.kind == Paint::Kind::None || pieces.empty()) return;
   // A few pieces go to one fill; many, which would make every row sort all
   // their edges, are marked one by one in a coverage mask.
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  BoxD box;
   for (const Figure& f : pieces)
-    for (const PointD& p : f.points) {
-      l = std::min(l, p.x);
-      t = std::min(t, p.y);
-      r = std::max(r, p.x);
-      b = std::max(b, p.y);
-    }
-  int x0 = std::max<int>(c.bounds.left, int(std::max(-1e9, std::floor(l)))),
-      x1 = std::min<int>(c.bounds.right, int(std::min(1e9, std::ceil(r))) + 1);
-  int y0 = std::max<int>(c.bounds.top, int(std::max(-1e9, std::floor(t)))),
-      y1 = std::min<int>(c.bounds.bottom, int(std::min(1e9, std::ceil(b))) + 1);
+    for (const PointD& p : f.points) box.Add(p);
+  int x0 = std::max<int>(c.bounds.left, int(std::max(-1e9, std::floor(box.l)))),
+      x1 = std::min<int>(c.bounds.right, int(std::min(1e9, std::ceil(box.r))) + 1);
+  int y0 = std::max<int>(c.bounds.top, int(std::max(-1e9, std::floor(box.t)))),
+      y1 = std::min<int>(c.bounds.bottom, int(std::min(1e9, std::ceil(box.b))) + 1);
   if (x0 >= x1 || y0 >= y1) return;
   size_t w = size_t(x1 - x0), h = size_t(y1 - y0);
   if (pieces.size() <= 64 || w * h > (size_t(1) << 26)) {
@@ -246,7 +250,7 @@ void StrokeFigures(Canvas& c, const std::vector<Figure>& figures, const Pen& pen
   if (width <= 0) return;
   Paint paint = PenPaint(c, pen);
   if (paint.kind == Paint::Kind::None) return;
-  auto round = [](double v) { return ClampCoord(int64_t(std::floor(std::clamp(v, -1e15, 1e15) + 0.5))); };
+  auto round = [](double v) { return v == v ? ClampCoord(int64_t(std::floor(std::clamp(v, -1e15, 1e15) + 0.5))) : 0; };
   if (width == 1) {
     for (const Figure& f : figures) {
       int phase = 0;
@@ -287,14 +291,8 @@ RECT DrawingBox(DeviceContext& dc) {
 void FlattenBezier(const PointD* p, std::vector<PointD>* out, const RECT& bitmap, int most) {
   // The curve keeps inside its control points' hull: one far from the
   // bitmap changes no pixel drawn as its chord.
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    l = std::min(l, p[i].x);
-    t = std::min(t, p[i].y);
-    r = std::max(r, p[i].x);
-    b = std::max(b, p[i].y);
-  }
-  if (r < bitmap.left - 2 || l > bitmap.right + 2 || b < bitmap.top - 2 || t > bitmap.bottom + 2 || !(r - l < 1e300)) {
+  BoxD box = BoxOf(p, 4);
+  if (box.Misses(bitmap.left, bitmap.top, bitmap.right, bitmap.bottom, 2) || !(box.r - box.l < 1e300)) {
     out->push_back(p[3]);
     return;
   }

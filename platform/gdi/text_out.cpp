@@ -275,7 +275,11 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT widths) {
   if (!dc || !widths || first > last || last > 255) return FALSE;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
-  for (UINT c = first; c <= last; ++c) widths[c - first] = fi->GlyphOf(uint8_t(c)).advance;
+  double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX();
+  for (UINT c = first; c <= last; ++c) {
+    int a = fi->GlyphOf(uint8_t(c)).advance;
+    widths[c - first] = sx == 1.0 || sx <= 0 ? a : int(std::floor(a / sx + 0.5));  // logical units
+  }
   return TRUE;
 }
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, LPINT widths) { return GetCharWidth32(hdc, first, last, widths); }

@@ -104,23 +104,8 @@ void DeviceContext::Remap() {
   page.dy = s.viewportOrigin.y - s.windowOrigin.y * page.m22;
   bool identityWorld = s.graphicsMode != GM_ADVANCED || IsIdentity(s.world);
   s.toDevice = identityWorld ? page : FromXform(s.world).Then(page);
-  if (s.hasPlayback) s.toDevice = s.toDevice.Then(s.playback);
-  s.offsetOnly = identityWorld && !s.hasPlayback && s.viewportExtent.cx == s.windowExtent.cx &&
-                 s.viewportExtent.cy == s.windowExtent.cy;
+  s.offsetOnly = identityWorld && s.viewportExtent.cx == s.windowExtent.cx && s.viewportExtent.cy == s.windowExtent.cy;
   s.axisAligned = s.toDevice.m12 == 0 && s.toDevice.m21 == 0;
-}
-
-bool SetPlaybackTransform(HDC hdc, const Affine* map) {
-  DeviceContext* d = FindDC(hdc);
-  if (!d) return false;
-  if (map) {
-    Affine inverse;
-    if (!map->Invert(&inverse)) return false;
-    d->state.playback = *map;
-  }
-  d->state.hasPlayback = map != nullptr;
-  d->Remap();
-  return true;
 }
 
 }  // namespace orv::gdi

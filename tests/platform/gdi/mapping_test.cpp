@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/device_context.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 #include "tests/platform/gdi/same_surface.h"
 
@@ -234,6 +233,36 @@ TEST(Mapping, BlitsAndClipsFollowTheMap) {
   GetClipBox(s.dc, &box);
   EXPECT_EQ(box.right, 8);
   EXPECT_EQ(box.bottom, 4);
+  // Pictures: StretchDIBits fills the mapped box; SetDIBitsToDevice maps
+  // only its origin and keeps the picture's own size.
+  SelectClipRgn(s.dc, nullptr);
+  struct {
+    BITMAPINFOHEADER h;
+  } info{{sizeof(BITMAPINFOHEADER), 2, -2, 1, 24, BI_RGB, 0, 0, 0, 0, 0}};
+  uint8_t pixels[2 * 8] = {};
+  for (int i = 0; i < 2; ++i)
+    for (int x = 0; x < 2; ++x) pixels[i * 8 + 3 * x + 2] = 255;  // red, rows padded to 8 bytes
+  s.Fill(kWhite);
+  ASSERT_NE(StretchDIBits(s.dc, 1, 1, 10, 10, 0, 0, 2, 2, pixels, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY),
+            0);
+  EXPECT_EQ(s.Count(kRed, R(2, 2, 22, 22)), 400);
+  EXPECT_EQ(s.Count(kRed, R(0, 0, 64, 64)), 400);
+  s.Fill(kWhite);
+  ASSERT_EQ(SetDIBitsToDevice(s.dc, 10, 10, 2, 2, 0, 0, 0, 2, pixels, reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS),
+            2);
+  EXPECT_EQ(s.Count(kRed, R(20, 20, 22, 22)), 4);
+  EXPECT_EQ(s.Count(kRed, R(0, 0, 64, 64)), 4);
+  // A selected region is in device units, whatever the map.
+  s.Fill(kWhite);
+  HRGN region = CreateRectRgn(0, 0, 6, 6);
+  SelectClipRgn(s.dc, region);
+  DeleteObject(region);
+  FillRect(s.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(s.Count(0, R(0, 0, 64, 64)), 36);
+  SelectClipRgn(s.dc, nullptr);
+  IntersectClipRect(s.dc, 0, 0, 8, 4);
   // Moving the clip by logical units moves it by their pixels.
   s.Fill(kWhite);
   OffsetClipRgn(s.dc, 10, 0);
@@ -293,31 +322,6 @@ TEST(Mapping, WorldTransformsTurnScaleAndCompose) {
   XFORM combined{};
   ASSERT_TRUE(CombineTransform(&combined, &move, &twice));
   EXPECT_EQ(combined.eDx, 20);
-}
-
-TEST(Mapping, APlaybackMapComesAfterThePageMapAndSurvivesItsChanges) {
-  Surface s(64, 64, 24);
-  orv::gdi::Affine half{0.5, 0, 0, 0.5, 10, 20};
-  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, &half));
-  SetMapMode(s.dc, MM_ANISOTROPIC);
-  SetWindowExtEx(s.dc, 1, 1, nullptr);
-  SetViewportExtEx(s.dc, 4, 4, nullptr);
-  POINT p{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 30);  // 10 * 4 * 0.5 + 10
-  EXPECT_EQ(p.y, 40);
-  DPtoLP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 10);
-  SetMapMode(s.dc, MM_TEXT);
-  p = POINT{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 15);
-  orv::gdi::Affine flat{1, 0, 0, 0, 0, 0};
-  EXPECT_FALSE(orv::gdi::SetPlaybackTransform(s.dc, &flat));
-  ASSERT_TRUE(orv::gdi::SetPlaybackTransform(s.dc, nullptr));
-  p = POINT{10, 10};
-  LPtoDP(s.dc, &p, 1);
-  EXPECT_EQ(p.x, 10);
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ TEST(WidePens, WidthsScaleWithTheMapButCosmeticPensStayOnePixel) {
   } cases[] = {{"width 2", CreatePen(PS_SOLID, 2, 0), 8},
                {"width 1", CreatePen(PS_SOLID, 1, 0), 4},
                {"width 0", CreatePen(PS_SOLID, 0, 0), 1},
-               {"stock", static_cast<HPEN>(GetStockObject(BLACK_PEN)), 1}};
+               {"stock", static_cast<HPEN>(GetStockObject(BLACK_PEN)), 1},
+               {"dotted", CreatePen(PS_DOT, 1, 0), 1}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     Surface s(64, 64, 24);
@@ -148,7 +149,9 @@ TEST(WidePens, WidthsScaleWithTheMapButCosmeticPensStayOnePixel) {
     SelectObject(s.dc, c.pen);
     MoveToEx(s.dc, 2, 8, nullptr);
     LineTo(s.dc, 12, 8);
-    EXPECT_EQ(s.Count(kBlack, R(24, 0, 25, 64)), c.rows);
+    int rows = 0;
+    for (int y = 0; y < 64; ++y) rows += s.Count(kBlack, R(0, y, 64, y + 1)) > 0;
+    EXPECT_EQ(rows, c.rows);
     SelectObject(s.dc, GetStockObject(BLACK_PEN));
     DeleteObject(c.pen);
   }

@@ -157,6 +157,10 @@ TEST(WideText, TextUnderAMapHasItsPositionAndHeightMapped) {
   GetTextMetrics(device.dc, &td);
   GetTextMetrics(mapped.dc, &tm);
   EXPECT_NEAR(tm.tmHeight, 10 * td.tmHeight, 5);
+  INT wd = 0, wm = 0;
+  GetCharWidth32(device.dc, 'M', 'M', &wd);
+  GetCharWidth32(mapped.dc, 'M', 'M', &wm);
+  EXPECT_NEAR(wm, 10 * wd, 5);
   // A y-up map keeps text upright.
   TextSurface up(-20);
   SetMapMode(up.dc, MM_ANISOTROPIC);
