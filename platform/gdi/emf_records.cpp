@@ -201,14 +201,7 @@ void CreateFontRecord(MetaPlayback& p, RecordBytes& r) {
   f.lfOrientation = r.I32(24);
   f.lfWeight = r.I32(28);
   const uint8_t* b = r.Data() + 32;
-  f.lfItalic = b[0];
-  f.lfUnderline = b[1];
-  f.lfStrikeOut = b[2];
-  f.lfCharSet = b[3];
-  f.lfOutPrecision = b[4];
-  f.lfClipPrecision = b[5];
-  f.lfQuality = b[6];
-  f.lfPitchAndFamily = b[7];
+  ReadFontStyleBytes(b, &f);
   // Face names are UTF-16; the font set matches them by their Latin letters.
   for (int i = 0; i < LF_FACESIZE - 1; ++i) {
     uint16_t c = r.U16(40 + size_t(i) * 2);

@@ -144,4 +144,18 @@ bool PlayEmfRecord(MetaPlayback& playback, RecordBytes record);
 void BeginEmfMapping(MetaPlayback& playback, const RECT& rect);
 void ApplyEmfMapping(MetaPlayback& playback);
 
+// The eight style bytes of a stored font, in the order both formats keep
+// them: italic, underline, strike-out, character set, the three precisions
+// and quality, pitch and family.
+inline void ReadFontStyleBytes(const uint8_t* b, LOGFONTA* f) {
+  f->lfItalic = b[0];
+  f->lfUnderline = b[1];
+  f->lfStrikeOut = b[2];
+  f->lfCharSet = b[3];
+  f->lfOutPrecision = b[4];
+  f->lfClipPrecision = b[5];
+  f->lfQuality = b[6];
+  f->lfPitchAndFamily = b[7];
+}
+
 }  // namespace orv::gdi

@@ -43,14 +43,7 @@ void CreateFont16(MetaPlayback& p, RecordBytes& r) {
   f.lfWeight = r.I16(P(4));
   if (!r.Has(P(5), 8)) return;
   const uint8_t* b = r.Data() + P(5);
-  f.lfItalic = b[0];
-  f.lfUnderline = b[1];
-  f.lfStrikeOut = b[2];
-  f.lfCharSet = b[3];
-  f.lfOutPrecision = b[4];
-  f.lfClipPrecision = b[5];
-  f.lfQuality = b[6];
-  f.lfPitchAndFamily = b[7];
+  ReadFontStyleBytes(b, &f);
   size_t faceAt = P(5) + 8;
   for (int i = 0; i < LF_FACESIZE - 1 && r.Has(faceAt + size_t(i), 1); ++i) {
     char c = char(r.Data()[faceAt + size_t(i)]);
