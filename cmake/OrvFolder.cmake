@@ -18,7 +18,8 @@ function(orv_test_folder name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+  # Tests read PNG snapshots with cairo, which the layer opens only at run time.
+  target_link_libraries(${name} PRIVATE ${ARGN} PkgConfig::ORV_CAIRO GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     ORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     ORV_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")

@@ -94,7 +94,7 @@ class SdlBackend : public Backend {
 
   ~SdlBackend() override {
     windows_.reset();
-    if (x_) XCloseDisplay(x_);
+    if (x_) sdl::x11::CloseDisplay(x_);
     if (sdl::Quit) sdl::Quit();
   }
 
@@ -159,14 +159,14 @@ class SdlBackend : public Backend {
   bool fullScreen_ = false;
 
   bool OpenPreview(uintptr_t host, std::string* error) {
-    x_ = XOpenDisplay(nullptr);
+    x_ = sdl::x11::OpenDisplay(nullptr);
     if (!x_) {
       *error = "cannot open the display for the preview";
       return false;
     }
-    XSetErrorHandler(IgnoreXError);
+    sdl::x11::SetErrorHandler(IgnoreXError);
     XWindowAttributes a;
-    if (!XGetWindowAttributes(x_, static_cast<Window>(host), &a)) {
+    if (!sdl::x11::GetWindowAttributes(x_, static_cast<Window>(host), &a)) {
       char text[96];
       std::snprintf(text, sizeof text, "no window 0x%lx on the display for the preview",
                     static_cast<unsigned long>(host));
@@ -174,8 +174,8 @@ class SdlBackend : public Backend {
       return false;
     }
     // Told when the host goes, so that the preview ends with it.
-    XSelectInput(x_, static_cast<Window>(host), StructureNotifyMask);
-    XFlush(x_);
+    sdl::x11::SelectInput(x_, static_cast<Window>(host), StructureNotifyMask);
+    sdl::x11::Flush(x_);
     host_ = host;
     SDL_Window* window = sdl::CreateWindowFrom(reinterpret_cast<void*>(host));
     if (!windows_->AdoptForeign(window)) {
@@ -188,9 +188,9 @@ class SdlBackend : public Backend {
 
   void CheckHost() {
     if (!x_ || hostGone_) return;
-    while (XPending(x_)) {
+    while (sdl::x11::Pending(x_)) {
       XEvent e;
-      XNextEvent(x_, &e);
+      sdl::x11::NextEvent(x_, &e);
       if (e.type == DestroyNotify && e.xdestroywindow.window == static_cast<Window>(host_)) hostGone_ = true;
     }
     if (hostGone_) {

@@ -1,9 +1,10 @@
-// SDL is opened when the SDL backend starts rather than when a program is
-// loaded: programs that run headless, and the small tools built on the
-// layer, then start without the display's fifty-odd libraries.
+// SDL and Xlib are opened when the SDL backend starts rather than when a
+// program is loaded: programs that run headless, and the small tools built
+// on the layer, then start without the display's fifty-odd libraries.
 #pragma once
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <string>
 
@@ -50,11 +51,28 @@ namespace orv::platform::sdl {
   X(WaitEvent) \
   X(WaitEventTimeout)
 
+// The Xlib functions the preview's watch of its host window calls.
+#define ORV_X11_FUNCTIONS(X) \
+  X(CloseDisplay)            \
+  X(Flush)                   \
+  X(GetWindowAttributes)     \
+  X(NextEvent)               \
+  X(OpenDisplay)             \
+  X(Pending)                 \
+  X(SelectInput)             \
+  X(SetErrorHandler)
+
 #define ORV_SDL_DECLARE(name) extern decltype(&::SDL_##name) name;
 ORV_SDL_FUNCTIONS(ORV_SDL_DECLARE)
 #undef ORV_SDL_DECLARE
 
-// Opens the library once and finds every function; false with the reason.
+namespace x11 {
+#define ORV_X11_DECLARE(name) extern decltype(&::X##name) name;
+ORV_X11_FUNCTIONS(ORV_X11_DECLARE)
+#undef ORV_X11_DECLARE
+}  // namespace x11
+
+// Opens both libraries once and finds every function; false with the reason.
 bool Load(std::string* error);
 
 }  // namespace orv::platform::sdl

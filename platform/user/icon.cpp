@@ -1,6 +1,5 @@
 #include "platform/user/icon.h"
 
-#include <cairo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/crt/write_all.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/cairo_library.h"
 #include "platform/user/cursor.h"
 #include "platform/user/user.h"
 
@@ -37,13 +37,13 @@ bool RegisterIconResource(int id, const unsigned char* data, size_t size) {
 bool WriteIconAsPng(const std::string& iconFile, const std::string& pngFile) {
   HCURSOR icon = LoadCursorFromFile(iconFile.c_str());
   const CursorImage* image = FindCursor(icon);
-  if (!image) return false;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image->width, image->height);
-  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+  if (!image || !cairo::Load()) return false;
+  cairo_surface_t* s = cairo::image_surface_create(CAIRO_FORMAT_ARGB32, image->width, image->height);
+  bool ok = cairo::surface_status(s) == CAIRO_STATUS_SUCCESS;
   if (ok) {
-    cairo_surface_flush(s);
-    uint8_t* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+    cairo::surface_flush(s);
+    uint8_t* data = cairo::image_surface_get_data(s);
+    int stride = cairo::image_surface_get_stride(s);
     for (int y = 0; y < image->height; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
       for (int x = 0; x < image->width; ++x) {
@@ -53,13 +53,13 @@ bool WriteIconAsPng(const std::string& iconFile, const std::string& pngFile) {
         row[x] = a << 24 | r << 16 | g << 8 | b;
       }
     }
-    cairo_surface_mark_dirty(s);
+    cairo::surface_mark_dirty(s);
   }
   std::string tmp = pngFile + ".~tmp";
   int fd = ok ? open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644) : -1;
-  ok = fd >= 0 && cairo_surface_write_to_png_stream(s, WriteToFd, &fd) == CAIRO_STATUS_SUCCESS;
+  ok = fd >= 0 && cairo::surface_write_to_png_stream(s, WriteToFd, &fd) == CAIRO_STATUS_SUCCESS;
   if (fd >= 0) ok = close(fd) == 0 && ok;
-  cairo_surface_destroy(s);
+  cairo::surface_destroy(s);
   DestroyCursor(icon);
   if (fd >= 0 && (!ok || rename(tmp.c_str(), pngFile.c_str()) != 0)) {
     unlink(tmp.c_str());
