@@ -22,6 +22,13 @@ size_t TableBytes(const BITMAPINFOHEADER& h) {
   return entries * sizeof(RGBQUAD);
 }
 
+// Colour entries a header's table really holds: a packed picture may store
+// fewer than its depth addresses, and the pixels follow right behind them.
+size_t StoredColours(const BITMAPINFOHEADER& h) {
+  size_t entries = h.biBitCount == 2 ? 4 : orv::gdi::DibTableColours(h.biBitCount);
+  return h.biClrUsed != 0 && h.biClrUsed < entries ? h.biClrUsed : entries;
+}
+
 }  // namespace
 
 ORVDib::ORVDib() : header(nullptr), bits(nullptr), imageBytes(0), owns(0), stride(0) {}
@@ -185,8 +192,8 @@ void ORVDib::CopyPixels(const ORVDib& other) {
 HGLOBAL ORVDib::CopyToGlobalMemory() const {
   if (IsEmpty()) return nullptr;
   const BITMAPINFOHEADER& h = header->bmiHeader;
-  return orv::gdi::CopyToPackedDib(h, Colours() ? Colours() : header->bmiColors, TableBytes(h) / sizeof(RGBQUAD),
-                                   bits);
+  size_t count = Colours() ? StoredColours(h) : TableBytes(h) / sizeof(RGBQUAD);
+  return orv::gdi::CopyToPackedDib(h, Colours() ? Colours() : header->bmiColors, count, bits);
 }
 
 void ORVDib::BuildMask(const ORVDib& image, COLORREF key) {
@@ -199,12 +206,16 @@ void ORVDib::BuildMask(const ORVDib& image, COLORREF key) {
   bool clear[256] = {};
   if (indexed) {
     int32_t entries = 1 << bc;
+    // Entries the table does not store are black, as in the packed copy.
+    int32_t stored = int32_t(StoredColours(image.header->bmiHeader));
     const RGBQUAD* table = image.Colours();
+    const RGBQUAD black{0, 0, 0, 0};
     for (int32_t i = 0; i < entries; ++i) {
+      const RGBQUAD& c = i < stored ? table[i] : black;
       if (key & ORV_KEY_INDEX)
         clear[i] = i == int32_t(key & 0xFF);
       else
-        clear[i] = table[i].rgbRed == keyRed && table[i].rgbGreen == keyGreen && table[i].rgbBlue == keyBlue;
+        clear[i] = c.rgbRed == keyRed && c.rgbGreen == keyGreen && c.rgbBlue == keyBlue;
     }
   }
   bool byIndex = (key & ORV_KEY_INDEX) != 0;

@@ -70,7 +70,8 @@ class ORVDib {
   int32_t Height() const;
   bool IsTopDown() const { return header && header->bmiHeader.biHeight < 0; }
   int32_t BitCount() const { return header ? header->bmiHeader.biBitCount : 0; }
-  // The colour table's entries as this DIB addresses them (2^bits up to 8).
+  // The colour table (up to 8 bits): 2^bits entries, of which an attached
+  // packed picture may store only its colours-used count.
   const RGBQUAD* Colours() const;
 
  private:

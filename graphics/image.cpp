@@ -88,7 +88,10 @@ BOOL ORVDIBImage::Draw(ORVDrawContext& context, const ORVRect& target, const ORV
       // clipped away whole.
       ORVRect box = context.GetClipBox();
       int64_t firstColumn = 0, lastColumn = columns, firstRow = 0, lastRow = rows;
-      if (box.ExactWidth() > 0 && box.ExactHeight() > 0) {
+      // (0, 0, -1, -1) is no clip at all; any other empty box lets nothing through.
+      bool unclipped = box == ORVRect(0, 0, -1, -1);
+      if (!unclipped && (box.ExactWidth() <= 0 || box.ExactHeight() <= 0)) break;
+      if (!unclipped) {
         firstColumn = std::max<int64_t>(0, (int64_t(box.left) - target.left) / sw);
         lastColumn = std::min<int64_t>(columns, CeilDiv(std::max<int64_t>(0, int64_t(box.right) - target.left), sw));
         firstRow = std::max<int64_t>(0, (int64_t(box.top) - target.top) / sh);

@@ -274,7 +274,8 @@ bool ORVInternalImageReader::LoadIndex(uint32_t offset, uint32_t length) {
 }
 
 BOOL ORVInternalImageReader::SeekFrame(int32_t n) {
-  if (n == currentFrame) return TRUE;
+  // Before the first frame the current one is -1, which is no frame.
+  if (n >= 0 && n == currentFrame) return TRUE;
   if (n < 0 || uint32_t(n) >= frameCount || frameIndex.empty() || !frameImage) return FALSE;
   // The index must hold the frame's end too.
   if (size_t(n) + 1 >= frameIndex.size()) return FALSE;

@@ -230,6 +230,40 @@ TEST(Dib, MasksKeepOrientationAndRowsFollowTheirOwnStrides) {
   EXPECT_TRUE(nothing.IsEmpty());
 }
 
+// A packed picture that stores fewer colours than its depth addresses: the
+// entries it lacks are black, never the pixel bytes that follow the table.
+TEST(Dib, PackedPictureWithAShortColourTable) {
+  // 8 bits, one stored colour, four pixels; the block ends with the pixels.
+  const size_t bytes = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) + 4;
+  auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+  *reinterpret_cast<BITMAPINFOHEADER*>(block) = Header(4, 1, 8, 1);
+  const RGBQUAD only{10, 20, 30, 0};
+  std::memcpy(block + 40, &only, sizeof only);
+  // Read as colour 1 these bytes would be red 0, green 255, blue 1.
+  const uint8_t pixels[4] = {1, 0xFF, 0x00, 0x00};
+  std::memcpy(block + 44, pixels, 4);
+  ORVDib dib(ORVDib::Packed, reinterpret_cast<BITMAPINFO*>(block));
+  ASSERT_FALSE(dib.IsEmpty());
+  ORVDib mask(ORVDib::MaskOf, dib.GetHeader());
+  mask.BuildMask(dib, RGB(0, 255, 1));
+  EXPECT_EQ(MaskRow(mask, 0), "1111");
+  mask.BuildMask(dib, RGB(0, 0, 0));  // the missing colours are black
+  EXPECT_EQ(MaskRow(mask, 0), "0011");
+  mask.BuildMask(dib, RGB(30, 20, 10));
+  EXPECT_EQ(MaskRow(mask, 0), "1100");
+
+  HGLOBAL copy = dib.CopyToGlobalMemory();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(GlobalSize(copy), 40u + 1024 + 4);
+  const auto* packed = static_cast<const uint8_t*>(GlobalLock(copy));
+  EXPECT_EQ(std::memcmp(packed + 40, &only, 4), 0);
+  for (size_t i = 44; i < 40 + 1024; ++i) ASSERT_EQ(packed[i], 0) << "table byte " << i - 40;
+  EXPECT_EQ(std::memcmp(packed + 40 + 1024, pixels, 4), 0);
+  GlobalUnlock(copy);
+  GlobalFree(copy);
+  std::free(block);
+}
+
 TEST(Dib, MakeBottomUpAndThePackedCopy) {
   ExactHeader h(Header(2, -3, 8), 256);
   ORVDib dib(h.block);

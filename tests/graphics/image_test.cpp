@@ -4,6 +4,7 @@
 // matching, and the sizes of metafile images.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "graphics/draw_context.h"
@@ -130,6 +131,18 @@ TEST_F(Images, EveryDrawModeOfDibAndInternalPictures) {
       image->Release();
     }
   }
+}
+
+// An empty clip shows nothing: the tiled mode must not walk the tiles of a
+// huge target one by one only to have each clipped away.
+TEST_F(Images, TilesUnderAnEmptyClipAreNotWalked) {
+  ORVDIBResourceImage image(world.Internal(1, kDibType), Params(2));
+  ASSERT_TRUE(image.Acquire());
+  const auto start = std::chrono::steady_clock::now();
+  DrawOnPage(image, page, {0, 0, 0x40000000, 10}, {5, 5, 5, 5});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(PageIs(page, [](int, int) -> int64_t { return -1; }));
+  image.Release();
 }
 
 // A centred 10 x 10 picture in 11 x 11 fills all of it (offset 0, stretched).

@@ -341,12 +341,15 @@ TEST(InternalImageReader, ResetAllowsAnotherLoad) {
   ORVInternalImageReader reader(s.resource, int32_t(RGB(1, 2, 3)));
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(reader.Load(TRUE)) << round;
+    // No frame is current yet: -1 is out of range, not the current frame.
+    EXPECT_FALSE(reader.SeekFrame(-1)) << round;
     ASSERT_TRUE(reader.SeekFrame(0)) << round;
     EXPECT_EQ(Decoded(reader), p.pixels) << round;
     EXPECT_EQ(PixelOf(*reader.GetMask(), 0, 0), 0u) << round;
     reader.Reset();
     EXPECT_EQ(reader.GetFrameImage(), nullptr);
     EXPECT_EQ(reader.GetCurrentFrame(), -1);
+    EXPECT_FALSE(reader.SeekFrame(-1)) << round;
   }
   // No resource manager, no picture.
   ORVInternalImageReader orphan(0, -1);
