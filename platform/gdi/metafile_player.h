@@ -60,8 +60,9 @@ struct EmbeddedDib {
 // Reads the DIB whose header (with colours) lies at [infoOffset,
 // infoOffset + infoSize) and whose pixels at [bitsOffset, bitsOffset +
 // bitsSize) of the record. False when anything lies: a header size other
-// than 12 or 40 and up, a depth or compression the layer does not draw,
-// more colours than the depth holds, or less data than the sizes need.
+// than 12 or 40 and up (masks need 40 and them after it, or 52 and up), a
+// depth or compression the layer does not draw, more colours than the
+// depth holds, or less data than the sizes need.
 // With scans, the bits hold only `count` rows from row `start` (counted as
 // the picture stores them) and the picture read is those rows.
 struct DibScans {
