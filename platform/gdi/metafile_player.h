@@ -94,6 +94,11 @@ struct EmfMapping {
   Affine world;
 };
 
+// Levels a metafile may save on top of the DC's own: each copies the
+// DC's whole state, clip and path included, so a file of nothing but
+// saves would otherwise take memory without bound.
+constexpr int kMaxMetafileSaves = 1024;
+
 // One play or enumeration of a metafile. The HANDLETABLE handed to
 // callbacks is `objects`, so a record played through it finds its
 // playback again.

@@ -407,6 +407,65 @@ TEST(Metafile, PlayingLeavesTheDcAndTheObjectTableAsTheyWere) {
   DeleteEnhMetaFile(e);
 }
 
+namespace {
+
+// Plays each record; at the background-colour record notes how deep the
+// DC's saved states go.
+int CALLBACK NoteDepthWindows(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
+  PlayMetaFileRecord(dc, table, record, UINT(objects));
+  WORD function;
+  std::memcpy(&function, reinterpret_cast<uint8_t*>(record) + 4, 2);
+  if (function == META_SETBKCOLOR) {
+    *reinterpret_cast<int*>(data) = SaveDC(dc) - 1;
+    RestoreDC(dc, -1);
+  }
+  return 1;
+}
+int CALLBACK NoteDepthEnhanced(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
+  PlayEnhMetaFileRecord(dc, table, record, UINT(handles));
+  if (record->iType == EMR_SETBKCOLOR) {
+    *reinterpret_cast<int*>(data) = SaveDC(dc) - 1;
+    RestoreDC(dc, -1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+// Each save copies the DC's whole state: a metafile of nothing but saves
+// gets a bounded number of them, and all are undone at the end.
+TEST(Metafile, SavesAreBoundedAndUndone) {
+  constexpr int kSaves = 5000;
+  Surface s(20, 20, 24);
+  int base = SaveDC(s.dc);
+  RestoreDC(s.dc, -1);
+  WmfBuilder w;
+  EmfBuilder e(20, 20);
+  for (int i = 0; i < kSaves; ++i) {
+    w.Words(META_SAVEDC, {});
+    e.Record(EMR_SAVEDC, {});
+  }
+  w.Words(META_SETBKCOLOR, {0, 0});
+  e.Record(EMR_SETBKCOLOR, {0});
+  HMETAFILE m = Wmf(w.Finish());
+  HENHMETAFILE em = Emf(e.Finish());
+  int depth = 0;
+  EXPECT_TRUE(EnumMetaFile(s.dc, m, NoteDepthWindows, LPARAM(&depth)));
+  EXPECT_GT(depth, base + 100);
+  EXPECT_LE(depth, base + 1100);
+  EXPECT_EQ(SaveDC(s.dc), base);
+  RestoreDC(s.dc, -1);
+  depth = 0;
+  RECT r{0, 0, 20, 20};
+  EXPECT_TRUE(EnumEnhMetaFile(s.dc, em, NoteDepthEnhanced, &depth, &r));
+  EXPECT_GT(depth, base + 100);
+  EXPECT_LE(depth, base + 1100);
+  EXPECT_EQ(SaveDC(s.dc), base);
+  RestoreDC(s.dc, -1);
+  DeleteMetaFile(m);
+  DeleteEnhMetaFile(em);
+}
+
 // Damaged records are skipped without drawing and never read past the
 // bytes (the sanitizer build checks the reads).
 TEST(Metafile, DamagedWindowsRecordsAreSkipped) {
