@@ -9,7 +9,16 @@
 
 namespace orv::gdi {
 
-bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out) {
+namespace {
+
+// A mask is one run of set bits (or none).
+bool Contiguous(DWORD mask) {
+  if (mask == 0) return true;
+  while (!(mask & 1)) mask >>= 1;
+  return (mask & (mask + 1)) == 0;
+}
+
+bool ParseDibHeader(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out, DibMasks* anyMasks) {
   if (!info) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   int width, height, bpp;
@@ -34,12 +43,19 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out
   size_t imageBytes = 0;
   if (width <= 0 || height == INT32_MIN || !DibImageBytes(width, height, bpp, &imageBytes)) return false;
   if (compression == BI_BITFIELDS) {
-    if (bpp != 16 && bpp != 32) return false;
     // Masks follow a 40-byte header, or are part of a longer one.
-    const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const uint8_t*>(info) + 40);
-    bool ok = bpp == 16 ? (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)
-                        : (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
-    if (!ok) return false;
+    if (bpp != 16 && bpp != 32) return false;
+    if (h.biSize != 40 && h.biSize < 52) return false;
+    DWORD masks[3];
+    std::memcpy(masks, reinterpret_cast<const uint8_t*>(info) + 40, sizeof masks);
+    bool own = bpp == 16 ? (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F)
+                         : (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+    if (!own) {
+      // Other masks are drawn from an 8-8-8 copy of the pixels.
+      if (!anyMasks || !Contiguous(masks[0]) || !Contiguous(masks[1]) || !Contiguous(masks[2])) return false;
+      anyMasks->bpp = bpp;
+      std::memcpy(anyMasks->masks, masks, sizeof masks);
+    }
     if (h.biSize == 40) table += 12;
   } else if (compression != BI_RGB) {
     return false;
@@ -74,7 +90,62 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out
   out->header.biCompression = compression;
   out->header.biSizeImage = DWORD(out->stride) * DWORD(out->height);
   out->header.biClrUsed = bpp <= 8 ? DWORD(out->colours.size()) : 0;
+  if (anyMasks && anyMasks->bpp) {
+    // The view reads the 8-8-8 copy SetDibSourceBits makes.
+    out->bpp = 32;
+    out->stride = int(DibRowBytes(width, 32));
+    out->header.biBitCount = 32;
+    out->header.biCompression = BI_RGB;
+    out->header.biSizeImage = DWORD(out->stride) * DWORD(out->height);
+  }
   return true;
+}
+
+// One channel of a masked pixel scaled to 8 bits.
+uint8_t Channel(uint32_t value, DWORD mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  uint32_t most = mask >> shift, v = (value & mask) >> shift;
+  int bits = 0;
+  while ((most >> bits) & 1) ++bits;
+  if (bits >= 8) return uint8_t(v >> (bits - 8));
+  return uint8_t((v * 255 + most / 2) / most);
+}
+
+}  // namespace
+
+bool ParseDib(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out) {
+  return ParseDibHeader(info, usage, dc, out, nullptr);
+}
+
+bool ParseDibSource(const BITMAPINFO* info, UINT usage, DeviceContext* dc, Bitmap* out, DibMasks* masks) {
+  *masks = DibMasks{};
+  return ParseDibHeader(info, usage, dc, out, masks);
+}
+
+void SetDibSourceBits(Bitmap* view, const void* bits, const DibMasks& masks, std::vector<uint8_t>* copy) {
+  if (!masks.bpp) {
+    view->base = static_cast<uint8_t*>(const_cast<void*>(bits));
+    return;
+  }
+  size_t sourceStride = size_t(DibRowBytes(view->width, masks.bpp));
+  copy->assign(size_t(view->stride) * size_t(view->height), 0);
+  const uint8_t* from = static_cast<const uint8_t*>(bits);
+  // Rows stay in the order they are stored in.
+  for (int row = 0; row < view->height; ++row) {
+    const uint8_t* s = from + size_t(row) * sourceStride;
+    uint8_t* d = copy->data() + size_t(row) * size_t(view->stride);
+    for (int x = 0; x < view->width; ++x) {
+      uint32_t v = masks.bpp == 16 ? uint32_t(s[2 * x] | s[2 * x + 1] << 8)
+                                   : uint32_t(s[4 * x]) | uint32_t(s[4 * x + 1]) << 8 |
+                                         uint32_t(s[4 * x + 2]) << 16 | uint32_t(s[4 * x + 3]) << 24;
+      d[4 * x] = Channel(v, masks.masks[2]);
+      d[4 * x + 1] = Channel(v, masks.masks[1]);
+      d[4 * x + 2] = Channel(v, masks.masks[0]);
+    }
+  }
+  view->base = copy->data();
 }
 
 }  // namespace orv::gdi

@@ -710,9 +710,11 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int sx, int sy,
   if (!c.Open(dest)) return 0;
   bool useS = RopUsesSource(uint8_t(rop >> 16));
   Bitmap view;
+  DibMasks masks;
+  std::vector<uint8_t> copy;
   if (useS) {
-    if (!bits || !ParseDib(info, usage, c.dc, &view)) return 0;
-    view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+    if (!bits || !ParseDibSource(info, usage, c.dc, &view, &masks)) return 0;
+    SetDibSourceBits(&view, bits, masks, &copy);
   }
   BlitSource src;
   src.bm = &view;
@@ -729,13 +731,15 @@ int SetDIBitsToDevice(HDC dest, int x, int y, DWORD width, DWORD height, int sx,
   Canvas c;
   if (!c.Open(dest) || !bits || width > kMaxDibSide || height > kMaxDibSide) return 0;
   Bitmap view;
-  if (!ParseDib(info, usage, c.dc, &view)) return 0;
+  DibMasks masks;
+  std::vector<uint8_t> copy;
+  if (!ParseDibSource(info, usage, c.dc, &view, &masks)) return 0;
   if (startScan >= UINT(view.height) || scanLines == 0) return 0;
   int lines = int(std::min<UINT>(scanLines, UINT(view.height) - startScan));
   // The bits hold `lines` rows from startScan (counted from the bottom of a
   // bottom-up picture, from the top of a top-down one).
   view.height = lines;
-  view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+  SetDibSourceBits(&view, bits, masks, &copy);
   int top;
   if (view.bottomUp) top = lines - (sy + int(height) - int(startScan));
   else top = sy - int(startScan);
@@ -760,11 +764,13 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, 
   DeviceContext* given = FindDC(dc);
   tmp.state.palette = given ? given->state.palette : GetStockObject(DEFAULT_PALETTE);
   Bitmap view;
-  if (!ParseDib(info, usage, given, &view)) return 0;
+  DibMasks masks;
+  std::vector<uint8_t> copy;
+  if (!ParseDibSource(info, usage, given, &view, &masks)) return 0;
   if (start >= UINT(view.height)) return 0;
   int n = int(std::min<UINT>(lines, UINT(view.height) - start));
   view.height = n;
-  view.base = static_cast<uint8_t*>(const_cast<void*>(bits));
+  SetDibSourceBits(&view, bits, masks, &copy);
   int destTop = view.bottomUp ? bm->height - int(start) - n : int(start);
   Canvas c;
   c.dc = &tmp;

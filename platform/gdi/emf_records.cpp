@@ -424,6 +424,7 @@ Outcome MappingRecord(MetaPlayback& p, RecordBytes& r, DWORD type) {
       return Outcome::kPlayed;
     }
     case EMR_SAVEDC:
+      if (p.depth >= kMaxMetafileSaves) return Outcome::kSkipped;
       SaveDC(dc);
       p.savedMappings.push_back(m);
       ++p.depth;

@@ -47,7 +47,10 @@ bool ReadLayout(RecordBytes& r, size_t offset, UINT usage, DibLayout* l) {
     return false;
   if (l->compression == BI_BITFIELDS) {
     if (l->bpp != 16 && l->bpp != 32) return false;
+    // Masks follow a 40-byte header or lie inside a longer one; a header
+    // too short to hold them would have them read from the pixels.
     if (l->headerSize == 40) l->maskBytes = 12;
+    else if (l->headerSize < 52) return false;
   } else if (l->compression != BI_RGB) {
     return false;
   }

@@ -60,8 +60,9 @@ struct EmbeddedDib {
 // Reads the DIB whose header (with colours) lies at [infoOffset,
 // infoOffset + infoSize) and whose pixels at [bitsOffset, bitsOffset +
 // bitsSize) of the record. False when anything lies: a header size other
-// than 12 or 40 and up, a depth or compression the layer does not draw,
-// more colours than the depth holds, or less data than the sizes need.
+// than 12 or 40 and up (masks need 40 and them after it, or 52 and up), a
+// depth or compression the layer does not draw, more colours than the
+// depth holds, or less data than the sizes need.
 // With scans, the bits hold only `count` rows from row `start` (counted as
 // the picture stores them) and the picture read is those rows.
 struct DibScans {
@@ -92,6 +93,11 @@ struct EmfMapping {
   SIZE windowExt{1, 1}, viewportExt{1, 1};
   Affine world;
 };
+
+// Levels a metafile may save on top of the DC's own: each copies the
+// DC's whole state, clip and path included, so a file of nothing but
+// saves would otherwise take memory without bound.
+constexpr int kMaxMetafileSaves = 1024;
 
 // One play or enumeration of a metafile. The HANDLETABLE handed to
 // callbacks is `objects`, so a record played through it finds its

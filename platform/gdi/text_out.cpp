@@ -14,6 +14,13 @@ using namespace orv::gdi;
 
 namespace {
 
+// Rounded to a whole number that fits 64 bits with room to add: a map can
+// scale a length far past any coordinate.
+int64_t RoundLength(double v) {
+  if (!(v == v)) return 0;
+  return int64_t(std::floor(std::clamp(v, -1e15, 1e15) + 0.5));
+}
+
 // A character of the text: its glyph and the code that justification
 // looks for.
 struct Char {
@@ -59,7 +66,7 @@ std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const std::vector
     if (dx) {
       // Summed in logical units and rounded once, so no error builds up.
       for (int k = 0; k < chars[i].units; ++k, ++unit) logical += dx[pairs ? 2 * unit : unit];
-      int64_t at = dc.state.offsetOnly ? logical : int64_t(std::floor(double(logical) * scale + 0.5));
+      int64_t at = dc.state.offsetOnly ? logical : RoundLength(double(logical) * scale);
       adv[i] = ClampCoord(at - placed);
       placed = at;
       continue;
@@ -169,8 +176,8 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef t
     if (align & TA_UPDATECP) {
       UINT h = align & TA_CENTER;
       double step = h == TA_CENTER ? 0 : h == TA_RIGHT ? -width : width;
-      POINT next{ClampCoord(int64_t(std::floor(ref.x + step * std::cos(fi->angle) + 0.5))),
-                 ClampCoord(int64_t(std::floor(ref.y - step * std::sin(fi->angle) + 0.5)))};
+      POINT next{ClampCoord(RoundLength(ref.x + step * std::cos(fi->angle))),
+                 ClampCoord(RoundLength(ref.y - step * std::sin(fi->angle)))};
       if (dc.LP(&next)) dc.state.position = next;
     }
     uint32_t bk = ColourToValue(dc, *c.bm, dc.state.bkColour);
@@ -230,8 +237,8 @@ bool MeasureString(HDC hdc, TextRef text, SIZE* size) {
   if (!dc->state.offsetOnly) {
     // Measured in logical units.
     double sx = dc->ScaleX(), sy = dc->ScaleY();
-    if (sx > 0) size->cx = ClampCoord(int64_t(std::floor(size->cx / sx + 0.5)));
-    if (sy > 0) size->cy = ClampCoord(int64_t(std::floor(size->cy / sy + 0.5)));
+    if (sx > 0) size->cx = ClampCoord(RoundLength(size->cx / sx));
+    if (sy > 0) size->cy = ClampCoord(RoundLength(size->cy / sy));
   }
   return true;
 }
@@ -253,7 +260,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   std::vector<int> adv = Advances(*dc, *fi, Chars(*fi, TextRef{text, nullptr, length}), nullptr, false);
   // Extents are logical units: device pixels under a scaling map.
   double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX(), sy = dc->state.offsetOnly ? 1.0 : dc->ScaleY();
-  auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(int64_t(std::floor(v / s + 0.5))) : ClampCoord(v); };
+  auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(RoundLength(v / s)) : ClampCoord(v); };
   int64_t total = 0;
   int fits = 0;
   for (int i = 0; i < length; ++i) {

@@ -200,6 +200,7 @@ Outcome StateRecord(MetaPlayback& p, RecordBytes& r, WORD function) {
   auto need = [&](size_t words) { return r.Size() >= P(words); };
   switch (function) {
     case META_SAVEDC:
+      if (p.depth >= kMaxMetafileSaves) return Outcome::kSkipped;
       SaveDC(dc);
       ++p.depth;
       return Outcome::kPlayed;

@@ -407,6 +407,65 @@ TEST(Metafile, PlayingLeavesTheDcAndTheObjectTableAsTheyWere) {
   DeleteEnhMetaFile(e);
 }
 
+namespace {
+
+// Plays each record; at the background-colour record notes how deep the
+// DC's saved states go.
+int CALLBACK NoteDepthWindows(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data) {
+  PlayMetaFileRecord(dc, table, record, UINT(objects));
+  WORD function;
+  std::memcpy(&function, reinterpret_cast<uint8_t*>(record) + 4, 2);
+  if (function == META_SETBKCOLOR) {
+    *reinterpret_cast<int*>(data) = SaveDC(dc) - 1;
+    RestoreDC(dc, -1);
+  }
+  return 1;
+}
+int CALLBACK NoteDepthEnhanced(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM data) {
+  PlayEnhMetaFileRecord(dc, table, record, UINT(handles));
+  if (record->iType == EMR_SETBKCOLOR) {
+    *reinterpret_cast<int*>(data) = SaveDC(dc) - 1;
+    RestoreDC(dc, -1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+// Each save copies the DC's whole state: a metafile of nothing but saves
+// gets a bounded number of them, and all are undone at the end.
+TEST(Metafile, SavesAreBoundedAndUndone) {
+  constexpr int kSaves = 5000;
+  Surface s(20, 20, 24);
+  int base = SaveDC(s.dc);
+  RestoreDC(s.dc, -1);
+  WmfBuilder w;
+  EmfBuilder e(20, 20);
+  for (int i = 0; i < kSaves; ++i) {
+    w.Words(META_SAVEDC, {});
+    e.Record(EMR_SAVEDC, {});
+  }
+  w.Words(META_SETBKCOLOR, {0, 0});
+  e.Record(EMR_SETBKCOLOR, {0});
+  HMETAFILE m = Wmf(w.Finish());
+  HENHMETAFILE em = Emf(e.Finish());
+  int depth = 0;
+  EXPECT_TRUE(EnumMetaFile(s.dc, m, NoteDepthWindows, LPARAM(&depth)));
+  EXPECT_GT(depth, base + 100);
+  EXPECT_LE(depth, base + 1100);
+  EXPECT_EQ(SaveDC(s.dc), base);
+  RestoreDC(s.dc, -1);
+  depth = 0;
+  RECT r{0, 0, 20, 20};
+  EXPECT_TRUE(EnumEnhMetaFile(s.dc, em, NoteDepthEnhanced, &depth, &r));
+  EXPECT_GT(depth, base + 100);
+  EXPECT_LE(depth, base + 1100);
+  EXPECT_EQ(SaveDC(s.dc), base);
+  RestoreDC(s.dc, -1);
+  DeleteMetaFile(m);
+  DeleteEnhMetaFile(em);
+}
+
 // Damaged records are skipped without drawing and never read past the
 // bytes (the sanitizer build checks the reads).
 TEST(Metafile, DamagedWindowsRecordsAreSkipped) {
@@ -416,6 +475,14 @@ TEST(Metafile, DamagedWindowsRecordsAreSkipped) {
   Patch32(tooManyColours, 32, 300);
   std::vector<uint8_t> shortBits = Quad();
   shortBits.resize(shortBits.size() - 4);
+  // 16-bit masks with a 44-byte header, which has no room for them: read
+  // from past the header they would be 5-5-5 taken from the pixels.
+  std::vector<uint8_t> shortMaskHeader;
+  for (uint32_t v : {44u, 2u, 2u}) Put32(shortMaskHeader, v);
+  Put16(shortMaskHeader, 1);
+  Put16(shortMaskHeader, 16);
+  for (uint32_t v : {uint32_t(BI_BITFIELDS), 8u, 0u, 0u, 0u, 0u, 0x7C00u}) Put32(shortMaskHeader, v);
+  for (uint8_t v : {0xE0, 0x03, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}) shortMaskHeader.push_back(v);
   struct Case {
     const char* name;
     std::function<void(WmfBuilder&)> records;
@@ -430,6 +497,7 @@ TEST(Metafile, DamagedWindowsRecordsAreSkipped) {
       {"bitmap wider than its bits", [&](WmfBuilder& b) { b.Bytes(META_STRETCHDIB, DibParams({0x0020, 0x00CC, 0, 2, 2, 0, 0, 99, 99, 0, 0}, lyingDib)); }, true},
       {"more colours than the depth", [&](WmfBuilder& b) { b.Bytes(META_STRETCHDIB, DibParams({0x0020, 0x00CC, 0, 2, 2, 0, 0, 99, 99, 0, 0}, tooManyColours)); }, true},
       {"bits cut short", [&](WmfBuilder& b) { b.Bytes(META_DIBSTRETCHBLT, DibParams({0x0020, 0x00CC, 2, 2, 0, 0, 99, 99, 0, 0}, shortBits)); }, true},
+      {"masks outside a short header", [&](WmfBuilder& b) { b.Bytes(META_STRETCHDIB, DibParams({0x0020, 0x00CC, 0, 2, 2, 0, 0, 99, 99, 0, 0}, shortMaskHeader)); }, true},
       {"region scans past the record", [](WmfBuilder& b) { b.Words(META_CREATEREGION, {0, 6, 0, 0, 0, 9, 0, 0, 0, 99, 99, 200, 0, 99}).Words(META_FILLREGION, {2, 0}); }, true},
       {"escape", [](WmfBuilder& b) { b.Words(META_ESCAPE, {15, 4, 1, 2}); }, true},
       {"unknown record", [](WmfBuilder& b) { b.Words(0x0999, {1, 2, 3}); }, true},
@@ -442,7 +510,9 @@ TEST(Metafile, DamagedWindowsRecordsAreSkipped) {
     WmfBuilder b = RedFill();
     c.records(b);
     b.Brush(BS_SOLID, Ref(0, 0, 255)).Words(META_SELECTOBJECT, {2}).Rect(90, 90, 100, 100);
+    size_t objects = ObjectCount();
     PlayWmf(s, b.Finish());
+    EXPECT_EQ(ObjectCount(), objects) << "objects left behind";
     EXPECT_EQ(s.Count(kRed, RECT{0, 0, 100, 100}), 0) << "the damaged record drew";
     EXPECT_EQ(s.Count(kGrey, RECT{0, 0, 90, 90}), 90 * 90);
     EXPECT_EQ(s.Value(95, 95), c.drawsLater ? kBlue : kGrey);
@@ -493,7 +563,9 @@ TEST(Metafile, DamagedEnhancedRecordsAreSkipped) {
     b.Select(ENHMETA_STOCK_OBJECT | NULL_PEN).Select(ENHMETA_STOCK_OBJECT | NULL_BRUSH);
     c.records(b);
     b.Brush(2, BS_SOLID, Ref(0, 0, 255)).Select(2).Rect(90, 90, 100, 100);
+    size_t objects = ObjectCount();
     PlayEmf(s, b.Finish());
+    EXPECT_EQ(ObjectCount(), objects) << "objects left behind";
     EXPECT_EQ(s.Count(kRed, RECT{0, 0, 100, 100}), 0) << "the damaged record drew";
     EXPECT_EQ(s.Count(kGrey, RECT{0, 0, 90, 90}), 90 * 90);
     EXPECT_EQ(s.Value(95, 95), c.drawsLater ? kBlue : kGrey);
@@ -606,7 +678,9 @@ TEST(Metafile, WindowsFileFromADrawingProgram) {
   SetMapMode(s.dc, MM_ANISOTROPIC);
   SetViewportExtEx(s.dc, s.width, s.height, nullptr);
   SetViewportOrgEx(s.dc, 0, 0, nullptr);
+  size_t objects = ObjectCount();
   EXPECT_TRUE(PlayMetaFile(s.dc, m));
+  EXPECT_EQ(ObjectCount(), objects);
   SetMapMode(s.dc, MM_TEXT);
   CheckShapes(s);
   DeleteMetaFile(m);
@@ -619,7 +693,9 @@ TEST(Metafile, EnhancedFileFromADrawingProgram) {
   Surface s(372, 272, 24);
   s.Fill(kWhite);
   RECT r{0, 0, s.width, s.height};
+  size_t objects = ObjectCount();
   EXPECT_TRUE(PlayEnhMetaFile(s.dc, m, &r));
+  EXPECT_EQ(ObjectCount(), objects);
   CheckShapes(s);
   DeleteEnhMetaFile(m);
 }

@@ -207,4 +207,21 @@ TEST(WideText, TurnedTextRunsAlongItsEscapementAndTurnsWithTheWorld) {
   EXPECT_TRUE(SameSurface(up, world));
 }
 
+// Spacing under a world transform too large for any device coordinate:
+// the advances are clamped, never wrapped, and nothing is drawn off the
+// map.
+TEST(WideText, SpacingUnderAHugeScaleStaysBounded) {
+  TextSurface s(-12);
+  SetGraphicsMode(s.dc, GM_ADVANCED);
+  XFORM huge{1e38f, 0, 0, 1, 0, 0};
+  ASSERT_TRUE(SetWorldTransform(s.dc, &huge));
+  const INT dx[] = {1, -1, 0, 1};
+  ExtTextOutW(s.dc, 0, 30, 0, nullptr, u"abcd", 4, dx);
+  SIZE size{};
+  GetTextExtentPoint32W(s.dc, u"abcd", 4, &size);
+  ModifyWorldTransform(s.dc, nullptr, MWT_IDENTITY);
+  EXPECT_TRUE(ExtTextOutW(s.dc, 10, 10, 0, nullptr, u"ab", 2, nullptr));
+  EXPECT_GT(s.Ink(), 0);
+}
+
 }  // namespace
