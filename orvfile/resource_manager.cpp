@@ -97,12 +97,16 @@ int32_t ORVResourceBlock::Load() {
     return 0;
   }
   OpenedFile closer(file);
+  uint32_t size = 0;
+  file->GetSize(size);
   if (length == kToTheEnd) {
-    uint32_t size = 0;
-    file->GetSize(size);
     resource->size = static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF));
     // From the offset to the end, none when the offset lies past it.
     length = offset <= size ? size - offset : 0;
+  } else if (offset > size || length > size - offset) {
+    // It could only read short: a damaged range must not take its length
+    // in memory first.
+    return 0;
   }
   uint8_t* bytes = static_cast<uint8_t*>(manager->Allocate(length, forceGlobal != 0));
   uint32_t got = 0;

@@ -122,14 +122,16 @@ ORVPlayerApp::~ORVPlayerApp() {
 
 void ORVPlayerApp::ReleaseShow() {
   DeletePublication();
+  // Sounds unlock their resources, and a resource file still open holds a
+  // use of the publication file and reads through it: both go before it.
+  soundManager.Reset();
+  resourceManager.Reset();
   ReleasePublicationFile();
   delete publicationFile;
   publicationFile = nullptr;
   ClosePrintProgress();
-  soundManager.Reset();
   delete fileManager;
   fileManager = nullptr;
-  resourceManager.Reset();
 }
 
 ORVFileManager* ORVPlayerApp::GetFileManager() { return fileManager; }

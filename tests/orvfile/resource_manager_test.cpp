@@ -551,6 +551,8 @@ TEST_F(InternalResources, LoadsRangesOfTheDataEntry) {
       // The seek fails; reading from where the file stood would deliver
       // four wrong bytes.
       {"starting past the end", 200, 4, false, 0, 0},
+      // More than memory can hold: refused, not an out-of-memory failure.
+      {"a damaged length", 0, 0xFFFFFFF0, false, 0, 0},
   };
   for (const Case& c : cases) {
     const uint32_t usedBefore = manager.GetUsed();

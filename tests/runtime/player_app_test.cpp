@@ -13,12 +13,14 @@
 #include "orvfile/file_manager.h"
 #include "orvfile/publication_file.h"
 #include "orvfile/resource_identifier.h"
+#include "orvfile/resource_manager.h"
 #include "platform/mm/mm.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
 #include "runtime/update_controller.h"
 #include "runtime_fixture.h"
 #include "tools/container_writer.h"
+#include "tools/resource_records.h"
 
 namespace {
 
@@ -130,6 +132,32 @@ TEST_F(PlayerAppTest, ReadPublicationRefusesWhatIsNotAPublication) {
     EXPECT_EQ(app.GetPublication(), nullptr);
     EXPECT_EQ(holder->GetUsers(), 0) << c.what;  // released on every path
   }
+}
+
+// A resource file a client left open holds a use of the publication file
+// and reads through it: the teardown closes it while that file still lives
+// (the sanitizers see a read of the freed file otherwise).
+TEST_F(PlayerAppTest, TeardownClosesResourceFilesBeforeThePublicationFile) {
+  w::Container c(0x4000003);
+  c.Slot(0).Object(0, 1, 0).Data(w::Record().I32(1).U32(0));
+  w::AddInternalResourceData(c, 1, w::Bytes(64, 7));
+  fs::path pub = dir / "SHOW.orv";
+  ASSERT_TRUE(c.WriteFile(pub.string()));
+  auto app = std::make_unique<TestApp>();
+  app->MakeResourceManager();
+  ORVExternalResourceIdentifier id;
+  id.fileName = pub.string().c_str();
+  app->MakePublicationFile(id);
+  ORVResourceManager* resources = app->GetResourceManager();
+  ASSERT_NE(resources, nullptr);
+  ORVInternalResourceIdentifier internal;
+  internal.resourceId = 1;
+  internal.type = 12;
+  const int32_t resource = resources->GetInternalResource(internal, 0, 0, 0);
+  ASSERT_NE(resource, 0);
+  ASSERT_TRUE(resources->OpenResourceFile(resource));
+  EXPECT_EQ(app->GetPublicationFile()->GetUsers(), 1);
+  app.reset();
 }
 
 TEST_F(PlayerAppTest, ReadPublicationSurvivesEveryCutOfTheFile) {
