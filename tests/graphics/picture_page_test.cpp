@@ -17,6 +17,7 @@
 #include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 #include "tests/graphics/picture_fixture.h"
+#include "tests/orvfile/bmp_files.h"
 #include "tests/support/png_snapshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_window.h"
@@ -30,18 +31,12 @@ constexpr uint32_t kPageColour = 0x606060;  // 0xRRGGBB
 
 LRESULT CALLBACK PageProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
 
-// Runs a shell command line of fixed, test-made arguments; false on failure.
-bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 // ImageMagick's own decoding of a file: 0xRRGGBB pixels, rows from the top.
 std::vector<uint32_t> MagickPixels(const fs::path& file, size_t count) {
-  std::string command = "convert '" + file.string() + "' -depth 8 rgb:-";
-  std::FILE* pipe = popen(command.c_str(), "r");
+  std::vector<uint8_t> rgb = orv_test::ImageMagickRgb(file.string());
   std::vector<uint32_t> out;
-  if (!pipe) return out;
-  uint8_t rgb[3];
-  while (out.size() < count && std::fread(rgb, 1, 3, pipe) == 3) out.push_back(uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]);
-  pclose(pipe);
+  for (size_t i = 0; out.size() < count && i + 3 <= rgb.size(); i += 3)
+    out.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
   return out;
 }
 
@@ -81,7 +76,7 @@ TEST(PicturePage, EveryKindDrawsInItsRectangle) {
   fs::path dir = orv::test::ScratchDir("picture-page");
   // A 24 x 16 picture of four colours, written as a 24-bit BMP by ImageMagick.
   fs::path bmp = dir / "four.bmp";
-  ASSERT_TRUE(RunCommand("convert -size 12x8 xc:'#C03010' -size 12x8 xc:'#10C030' +append \\( -size 12x8 xc:'#3010C0' "
+  ASSERT_TRUE(orv_test::Convert("-size 12x8 xc:'#C03010' -size 12x8 xc:'#10C030' +append \\( -size 12x8 xc:'#3010C0' "
                   "-size 12x8 xc:'#F0F0F0' +append \\) -append -type TrueColor BMP3:'" + bmp.string() + "'"));
   std::vector<uint32_t> bmpPixels = MagickPixels(bmp, 24 * 16);
   ASSERT_EQ(bmpPixels.size(), 24u * 16u);

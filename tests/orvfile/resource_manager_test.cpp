@@ -11,6 +11,7 @@
 #include "orvfile/resource_file.h"
 #include "orvfile/resource_manager.h"
 #include "platform/kernel/global_memory.h"
+#include "tests/orvfile/bmp_files.h"
 #include "tests/orvfile/resource_fixture.h"
 #include "tests/support/temp_tree.h"
 
@@ -691,8 +692,7 @@ namespace {
 // table, rows.
 TEST_F(ExternalResources, ABitmapFileIsLoadedAsItsPackedDib) {
   const std::string path = tree.Path("pic.bmp");
-  const std::string command = "convert -size 5x3 xc:red BMP3:'" + path + "' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(orv_test::Convert("-size 5x3 xc:red BMP3:'" + path + "' 2>/dev/null"));
   const int32_t id = manager.GetExternalResource(External(path, ORVResourceManager::TypeFromFileName("pic.bmp")), 0, 0, 0);
   ASSERT_NE(id, 0);
   EXPECT_EQ(manager.GetResourceType(id), 2);
