@@ -129,15 +129,8 @@ void ORVDib::AttachPacked(BITMAPINFO* packed) {
   Free();
   if (!packed) return;
   const BITMAPINFOHEADER& h = packed->bmiHeader;
-  size_t offset;
-  if (h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) {
-    offset = 3 * sizeof(uint32_t);  // the masks, then the pixels
-  } else {
-    uint32_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
-    offset = size_t(colours) * sizeof(RGBQUAD);
-  }
   header = packed;
-  bits = reinterpret_cast<uint8_t*>(packed) + kHeaderBytes + offset;
+  bits = reinterpret_cast<uint8_t*>(packed) + kHeaderBytes + orv::gdi::StoredDibTableBytes(h);
   if (!Measure(header->bmiHeader)) {
     header = nullptr;
     bits = nullptr;

@@ -302,21 +302,16 @@ const BITMAPINFO* CheckedPackedDib(const uint8_t* data, uint64_t length) {
   size_t imageBytes = 0;
   if (!orv::gdi::DibImageBytes(h.biWidth, h.biHeight, h.biBitCount, &imageBytes, orv::gdi::kMaxPackedDibBytes))
     return nullptr;
-  // Where the pixels begin, as ORVDib finds them: behind the three masks
-  // of bit fields, else behind the colours used (2^bits when 0).
-  uint64_t tableBytes = 0;
+  // Bit fields only at 16 and 32 bits; never more colours than the depth has.
   if (h.biCompression == BI_BITFIELDS) {
     if (h.biBitCount != 16 && h.biBitCount != 32) return nullptr;
-    tableBytes = 12;
   } else if (h.biCompression != BI_RGB) {
     return nullptr;
-  } else if (h.biBitCount <= 8) {
-    uint64_t full = uint64_t(1) << h.biBitCount;
-    if (h.biClrUsed > full) return nullptr;
-    tableBytes = 4 * (h.biClrUsed ? h.biClrUsed : full);
-  } else {
-    tableBytes = 4 * uint64_t(h.biClrUsed);
+  } else if (h.biBitCount <= 8 && h.biClrUsed > orv::gdi::DibTableColours(h.biBitCount)) {
+    return nullptr;
   }
+  // Where the pixels begin, as ORVDib finds them.
+  uint64_t tableBytes = orv::gdi::StoredDibTableBytes(h);
   if (sizeof(BITMAPINFOHEADER) + tableBytes + imageBytes > length) return nullptr;
   return info;
 }

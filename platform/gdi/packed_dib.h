@@ -20,6 +20,14 @@ constexpr uint64_t kMaxPackedDibBytes = uint64_t(256) << 20;
 // above.
 constexpr uint32_t DibTableColours(int64_t bitCount) { return bitCount >= 1 && bitCount <= 8 ? 1u << bitCount : 0; }
 
+// Bytes between the header and the pixels of a packed DIB as publications
+// and files store it: three masks for 16- and 32-bit bit fields, else the
+// colours used (2^bits up to 8 bits when the count is 0).
+inline uint64_t StoredDibTableBytes(const BITMAPINFOHEADER& h) {
+  if (h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) return 3 * sizeof(uint32_t);
+  return uint64_t(h.biClrUsed ? h.biClrUsed : DibTableColours(h.biBitCount)) * sizeof(RGBQUAD);
+}
+
 // Where the parts of a packed DIB lie, in bytes from its start.
 struct PackedDibLayout {
   size_t tableBytes = 0;  // colour table (or the three masks of BI_BITFIELDS)
