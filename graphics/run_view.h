@@ -23,7 +23,6 @@
 
 class ORVDrawContext;
 class ORVFX;
-class ORVGraphicalObject;
 class ORVPageInstance;
 class ORVScreenBuffer;
 class ORVTransitionLink;
@@ -209,8 +208,8 @@ class ORVRunView : public ORVActionReceiver,
   ORVExternalResourceIdentifier appliedCursor;
   int32_t cursorPending = 1;
   HCURSOR cursorHandle = nullptr;
-  ORVGraphicalObject* focusObject = nullptr;    // not owned
-  ORVGraphicalObject* captureObject = nullptr;  // not owned
+  ORVGraphicalLink* focusObject = nullptr;    // not owned
+  ORVGraphicalLink* captureObject = nullptr;  // not owned
   int32_t pageStarted = 0;
   bool idle = true;
   bool windowFilled = false;

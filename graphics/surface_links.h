@@ -6,19 +6,31 @@
 #include <vector>
 
 #include "library/rect.h"
+#include "orvfile/coded_object.h"
 #include "platform/types.h"
 
 class ORVDrawContext;
 class ORVDrawingSurface;
+class ORVObjectAction;
+struct ORVActionContext;
 
-// A page object as the page repaint sees it.
+// A page object as the views see it: the page repaint draws it, the run
+// view's input routing offers it pointer and key actions. The page objects'
+// layer implements it, so the views never need that layer's classes.
 class ORVGraphicalLink {
  public:
   virtual ~ORVGraphicalLink() = default;
+  virtual BOOL IsShown() = 0;
+  // Page coordinates, right and bottom exclusive.
+  virtual ORVRect GetPageRect() = 0;
+  // The rectangle with its shadow: what it paints.
+  virtual ORVRect GetScreenRect() = 0;
   // FALSE when the object covers its screen rectangle with opaque pixels.
   virtual BOOL IsTransparent() = 0;
-  virtual ORVRect GetScreenRect() = 0;
   virtual void Draw(const ORVRect& rect, ORVDrawContext* context) = 0;
+  // The object's answer to an action built for it (TRUE when it took it).
+  virtual BOOL OfferAction(ORVObjectAction* action, ORVActionContext& context) = 0;
+  virtual ORVObjectCode GetLinkCode() = 0;
 };
 
 // The page instance a view shows.

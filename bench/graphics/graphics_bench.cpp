@@ -28,8 +28,12 @@ using orv::bench::AgainstMemcpy;
 class Solid : public ORVGraphicalLink {
  public:
   Solid(ORVRect r, COLORREF c, bool t) : rect(r), colour(c), transparent(t) {}
+  BOOL IsShown() override { return TRUE; }
+  ORVRect GetPageRect() override { return rect; }
   BOOL IsTransparent() override { return transparent; }
   ORVRect GetScreenRect() override { return rect; }
+  BOOL OfferAction(ORVObjectAction*, ORVActionContext&) override { return FALSE; }
+  ORVObjectCode GetLinkCode() override { return ORVObjectCode(1, 0, 0); }
   void Draw(const ORVRect& clip, ORVDrawContext* context) override {
     ORVDrawContextState state(*context);
     context->SetClipRect(clip);

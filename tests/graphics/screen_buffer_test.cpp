@@ -16,8 +16,12 @@ class Solid : public ORVGraphicalLink {
  public:
   Solid(std::string n, ORVRect r, COLORREF c, bool transparent, std::vector<std::string>* log)
       : name(std::move(n)), rect(r), colour(c), transparent(transparent), log(log) {}
+  BOOL IsShown() override { return TRUE; }
+  ORVRect GetPageRect() override { return rect; }
   BOOL IsTransparent() override { return transparent; }
   ORVRect GetScreenRect() override { return rect; }
+  BOOL OfferAction(ORVObjectAction*, ORVActionContext&) override { return FALSE; }
+  ORVObjectCode GetLinkCode() override { return ORVObjectCode(1, 0, 0); }
   void Draw(const ORVRect& clip, ORVDrawContext* context) override {
     log->push_back(name);
     ORVDrawContextState state(*context);
