@@ -2,6 +2,7 @@
 // per folder. Called once at start-up; registering again replaces.
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
+#include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
@@ -10,5 +11,6 @@ void RegisterAllClasses() {
   orv::RegisterDocumentClasses();
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
+  orv::RegisterObjectClasses();
   orv::graphics::RegisterPreviewPainter();
 }
