@@ -2,6 +2,7 @@
 
 #include "orvfile/class_registry.h"
 #include "runtime/object_action.h"
+#include "runtime/resource_object.h"
 
 namespace orv {
 
@@ -91,6 +92,8 @@ void RegisterRuntimeClasses() {
   registry->Register(3, 21, FromFile<ORVLaunchAction>);
   registry->Register(3, 18, Fixed<ORVScoreObjectAction>);
   registry->Register(3, 19, Fixed<ORVStoreInfoObjectAction>);
+  registry->Register(4, 0, FromFile<ORVPlayerExternalResourceObject>);
+  registry->Register(4, 1, FromFile<ORVPlayerInternalResourceObject>);
 }
 
 }  // namespace orv
