@@ -43,7 +43,13 @@ class TestGraphic : public ORVGraphicalObject {
     ++draws;
     ORVGraphicalObject::Draw(clip, context);
   }
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override {
+    if (action && action->target.Equals(code) && action->actionCode == orv::action::kShowFinished)
+      ++showFinishedReceived;
+    return ORVGraphicalObject::ReceiveAction(action, context);
+  }
   int draws = 0;
+  int showFinishedReceived = 0;
   ORVGraphicalObjectProperties properties;
 
  private:
@@ -140,9 +146,11 @@ class PageWriter {
     w::PublicationRecord pub;
     pub.colourDepth = depth;
     if (depth == 8) pub.palette = std::move(palette);
-    w::Folder& chapter = w::AddChapter(w::AddPublication(container, pub), 1);
-    folders = w::AddPage(chapter, 1, Page(width, height, 0x000000));
+    chapter = &w::AddChapter(w::AddPublication(container, pub), 1);
+    folders = w::AddPage(*chapter, 1, Page(width, height, 0x000000));
   }
+  // A further, empty page of the same chapter.
+  void AddEmptyPage(int32_t number) { w::AddPage(*chapter, number, Page(200, 150, 0x000000)); }
   w::Folder& page() { return *folders.page; }
   // An object of the test kind at rect showing the picture in `slot`.
   w::Folder& Object(w::Folder& owner, int32_t number, const w::GraphicalRecord& r, int32_t slot,
@@ -158,6 +166,7 @@ class PageWriter {
     return Object(page(), number, r, slot, picture);
   }
   w::Container container;
+  w::Folder* chapter = nullptr;
   w::PageFolders folders;
 };
 
