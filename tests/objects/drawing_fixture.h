@@ -16,6 +16,7 @@
 #include "objects/graphical_properties.h"
 #include "objects/object_surface.h"
 #include "platform/gdi/display.h"
+#include "platform/user/window_manager.h"
 #include "runtime/resource_object.h"
 #include "tests/graphics/views/views_fixture.h"
 #include "tools/graphical_records.h"
@@ -124,10 +125,13 @@ constexpr uint32_t Tint(uint32_t c, uint32_t old, uint32_t level) {
          TintChannel(c & 0xFF, old & 0xFF, level);
 }
 
-// The display's depth for the length of a test.
+// The display's depth for the length of a test. The desktop is set up
+// first, as it sets the depth of its own when it starts.
 class DisplayDepth {
  public:
-  explicit DisplayDepth(int bits) : was(orv::gdi::GetDisplayBits()) { orv::gdi::SetDisplayBits(bits); }
+  explicit DisplayDepth(int bits) : was((orv::platform::WindowManager::Get(), orv::gdi::GetDisplayBits())) {
+    orv::gdi::SetDisplayBits(bits);
+  }
   ~DisplayDepth() { orv::gdi::SetDisplayBits(was); }
   DisplayDepth(const DisplayDepth&) = delete;
   DisplayDepth& operator=(const DisplayDepth&) = delete;
