@@ -10,6 +10,7 @@
 #include "runtime/object_action.h"
 #include "runtime/page_instance.h"
 #include "runtime/resource_object.h"
+#include "runtime/time.h"
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 
@@ -139,11 +140,11 @@ void ORVGraphicalObject::Start() {
       // Its end of show does the rest of the start, once.
       ShowWithTransition(0);
     else if (p->showDelay != -1)
-      PostToSelf(orv::action::kShowObject, static_cast<uint32_t>(p->showDelay));
+      PostToSelf(orv::action::kShowObject, orv::ClampDelayMs(p->showDelay));
   }
   if (p && interactive && visible && !showing && !showEndHandled) {
     showEndHandled = true;
-    if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, static_cast<uint32_t>(p->hideDelay));
+    if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
     if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
     FireEvents(ORVAutoStartTrigger());
   }
@@ -278,12 +279,12 @@ void ORVGraphicalObject::OnShowFinished() {
     if (cp->visibleAtStart)
       child->ShowWithTransition(0);
     else if (cp->showDelay != -1)
-      PostShowObject(child, static_cast<uint32_t>(cp->showDelay));
+      PostShowObject(child, orv::ClampDelayMs(cp->showDelay));
   }
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   if (!p) return;
   if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
-  if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, static_cast<uint32_t>(p->hideDelay));
+  if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
 }
 
 BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
