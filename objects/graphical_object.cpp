@@ -5,6 +5,7 @@
 
 #include "graphics/drawing_surface.h"
 #include "graphics/run_view.h"
+#include "objects/animation_controller.h"
 #include "objects/graphical_properties.h"
 #include "runtime/app.h"
 #include "runtime/object_action.h"
@@ -29,12 +30,6 @@ std::vector<ORVGraphicalObject*> GraphicalChildren(ORVRecursiveObjectContainer* 
     if (auto* g = dynamic_cast<ORVGraphicalObject*>(c)) out.push_back(g);
   return out;
 }
-
-// ---- what this layer needs of the animation controllers, in one place.
-
-ORVAnimationController* AsAnimationController(ORVObject*) { return nullptr; }
-void StartAnimation(ORVAnimationController*) {}
-void StopAnimation(ORVAnimationController*) {}
 
 // An external resource whose file name is empty names no picture.
 bool IsUnnamedFile(ORVResourceObject* resource) {
@@ -145,7 +140,7 @@ void ORVGraphicalObject::Start() {
   if (p && interactive && visible && !showing && !showEndHandled) {
     showEndHandled = true;
     if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
-    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
+    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StartAnimation();
     FireEvents(ORVAutoStartTrigger());
   }
   ORVObject::Start();
@@ -226,7 +221,7 @@ void ORVGraphicalObject::ShowWithTransition(int32_t depth) {
           ORVAnimationController* animation = drawsNothing ? nullptr : FindAnimation(p->showAnimation);
           if (animation) {
             showing = TRUE;
-            StartAnimation(animation);
+            animation->StartAnimation();
           }
         } else if (hasEffect && !drawsNothing) {
           DeleteTransition();
@@ -244,7 +239,7 @@ void ORVGraphicalObject::ShowWithTransition(int32_t depth) {
 void ORVGraphicalObject::HideWithTransition() {
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   if (visible && p && InInteractiveView()) {
-    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StopAnimation(start);
+    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StopAnimation();
     const bool drawsNothing = flags.Has(ORVDrawFlags::kEmptySubtree);
     if (p->HasHideEffect()) {
       if (!drawsNothing) {
@@ -258,7 +253,7 @@ void ORVGraphicalObject::HideWithTransition() {
       ORVAnimationController* animation = drawsNothing ? nullptr : FindAnimation(p->hideAnimation);
       if (animation) {
         hiding = TRUE;
-        StartAnimation(animation);
+        animation->StartAnimation();
       }
     }
   }
@@ -283,7 +278,7 @@ void ORVGraphicalObject::OnShowFinished() {
   }
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   if (!p) return;
-  if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
+  if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StartAnimation();
   if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
 }
 
@@ -331,7 +326,9 @@ void ORVGraphicalObject::PostShowObject(ORVGraphicalObject* child, uint32_t dela
 
 ORVAnimationController* ORVGraphicalObject::FindAnimation(const ORVObjectCode& animation) {
   if (animation.IsNone()) return nullptr;
-  return AsAnimationController(FindChildByCode(animation, TRUE));
+  // A controller moves its parent: one further down would move another
+  // object, and this one would wait for its end for ever.
+  return dynamic_cast<ORVAnimationController*>(FindChildByCode(animation, FALSE));
 }
 
 void ORVGraphicalObject::SetAnimationController(ORVAnimationController* controller) {
