@@ -48,12 +48,18 @@ class TestKind : public ORVGraphicalObject {
     copy->properties.CopyFrom(properties);
     return copy;
   }
+  // Kinds that never keep a buffer of their own clear 0x2 (borders do).
+  void ComputeFlags() override {
+    ORVGraphicalObject::ComputeFlags();
+    if (unbuffered) flags.bits &= ~ORVDrawFlags::kBuffered;
+  }
   void LayoutChildren(const ORVRect& r) override {
     laidOut.push_back(r);
     ORVGraphicalObject::LayoutChildren(r);
   }
   Properties properties;
   std::vector<ORVRect> laidOut;
+  bool unbuffered = false;
 
  protected:
   TestKind(const TestKind& source) : ORVGraphicalObject(source) {}
