@@ -59,6 +59,8 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
   void RemoveObject(ORVObject* child) override;
   BOOL HasContentHeight() override { return hasContentGuides; }
   int32_t GetContentHeight(int32_t width) override;
+  // Some guide takes a share of a new width (the container's own far edge
+  // counts): the finishing pass's flags.
   BOOL IsWidthStretchable() override { return xSeen; }
   BOOL IsHeightStretchable() override { return ySeen; }
   void ApplyObjectRect(ORVObject* child) override;
