@@ -194,10 +194,14 @@ TEST(LayoutManagerTest, OddRectanglesStayInsideTheGuides) {
     EXPECT_EQ(y[size_t(l.manager.GetBottomGuide())].base, 480);
     EXPECT_EQ(x[size_t(kid->Guides().left)].base, c.rect.left);
     EXPECT_EQ(x[size_t(kid->Guides().right)].base, c.rect.right);
+    // Every guide follows one computed before it.
     for (const auto* guides : {&x, &y})
-      for (size_t i = 0; i < guides->size(); ++i)
-        if ((*guides)[i].kind == Manager::kOffset || (*guides)[i].kind == Manager::kProportional)
-          EXPECT_LT((*guides)[i].reference, int32_t(i));
+      for (size_t i = 0; i < guides->size(); ++i) {
+        const Manager::Guide& g = (*guides)[i];
+        if (g.kind == Manager::kOffset || g.kind == Manager::kProportional) {
+          EXPECT_LT(g.reference, int32_t(i));
+        }
+      }
     l.manager.Resize(ORVRect(0, 0, 1024, 768));
     l.manager.GetContentHeight(2000);
     l.Remove(kid);
