@@ -99,10 +99,7 @@ void ORVPlayerFrame::InsertAfter(ORVRecursiveObjectContainer* child, ORVRecursiv
 }
 
 ORVRecursiveObjectContainer* ORVPlayerFrame::Remove(ORVRecursiveObjectContainer* child, BOOL recursive) {
-  // A grandchild taken out of a child's subtree holds guides of that child's
-  // layout, not of this one.
-  bool direct = child && child->GetParent() == this;
   ORVRecursiveObjectContainer* removed = ORVFrame::Remove(child, recursive);
-  if (removed && direct) layout->RemoveObject(dynamic_cast<ORVObject*>(removed));
+  if (removed) layout->RemoveObject(dynamic_cast<ORVObject*>(removed));
   return removed;
 }

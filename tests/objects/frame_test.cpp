@@ -122,6 +122,32 @@ TEST(FrameTest, AcceptsPageObjectsOnly) {
   EXPECT_FALSE(frame->AcceptsChild(0u | 4u << 16));
 }
 
+TEST(FrameTest, ChildrenLeaveTheLayoutOfTheFrameHoldingThem) {
+  auto outer = MakeFrame(ORVRect(0, 0, 640, 480));
+  std::unique_ptr<ORVPlayerFrame> made = MakeFrame(ORVRect(100, 100, 300, 300));
+  ORVPlayerFrame* inner = made.release();
+  Kind* kid = new Kind(ORVRect(10, 20, 30, 40), kFixed, kFixed);
+  Kind* sibling = new Kind(ORVRect(400, 20, 500, 40), kFixed, kFixed);
+  inner->InsertAfter(kid, nullptr);
+  outer->InsertAfter(inner, nullptr);
+  outer->InsertAfter(sibling, nullptr);
+  const std::vector<int32_t> outerX{0, 100, 300, 400, 500, 640};
+  auto bases = [](ORVPlayerFrame& f) {
+    std::vector<int32_t> out;
+    for (const auto& g : f.GetLayoutManager()->GetXGuides()) out.push_back(g.base);
+    return out;
+  };
+  ASSERT_EQ(bases(*outer), outerX);
+  // Taken from the inner frame's subtree: the inner frame's layout lets it go.
+  ASSERT_EQ(outer->Remove(kid, TRUE), kid);
+  delete kid;
+  EXPECT_EQ(bases(*outer), outerX);
+  EXPECT_EQ(bases(*inner), (std::vector<int32_t>{0, 200}));
+  ASSERT_EQ(outer->Remove(sibling, FALSE), sibling);
+  delete sibling;
+  EXPECT_EQ(bases(*outer), (std::vector<int32_t>{0, 100, 300, 640}));
+}
+
 TEST(FrameTest, CloneLaysOutLikeTheOriginal) {
   auto frame = MakeFrame(ORVRect(0, 0, 640, 480));
   frame->InsertAfter(new Kind(ORVRect(100, 50, 540, 300), kStretch, kStretch), nullptr);
