@@ -1,12 +1,13 @@
 // Frames: children carried along by a move and laid out again by a new
 // size, stretchability from the sizing and the frame's own layout, the
 // children it accepts, clones, and frames read from written publications.
+#include "objects/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "objects/frame.h"
 #include "runtime/page.h"
 #include "tests/objects/layout_test_kind.h"
 #include "tests/support/temp_file.h"
@@ -52,7 +53,8 @@ TEST(FrameTest, MoveCarriesTheChildrenWithoutComputingTheGuides) {
   EXPECT_EQ(kid->GetRect(), ORVRect(230, 150, 670, 400));
   EXPECT_EQ(text->GetRect(), ORVRect(130, 420, 330, 520));
   EXPECT_EQ(text->widthsAsked.size(), asked);
-  // A child placed again by its guides (before a show) goes where the frame now is.
+  // A child placed again by its guides (before a show) goes where the frame now
+  // is.
   kid->SetRect(ORVRect(0, 0, 1, 1));
   frame->GetChildLayout()->ApplyObjectRect(kid);
   EXPECT_EQ(kid->GetRect(), ORVRect(230, 150, 670, 400));
@@ -88,10 +90,8 @@ TEST(FrameTest, StretchableOnlyWhereItsSizingAllowsAndItsLayoutKeepsAShare) {
     BOOL wide, tall;
   };
   const Case cases[] = {
-      {kStretch, kStretch, false, TRUE, TRUE},
-      {kFixed, kStretch, false, FALSE, TRUE},
-      {kStretch, kFixed, false, TRUE, FALSE},
-      {kFixed, kFixed, false, FALSE, FALSE},
+      {kStretch, kStretch, false, TRUE, TRUE},  {kFixed, kStretch, false, FALSE, TRUE},
+      {kStretch, kFixed, false, TRUE, FALSE},   {kFixed, kFixed, false, FALSE, FALSE},
       {kStretch, kStretch, true, FALSE, FALSE},
   };
   for (const Case& c : cases) {
@@ -198,7 +198,8 @@ TEST_F(FrameReadingTest, ChildrenReadFromTheFileEnterTheLayout) {
   ASSERT_EQ(frame.GetChildCount(), 2);
   const auto& x = frame.GetLayoutManager()->GetXGuides();
   ASSERT_EQ(x.size(), 5u);
-  EXPECT_EQ(x[3].kind, ORVGraphicalObjectContainerManager::kOffset);  // the fixed child's right
+  EXPECT_EQ(x[3].kind,
+            ORVGraphicalObjectContainerManager::kOffset);  // the fixed child's right
   EXPECT_EQ(ChildRects(frame), (std::vector<ORVRect>{ORVRect(150, 90, 590, 340), ORVRect(590, 360, 650, 440)}));
   frame.SetRect(ORVRect(50, 40, 690, 520));
   frame.SetRect(ORVRect(50, 40, 890, 520));

@@ -1,6 +1,8 @@
 // The guide-line layout: guides from the children's edges, their kinds, the
 // shares of a new size, content heights, and the index bookkeeping of
 // insertions and removals (checked against a layout built from scratch).
+#include "objects/layout_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "objects/layout_manager.h"
 #include "runtime/page.h"
 #include "runtime/page_instance.h"
 #include "tests/objects/layout_test_kind.h"
@@ -267,9 +268,9 @@ Snapshot Take(Manager& m, Holder& holder) {
       s.rects.push_back(kid->GetRect());
       s.indices.push_back({kid->Guides().left, kid->Guides().right, kid->Guides().top, kid->Guides().bottom});
     }
-  s.flags = {m.GetLeftGuide(),      m.GetRightGuide(),       m.GetTopGuide(),      m.GetBottomGuide(),
-             m.IsWidthStretchable(), m.IsHeightStretchable(), m.HasContentHeight(), int32_t(m.GetXStretch()),
-             int32_t(m.GetYStretch())};
+  s.flags = {m.GetLeftGuide(),     m.GetRightGuide(),        m.GetTopGuide(),
+             m.GetBottomGuide(),   m.IsWidthStretchable(),   m.IsHeightStretchable(),
+             m.HasContentHeight(), int32_t(m.GetXStretch()), int32_t(m.GetYStretch())};
   return s;
 }
 
