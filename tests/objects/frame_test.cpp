@@ -83,6 +83,15 @@ TEST(FrameTest, ResizedByThePageLayoutItPlacesItsChildrenByTheirGuides) {
   ORVContainerLayout::SetFactory(nullptr);
 }
 
+TEST(FrameTest, SetLayoutRectLaysOutAndTakesTheRectangle) {
+  auto frame = MakeFrame(ORVRect(0, 0, 640, 480));
+  Kind* kid = new Kind(ORVRect(100, 50, 540, 300), kStretch, kStretch);
+  frame->InsertAfter(kid, nullptr);
+  frame->SetLayoutRect(ORVRect(10, 0, 850, 480));
+  EXPECT_EQ(frame->GetRect(), ORVRect(10, 0, 850, 480));
+  EXPECT_EQ(kid->GetRect(), ORVRect(141, 50, 718, 300));
+}
+
 TEST(FrameTest, StretchableOnlyWhereItsSizingAllowsAndItsLayoutKeepsAShare) {
   struct Case {
     int32_t horizontal, vertical;
