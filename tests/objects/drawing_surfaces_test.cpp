@@ -31,7 +31,7 @@ fs::path PatternBmp(const fs::path& dir) {
 }
 
 // The page's pixels in [0, 200) x [0, 150).
-std::vector<uint32_t> PagePixels(DrawingTest& test, const std::function<uint32_t(int32_t, int32_t)>& pixel) {
+std::vector<uint32_t> PagePixels(const std::function<uint32_t(int32_t, int32_t)>& pixel) {
   std::vector<uint32_t> all;
   for (int32_t y = 0; y < 150; ++y)
     for (int32_t x = 0; x < 200; ++x) all.push_back(pixel(x, y));
@@ -41,7 +41,7 @@ std::vector<uint32_t> PagePixels(DrawingTest& test, const std::function<uint32_t
 class SurfacesTest : public DrawingTest {
  protected:
   std::vector<uint32_t> Snapshot() {
-    return PagePixels(*this, [this](int32_t x, int32_t y) { return Pixel(x, y); });
+    return PagePixels([this](int32_t x, int32_t y) { return Pixel(x, y); });
   }
 };
 
@@ -189,7 +189,9 @@ TEST_F(SurfacesTest, PalettePagesGiveTrueColourPicturesA24BitPair) {
       EXPECT_FALSE(object->HasOwnBuffer());
     }
     // The true-colour picture is reduced to entry 3 of the palette.
-    if (c.pictureColours != &other) EXPECT_EQ(Pixel(60, 60), Rgb(200, 40, 120));
+    if (c.pictureColours != &other) {
+      EXPECT_EQ(Pixel(60, 60), Rgb(200, 40, 120));
+    }
     EXPECT_EQ(Pixel(5, 5), kBackColour);
   }
 }

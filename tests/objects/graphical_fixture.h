@@ -22,6 +22,7 @@
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
 #include "runtime/event.h"
+#include "runtime/event_condition.h"
 #include "runtime/event_queue.h"
 #include "runtime/fx_manager.h"
 #include "runtime/object_action.h"
