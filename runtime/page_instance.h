@@ -34,6 +34,8 @@ class ORVContainerLayout {
   virtual int32_t GetContentHeight(int32_t) { return 0; }
   virtual BOOL IsWidthStretchable() { return FALSE; }
   virtual BOOL IsHeightStretchable() { return FALSE; }
+  // Places one child at its guides' current positions.
+  virtual void ApplyObjectRect(ORVObject*) {}
 };
 
 class ORVPageInstance : public ORVRecursiveObjectContainer, public ORVPageInstanceLink {
