@@ -46,6 +46,8 @@ void ORVRunView::SetPageObjectsPreparer(PageObjectsPreparer preparer) { gPrepare
 
 void ORVRunView::SetEffectOps(const ORVViewEffectOps& ops) { gEffectOps = ops; }
 
+const ORVViewEffectOps& ORVRunView::GetEffectOps() { return gEffectOps; }
+
 ORVRunView::ORVRunView(int32_t number) : ORVActionReceiver(orv::classid::kView, number) { Register(); }
 
 ORVRunView::~ORVRunView() {

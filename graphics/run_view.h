@@ -73,6 +73,8 @@ class ORVRunView : public ORVActionReceiver,
   typedef void (*PageObjectsPreparer)(ORVPageInstance* instance, ORVRunView* view);
   static void SetPageObjectsPreparer(PageObjectsPreparer preparer);
   static void SetEffectOps(const ORVViewEffectOps& ops);
+  // What objects run and free their own show and hide effects with.
+  static const ORVViewEffectOps& GetEffectOps();
 
   explicit ORVRunView(int32_t number);
   ~ORVRunView() override;

@@ -2,6 +2,7 @@
 
 #include "orvfile/class_registry.h"
 #include "runtime/object_action.h"
+#include "runtime/resource_object.h"
 
 namespace orv {
 
@@ -82,6 +83,7 @@ void RegisterRuntimeClasses() {
   ORVClassRegistry* registry = ORVClassRegistry::Instance();
   // In the order of the full table, so a later duplicate would win as there.
   registry->Register(3, 1, FromFile<ORVObjectAction>);
+  registry->Register(3, 2, FromFile<ORVGraphicalObjectAction>);
   registry->Register(3, 3, FromFile<ORVPlayerGotoPageAction>);
   registry->Register(3, 20, FromFile<ORVPrinterAction>);
   registry->Register(3, 24, FromFile<ORVBookmarkAction>);
@@ -90,6 +92,8 @@ void RegisterRuntimeClasses() {
   registry->Register(3, 21, FromFile<ORVLaunchAction>);
   registry->Register(3, 18, Fixed<ORVScoreObjectAction>);
   registry->Register(3, 19, Fixed<ORVStoreInfoObjectAction>);
+  registry->Register(4, 0, FromFile<ORVPlayerExternalResourceObject>);
+  registry->Register(4, 1, FromFile<ORVPlayerInternalResourceObject>);
 }
 
 }  // namespace orv

@@ -6,7 +6,7 @@
 namespace orv {
 
 // The action records of the player core: (3,1), (3,3), (3,18) to (3,21),
-// (3,24) to (3,26).
+// (3,24) to (3,26); the resource objects (4,0) and (4,1).
 void RegisterRuntimeClasses();
 
 // A class id the player reads from files, and whether some folder's

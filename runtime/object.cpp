@@ -4,6 +4,7 @@
 #include "runtime/app.h"
 #include "runtime/object_action.h"
 #include "runtime/page_instance.h"
+#include "runtime/resource_object.h"
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 

@@ -95,14 +95,3 @@ class ORVObject : public ORVActionReceiver, public ORVRecursiveObjectContainer {
   ORVObjectCode viewCode{0, 0, 0};
   ORVObjectCode pageCode{0, 0, 0};
 };
-
-// Objects that stand for a resource a page uses.
-class ORVResourceObject : public ORVObject {
- public:
-  ORVResourceObject(uint32_t classId, int32_t number) : ORVObject(classId, number) {}
-  // The page with that code will use the resource.
-  virtual void RegisterPageUse(const ORVObjectCode& page) = 0;
-
- protected:
-  ORVResourceObject(const ORVResourceObject& source) : ORVObject(source) {}
-};

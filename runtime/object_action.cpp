@@ -40,6 +40,23 @@ void ORVObjectAction::ReadRecord(ORVFile& file) {
 
 void ORVObjectAction::Read(ORVFile& file) { ReadRecord(file); }
 
+ORVGraphicalObjectAction::ORVGraphicalObjectAction() : ORVObjectAction(orv::classid::kGraphicalObjectAction, 0) {}
+
+ORVGraphicalObjectAction::ORVGraphicalObjectAction(uint32_t classId, int32_t number)
+    : ORVObjectAction(classId, number) {}
+
+ORVGraphicalObjectAction::ORVGraphicalObjectAction(const ORVRect& rect)
+    : ORVObjectAction(orv::classid::kGraphicalObjectAction, 0), pageRect(rect) {}
+
+void ORVGraphicalObjectAction::ReadOwn(ORVRecordReader& reader) {
+  pageRect.left = reader.I32Or(0);
+  pageRect.top = reader.I32Or(0);
+  pageRect.right = reader.I32Or(0);
+  pageRect.bottom = reader.I32Or(0);
+  x = reader.I32Or(0);
+  y = reader.I32Or(0);
+}
+
 ORVPlayerGotoPageAction::ORVPlayerGotoPageAction() : ORVObjectAction(orv::classid::kGotoPageAction, 0) {}
 
 ORVPlayerGotoPageAction::ORVPlayerGotoPageAction(uint32_t classId, int32_t number)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "library/rect.h"
 #include "orvfile/coded_object.h"
 #include "orvfile/object_code.h"
 #include "orvfile/string.h"
@@ -45,6 +46,7 @@ enum : uint32_t {
 namespace orv::classid {
 constexpr uint32_t Make(uint16_t category, uint16_t type) { return uint32_t(category) | uint32_t(type) << 16; }
 constexpr uint32_t kObjectAction = Make(3, 1);
+constexpr uint32_t kGraphicalObjectAction = Make(3, 2);
 constexpr uint32_t kGotoPageAction = Make(3, 3);
 constexpr uint32_t kScoreAction = Make(3, 18);
 constexpr uint32_t kStoreInfoAction = Make(3, 19);
@@ -214,6 +216,25 @@ class ORVStoreInfoObjectAction : public ORVObjectAction {
   uint8_t replace = 0;
   uint8_t sourceInTemp = 0;
   uint8_t fileInTemp = 0;
+
+ protected:
+  void ReadOwn(ORVRecordReader& reader) override;
+};
+
+// A pointer action at a page object (press, release, double click, move,
+// capture lost), built by the run view; the modifier bits are never stored.
+class ORVGraphicalObjectAction : public ORVObjectAction {
+ public:
+  enum Modifier : int32_t { kCtrl = 1, kAlt = 2, kShift = 4 };
+  ORVGraphicalObjectAction();
+  ORVGraphicalObjectAction(uint32_t classId, int32_t number);
+  explicit ORVGraphicalObjectAction(const ORVRect& pageRect);
+  ORVObjectAction* Clone() const override { return new ORVGraphicalObjectAction(*this); }
+
+  int32_t x = -1;
+  int32_t y = -1;
+  ORVRect pageRect{0, 0, -1, -1};
+  int32_t modifiers = 0;
 
  protected:
   void ReadOwn(ORVRecordReader& reader) override;

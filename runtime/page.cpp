@@ -10,6 +10,7 @@
 #include "runtime/object_action.h"
 #include "runtime/page_manager.h"
 #include "runtime/publication.h"
+#include "runtime/resource_object.h"
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 

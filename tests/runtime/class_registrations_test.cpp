@@ -49,10 +49,10 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // leaves this list when its registration lands; a registered id still
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton", "ORVPlayerExternalResourceObject",
+    "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton",
     "ORVPlayerFrame", "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerSlideshow", "ORVPlayerAnimationController", "ORVPlayerScrollbar", "ORVPlayerBrowser",
-    "ORVPlayerInternalResourceObject", "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
+    "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
     "ORVGraphicalObjectAction", "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
 };
 

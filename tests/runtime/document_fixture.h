@@ -29,6 +29,7 @@
 #include "runtime/page_manager.h"
 #include "runtime/player_app.h"
 #include "runtime/publication.h"
+#include "runtime/resource_object.h"
 #include "runtime/variable.h"
 #include "runtime/view.h"
 #include "tools/container_writer.h"
@@ -87,7 +88,12 @@ class TestResource : public ORVResourceObject {
  public:
   TestResource(uint32_t classId, int32_t number) : ORVResourceObject(classId, number) {}
   ORVObject* Clone() const override { return new TestResource(*this); }
-  void RegisterPageUse(const ORVObjectCode& page) override { pages.push_back(page); }
+  int32_t AcquireResource(int32_t) override { return 0; }
+  int32_t GetResourceType() override { return 0; }
+  int32_t RegisterPageUse(const ORVObjectCode& page) override {
+    pages.push_back(page);
+    return 0;
+  }
   std::vector<ORVObjectCode> pages;
 
  protected:

@@ -27,8 +27,11 @@ class TestPicture : public ORVResourceObject {
  public:
   TestPicture(uint32_t classId, int32_t number) : ORVResourceObject(classId, number) {}
   ORVObject* Clone() const override { return new TestPicture(*this); }
-  void RegisterPageUse(const ORVObjectCode& page) override {
+  int32_t AcquireResource(int32_t) override { return 0; }
+  int32_t GetResourceType() override { return 12; }
+  int32_t RegisterPageUse(const ORVObjectCode& page) override {
     if (ORVResourceManager* m = Resources()) m->AddResourceUser(Find(*m), page);
+    return 0;
   }
   void Attach(ORVPageInstance* instance, int32_t flag) override {
     ORVResourceObject::Attach(instance, flag);
