@@ -9,6 +9,7 @@
 #include "runtime/app.h"
 #include "runtime/object_action.h"
 #include "runtime/page_instance.h"
+#include "runtime/resource_object.h"
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 
@@ -28,15 +29,19 @@ std::vector<ORVGraphicalObject*> GraphicalChildren(ORVRecursiveObjectContainer* 
   return out;
 }
 
-// ---- what this layer needs of the animation controllers, the layout and
-// the resource objects, in one place each.
+// ---- what this layer needs of the animation controllers, in one place.
 
 ORVAnimationController* AsAnimationController(ORVObject*) { return nullptr; }
 void StartAnimation(ORVAnimationController*) {}
 void StopAnimation(ORVAnimationController*) {}
-void ApplyObjectRect(ORVContainerLayout*, ORVObject*) {}
-int32_t ResourceTypeOf(ORVResourceObject*) { return -1; }
-bool IsUnnamedFile(ORVResourceObject*) { return false; }
+
+// An external resource whose file name is empty names no picture.
+bool IsUnnamedFile(ORVResourceObject* resource) {
+  auto* external = dynamic_cast<ORVExternalResourceObject*>(resource);
+  if (!external) return false;
+  ORVExternalResourceObject::ORVExternalResourceObjectProperties* p = external->GetResourceProperties();
+  return p && p->identifier.fileName.Length() == 0;
+}
 
 // Metafile resources, which draw with their own shapes.
 bool IsMetafileType(int32_t type) { return type == 3 || type == 4 || type == 14; }
@@ -464,7 +469,7 @@ void ORVGraphicalObject::ApplyLayoutRect() {
     layout = instance->GetLayoutManager();
   else if (auto* graphical = dynamic_cast<ORVGraphicalObject*>(parent))
     layout = graphical->GetChildLayout();
-  if (layout) ApplyObjectRect(layout, this);
+  if (layout) layout->ApplyObjectRect(this);
 }
 
 BOOL ORVGraphicalObject::HasContentHeight() {
@@ -529,7 +534,7 @@ void ORVGraphicalObject::ComputeFlags() {
         (mode == ORVImageDrawParams::kIntoTarget && params.keepAspect))
       flags.bits |= kSeeThroughMasked;
     if (ORVResourceObject* resource = FindResourceChild(p->image))
-      if (IsMetafileType(ResourceTypeOf(resource))) flags.bits |= kSeeThroughMasked;
+      if (IsMetafileType(resource->GetResourceType())) flags.bits |= kSeeThroughMasked;
   }
   flags.transparencyLevel = kFullLevel - GetOpacity();
   if (flags.transparencyLevel != 0) flags.bits |= ORVDrawFlags::kTranslucent;

@@ -64,6 +64,9 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
   void ApplyObjectRect(ORVObject* child) override;
 
   virtual void Rebuild();
+  // Where the children go from now on, for a container that only moved
+  // (it carries its children itself).
+  void MoveLayoutRect(const ORVRect& rect) { layoutRect = rect; }
 
   void BuildGuides();
   void ApplyAll();
@@ -87,21 +90,28 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
  private:
   enum Axis { kX, kY };
 
+  // Enters the child's four edges into the guides and sets its indices.
+  void EnterGuides(ORVGraphicalObject* child);
+  // Every guide back at its record position, and the children placed there.
+  void PlaceAtBase();
   void ClassifyX(ORVGraphicalObject* child);
   void ClassifyY(ORVGraphicalObject* child, int32_t childIndex);
   void Finish(Axis axis);
   // Offset guides from first to last, each following the guide before it.
   static void MakeOffsetRun(std::vector<Guide>& guides, int32_t first, int32_t last);
-  // The guide at coordinate c, reused or inserted; its index.
-  int32_t GuideAt(Axis axis, int32_t c);
-  void InsertGuide(Axis axis, int32_t index, int32_t c);
-  void RemoveGuide(Axis axis, int32_t index);
-  // Moves every index at or beyond from by delta, in the children and the
-  // container's edges; also in extra (the indices of a child no longer in
-  // the container).
-  void ShiftIndices(Axis axis, int32_t from, int32_t delta, int32_t* extra);
+  // The guide at coordinate c, reused or inserted; its index. self is the
+  // child being entered or removed, whose indices move with the others
+  // whether or not it is in the container.
+  int32_t GuideAt(Axis axis, int32_t c, ORVGraphicalObject* self = nullptr);
+  void InsertGuide(Axis axis, int32_t index, int32_t c, ORVGraphicalObject* self);
+  void RemoveGuide(Axis axis, int32_t index, ORVGraphicalObject* self);
+  // Keeps the indices of the children, self and the container's edges
+  // naming the same guides after an insertion (delta +1) or removal (-1) at.
+  void ShiftIndices(Axis axis, int32_t at, int32_t delta, ORVGraphicalObject* self);
   bool GuideInUse(Axis axis, int32_t index, const ORVGraphicalObject* except);
-  int32_t ContentHeightOf(int32_t childIndex, int32_t left, int32_t right);
+  // The content height of the child at that position, for its laid-out
+  // width; -1 when no graphical child stands there.
+  int32_t ContentHeightOf(int32_t childIndex);
 
   std::vector<Guide>& GuidesOf(Axis axis) { return axis == kX ? xGuides : yGuides; }
 
