@@ -58,9 +58,10 @@ class ORVAnimationController : public ORVObject, public ORVUpdateTarget {
   class ORVAnimationControllerProperties : public ORVObject::ORVObjectObjectProperties {
    public:
     ORVAnimationControllerProperties() = default;
-    // Inside the property sub-folder: the events, the path, the type, then
-    // the speeds, angles, limit and durations. A required field that ran
-    // short throws, and the parent drops the controller.
+    // From the sub-folder with the all-zero 8-byte id inside the
+    // controller's folder: the events, the path, the type, then the speeds,
+    // angles, limit and durations. A required field that ran short throws,
+    // and the parent drops the controller.
     void Read(ORVFile& file) override;
     ORVObjectProperties* Clone() const override { return CloneProperties(*this); }
     void CopyFrom(const ORVObjectProperties& other) override;
@@ -78,9 +79,6 @@ class ORVAnimationController : public ORVObject, public ORVUpdateTarget {
   ORVAnimationController(uint32_t classId, int32_t number);
   ~ORVAnimationController() override;
 
-  // Opens the object's folder and reads the property record from its
-  // all-zero-coded sub-folder, then the children.
-  void Read(ORVFile& file) override;
   // The controller takes no action, not even the synchronisation cues.
   BOOL ReceiveAction(ORVObjectAction*, ORVActionContext&) override { return FALSE; }
   void Attach(ORVPageInstance* instance, int32_t flag) override;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "objects/graphical_object.h"
+#include "objects/graphical_properties.h"
 #include "orvfile/resource_identifier.h"
 #include "runtime/object_action.h"
 

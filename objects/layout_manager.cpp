@@ -113,7 +113,12 @@ void ORVGraphicalObjectContainerManager::BuildGuides() {
 
 void ORVGraphicalObjectContainerManager::AddObject(ORVObject* child, BOOL rebuild) {
   ORVGraphicalObject* g = AsGraphical(child);
-  if (!g) return;
+  if (!g) {
+    // No guides, but the children after it moved one position on: the
+    // content dependencies name children by position.
+    if (rebuild) Rebuild();
+    return;
+  }
   EnterGuides(g);
   if (rebuild) Rebuild();
   PlaceAtBase();
@@ -142,7 +147,10 @@ void ORVGraphicalObjectContainerManager::PlaceAtBase() {
 
 void ORVGraphicalObjectContainerManager::RemoveObject(ORVObject* child) {
   ORVGraphicalObject* g = AsGraphical(child);
-  if (!g) return;
+  if (!g) {
+    Rebuild();
+    return;
+  }
   for (Axis axis : {kX, kY}) {
     bool x = axis == kX;
     ORVGuideIndices& indices = g->Guides();
@@ -236,6 +244,7 @@ void ORVGraphicalObjectContainerManager::Rebuild() {
   for (std::vector<Guide>* guides : {&xGuides, &yGuides})
     for (Guide& guide : *guides) {
       guide.kind = kUnclassified;
+      guide.reference = guide.offset = 0;
       guide.dependencies.clear();
     }
   ForEachGraphical(container, [this](ORVGraphicalObject* g, int32_t index) {

@@ -26,7 +26,8 @@ struct HotSpotRecord {
   size_t keep = SIZE_MAX;
 };
 
-// The hot-spot folder inside `owner` (an object folder); answers it.
-Folder& AddHotSpotFolder(Folder& owner, const HotSpotRecord& r);
+// The hot-spot folder inside `owner` (an object folder); answers it with
+// its event list and map, where callers add events and triggers.
+ObjectFolders AddHotSpotFolder(Folder& owner, const HotSpotRecord& r);
 
 }  // namespace orv::writer

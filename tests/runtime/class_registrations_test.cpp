@@ -53,7 +53,7 @@ const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerFrame", "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerSlideshow", "ORVPlayerAnimationController", "ORVPlayerScrollbar", "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
-    "ORVGraphicalObjectAction", "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
+    "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
 };
 
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
