@@ -1,8 +1,12 @@
 #include "tools/demo_publication.h"
 
-#include <cmath>
+#include <utility>
 
+#include "tools/animation_records.h"
 #include "tools/document_records.h"
+#include "tools/frame_records.h"
+#include "tools/graphical_records.h"
+#include "tools/hot_spot_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
 
@@ -88,6 +92,13 @@ w::Picture Photo() {
   return p;
 }
 
+// The shelf the tiles stand on: a dark band, lighter at its top edge.
+w::Picture Shelf() {
+  w::Picture p = Blank(560, 140, 0);
+  for (int32_t y = 0; y < 140; ++y) Fill(p, 0, y, 560, y + 1, Mix(0x5A6478, 0x1C2233, y, 139));
+  return p;
+}
+
 // A tile: a diagonal split in two shades of one hue, with a white dot.
 w::Picture Tile(uint32_t light, uint32_t dark) {
   w::Picture p = Blank(120, 120, light);
@@ -96,6 +107,96 @@ w::Picture Tile(uint32_t light, uint32_t dark) {
       if (x + y >= 120) Put(p, x, y, dark);
   Disc(p, 60, 60, 14, 0xFFFFFF, light);
   return p;
+}
+
+// ---- objects
+
+// The publication's stored pictures, one top-level slot each.
+class Pictures {
+ public:
+  explicit Pictures(w::Container& c) : container(c) {}
+  // A packed DIB, or the internal format run-length coded (for the large
+  // pictures, whose rows repeat).
+  std::pair<uint32_t, uint8_t> Add(const w::Picture& p, bool internalFormat) {
+    uint32_t slot = next++;
+    w::AddInternalResourceData(container, slot,
+                               internalFormat ? w::EncodeInternalImage(w::SingleFrameImage(p, true)) : w::PackedDib(p));
+    return {slot, internalFormat ? w::kInternalImageType : w::kBitmapType};
+  }
+
+ private:
+  w::Container& container;
+  // Slot 1 is the screen saver's preview picture, which the demo has none of.
+  uint32_t next = 2;
+};
+
+w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  w::GraphicalRecord g;
+  g.left = left;
+  g.top = top;
+  g.right = right;
+  g.bottom = bottom;
+  // The picture fills the object exactly, so the object covers its
+  // rectangle.
+  g.drawMode = 1;
+  g.keepAspect = 0;
+  return g;
+}
+
+// A frame showing one stored picture (its resource object is the frame's
+// child number + 1); answers the frame's folder for more children.
+w::Folder& PictureFrame(w::Folder& owner, int32_t number, w::GraphicalRecord g,
+                        const std::pair<uint32_t, uint8_t>& picture) {
+  g.image = w::Code8{4, 1, number + 1};
+  w::HotSpotRecord r;
+  r.graphical = g;
+  w::Folder& frame = w::AddFrameObject(owner, number, r);
+  w::AddInternalResourceObject(frame, number + 1, picture.first, picture.second);
+  return frame;
+}
+
+// Page 1: the sky, a translucent banner with its shadow, a sun flown in
+// from the right, and a shelf of tiles laid out in a frame.
+void FurnishWelcome(w::Folder& page, Pictures& pictures) {
+  PictureFrame(page, 10, At(0, 0, 640, 480), pictures.Add(Background(1), true));
+
+  w::GraphicalRecord banner = At(40, 40, 440, 136);
+  banner.opacity = 176;
+  banner.shadowX = 10;
+  banner.shadowY = 10;
+  banner.shadowLevel = 96;
+  PictureFrame(page, 20, banner, pictures.Add(Banner(), false));
+
+  w::GraphicalRecord sun = At(480, 40, 600, 160);
+  sun.transparency = 1;
+  sun.transparentColour = kKeyColour;
+  sun.showAnimation = w::Code8{0, 9, 32};
+  w::Folder& sunFrame = PictureFrame(page, 30, sun, pictures.Add(Sun(), false));
+  w::AnimationRecord flyIn;
+  flyIn.type = 2;
+  flyIn.flyInAngle = 90;
+  flyIn.flyInDuration = kFlyInMs;
+  w::AddAnimationController(sunFrame, 32, flyIn);
+
+  w::GraphicalRecord shelf = At(40, 300, 600, 440);
+  w::Folder& shelfFrame = PictureFrame(page, 40, shelf, pictures.Add(Shelf(), false));
+  const uint32_t hues[3][2] = {{0xF26B5B, 0xB23A2E}, {0x7CC46A, 0x3E8A35}, {0x6AA8F2, 0x2F5FB2}};
+  for (int k = 0; k < 3; ++k)
+    PictureFrame(shelfFrame, 50 + 2 * k, At(20 + 200 * k, 10, 140 + 200 * k, 130),
+                 pictures.Add(Tile(hues[k][0], hues[k][1]), false));
+}
+
+// Page 2: the dusk, and a photograph with a shadow that shows for a while.
+void FurnishSecond(w::Folder& page, Pictures& pictures) {
+  PictureFrame(page, 110, At(0, 0, 640, 480), pictures.Add(Background(2), true));
+  w::GraphicalRecord photo = At(200, 130, 440, 310);
+  photo.visibleAtStart = 0;
+  photo.showDelay = kPhotoShowMs;
+  photo.hideDelay = kPhotoHideMs;
+  photo.shadowX = 8;
+  photo.shadowY = 8;
+  photo.shadowLevel = 128;
+  PictureFrame(page, 120, photo, pictures.Add(Photo(), false));
 }
 
 w::PageRecord Plain(uint32_t colour, int32_t width, int32_t height, int32_t jumpTo) {
@@ -156,6 +257,8 @@ w::Container BuildDemoPublication() {
   percent.variableName = "V";
   percent.replace = 1;
   w::AddStoreInformation(quiz, percent, true);
+  Pictures pictures(c);
+  FurnishWelcome(*f1.page, pictures);
 
   // Page 2 goes on to the second chapter after half the usual delay when V
   // holds the expected score, else after the usual delay. It has no timed
@@ -173,6 +276,7 @@ w::Container BuildDemoPublication() {
   w::Folder& late = w::AddEvent(*f2.events, {kJumpMs});
   w::AddGotoPage(late, w::Code8{0, 4, 3}, true);
   w::AddCondition(late, w::ConditionRecord{kEquals | kNegate, "V", kExpectedPercent}, kFileVersion);
+  FurnishSecond(*f2.page, pictures);
 
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";
@@ -188,8 +292,9 @@ w::Container BuildDemoPublication() {
   second.positionY = 50;
   second.windowWidth = 400;
   second.windowHeight = 300;
-  second.maxWidth = 400;
-  second.maxHeight = 300;
+  // Its pages keep their size, centred in the window.
+  second.maxWidth = 320;
+  second.maxHeight = 240;
   second.windowStyle = 0xCF0000;
   w::Folder& chapter2 = w::AddChapter(publication, 2, second);
   w::AddPage(chapter2, 3, Plain(kPageColours[2], 320, 240, 4));

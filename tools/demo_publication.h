@@ -23,6 +23,11 @@ constexpr int32_t kJumpMs = 4000;
 // The score the first page counts, as text: page 2 leaves early on it.
 constexpr const char* kExpectedPercent = "50";
 
+// The sun's flight on page 1, and when the photograph on page 2 shows
+// after that page starts and how long it stays.
+constexpr uint16_t kFlyInMs = 700;
+constexpr int32_t kPhotoShowMs = 1500;
+constexpr int32_t kPhotoHideMs = 3000;
 // The see-through key colour of the demo's pictures (0xRRGGBB, and as a
 // COLORREF the same).
 constexpr uint32_t kKeyColour = 0xFF00FF;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@
 #include "tools/container_writer.h"
 #include "tools/document_records.h"
 #include "tools/frame_records.h"
+#include "tools/hot_spot_records.h"
 #include "tools/graphical_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
@@ -112,9 +114,57 @@ class Show {
  private:
   w::Container container;
   w::PageFolders folders;
-  uint32_t nextSlot = 1;
+  uint32_t nextSlot = 2;  // slot 1 is the preview picture
   std::map<uint32_t, uint8_t> pictureTypes;
 };
+
+// A record at that rectangle whose picture fills it exactly.
+inline w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  w::GraphicalRecord g;
+  g.left = left;
+  g.top = top;
+  g.right = right;
+  g.bottom = bottom;
+  g.drawMode = 1;
+  g.keepAspect = 0;
+  return g;
+}
+
+// A frame showing the picture in `slot`; its resource object is number + 1.
+// Answers the frame's folder, for children.
+inline w::Folder& PictureFrame(Show& show, w::Folder& owner, int32_t number, w::GraphicalRecord g, uint32_t slot,
+                               const w::HotSpotRecord& hotSpot = {}) {
+  g.image = w::Code8{4, 1, number + 1};
+  w::HotSpotRecord r = hotSpot;
+  r.graphical = g;
+  w::Folder& frame = w::AddFrameObject(owner, number, r);
+  w::AddInternalResourceObject(frame, number + 1, slot, show.TypeOf(slot));
+  return frame;
+}
+
+// Where a colour lies in a snapshot: the box of its pixels (desktop
+// coordinates, right and bottom exclusive); empty when it is nowhere.
+struct Box {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t count = 0;
+  bool Empty() const { return count == 0; }
+  int32_t CentreX() const { return (left + right) / 2; }
+  int32_t CentreY() const { return (top + bottom) / 2; }
+};
+inline Box Find(const orv::test::PngSnapshot& snap, uint32_t rgb) {
+  Box b;
+  for (int y = 0; y < snap.Height(); ++y)
+    for (int x = 0; x < snap.Width(); ++x) {
+      if (snap.At(x, y) != rgb) continue;
+      if (b.count == 0) b = Box{x, y, x + 1, y + 1, 0};
+      b.left = std::min(b.left, x);
+      b.top = std::min(b.top, y);
+      b.right = std::max(b.right, x + 1);
+      b.bottom = std::max(b.bottom, y + 1);
+      ++b.count;
+    }
+  return b;
+}
 
 // The played show: the trace and the snapshots by name.
 struct Played {
