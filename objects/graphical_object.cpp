@@ -5,11 +5,13 @@
 
 #include "graphics/drawing_surface.h"
 #include "graphics/run_view.h"
+#include "objects/animation_controller.h"
 #include "objects/graphical_properties.h"
 #include "runtime/app.h"
 #include "runtime/object_action.h"
 #include "runtime/page_instance.h"
 #include "runtime/resource_object.h"
+#include "runtime/time.h"
 #include "runtime/trigger.h"
 #include "runtime/view.h"
 
@@ -28,12 +30,6 @@ std::vector<ORVGraphicalObject*> GraphicalChildren(ORVRecursiveObjectContainer* 
     if (auto* g = dynamic_cast<ORVGraphicalObject*>(c)) out.push_back(g);
   return out;
 }
-
-// ---- what this layer needs of the animation controllers, in one place.
-
-ORVAnimationController* AsAnimationController(ORVObject*) { return nullptr; }
-void StartAnimation(ORVAnimationController*) {}
-void StopAnimation(ORVAnimationController*) {}
 
 // An external resource whose file name is empty names no picture.
 bool IsUnnamedFile(ORVResourceObject* resource) {
@@ -139,12 +135,12 @@ void ORVGraphicalObject::Start() {
       // Its end of show does the rest of the start, once.
       ShowWithTransition(0);
     else if (p->showDelay != -1)
-      PostToSelf(orv::action::kShowObject, static_cast<uint32_t>(p->showDelay));
+      PostToSelf(orv::action::kShowObject, orv::ClampDelayMs(p->showDelay));
   }
   if (p && interactive && visible && !showing && !showEndHandled) {
     showEndHandled = true;
-    if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, static_cast<uint32_t>(p->hideDelay));
-    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
+    if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
+    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StartAnimation();
     FireEvents(ORVAutoStartTrigger());
   }
   ORVObject::Start();
@@ -225,7 +221,7 @@ void ORVGraphicalObject::ShowWithTransition(int32_t depth) {
           ORVAnimationController* animation = drawsNothing ? nullptr : FindAnimation(p->showAnimation);
           if (animation) {
             showing = TRUE;
-            StartAnimation(animation);
+            animation->StartAnimation();
           }
         } else if (hasEffect && !drawsNothing) {
           DeleteTransition();
@@ -243,7 +239,7 @@ void ORVGraphicalObject::ShowWithTransition(int32_t depth) {
 void ORVGraphicalObject::HideWithTransition() {
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   if (visible && p && InInteractiveView()) {
-    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StopAnimation(start);
+    if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StopAnimation();
     const bool drawsNothing = flags.Has(ORVDrawFlags::kEmptySubtree);
     if (p->HasHideEffect()) {
       if (!drawsNothing) {
@@ -257,7 +253,7 @@ void ORVGraphicalObject::HideWithTransition() {
       ORVAnimationController* animation = drawsNothing ? nullptr : FindAnimation(p->hideAnimation);
       if (animation) {
         hiding = TRUE;
-        StartAnimation(animation);
+        animation->StartAnimation();
       }
     }
   }
@@ -278,12 +274,12 @@ void ORVGraphicalObject::OnShowFinished() {
     if (cp->visibleAtStart)
       child->ShowWithTransition(0);
     else if (cp->showDelay != -1)
-      PostShowObject(child, static_cast<uint32_t>(cp->showDelay));
+      PostShowObject(child, orv::ClampDelayMs(cp->showDelay));
   }
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   if (!p) return;
-  if (ORVAnimationController* start = FindAnimation(p->startAnimation)) StartAnimation(start);
-  if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, static_cast<uint32_t>(p->hideDelay));
+  if (ORVAnimationController* start = FindAnimation(p->startAnimation)) start->StartAnimation();
+  if (p->hideDelay != -1) PostToSelf(orv::action::kHideObject, orv::ClampDelayMs(p->hideDelay));
 }
 
 BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
@@ -330,7 +326,9 @@ void ORVGraphicalObject::PostShowObject(ORVGraphicalObject* child, uint32_t dela
 
 ORVAnimationController* ORVGraphicalObject::FindAnimation(const ORVObjectCode& animation) {
   if (animation.IsNone()) return nullptr;
-  return AsAnimationController(FindChildByCode(animation, TRUE));
+  // A controller moves its parent: one further down would move another
+  // object, and this one would wait for its end for ever.
+  return dynamic_cast<ORVAnimationController*>(FindChildByCode(animation, FALSE));
 }
 
 void ORVGraphicalObject::SetAnimationController(ORVAnimationController* controller) {

@@ -221,7 +221,8 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
   BOOL RunViewTransition(const ORVFXManager::FXParams& params, BOOL showNow);
   // An effect on the object's own surface, started; null when none could be made.
   ORVFX* MakeOwnTransition(const ORVFXManager::FXParams& params, BOOL reverse);
-  // The animation controller child with that code, or null for a null code.
+  // The animation controller among the children with that code; null for a
+  // null code or when there is none.
   ORVAnimationController* FindAnimation(const ORVObjectCode& animation);
   void DeleteTransition();
   // Applies the rectangle the container's layout gives this object.

@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "objects/frame.h"
-#include "orvfile/class_registry.h"
 #include "runtime/page.h"
 #include "tests/objects/layout_test_kind.h"
 #include "tests/support/temp_file.h"
 #include "tools/container_writer.h"
 #include "tools/frame_records.h"
-#include "tools/graphical_records.h"
 
 namespace {
 
@@ -148,34 +146,9 @@ TEST(FrameTest, CloneLaysOutLikeTheOriginal) {
 
 // ---- frames read from written publications
 
-ORVCodedObject* MakeKind(uint32_t, int32_t number) { return new Kind(ORVRect(), kFixed, kFixed, number); }
-ORVCodedObject* MakePlayerFrame(uint32_t classId, int32_t number) { return new ORVPlayerFrame(classId, number); }
-
-w::HotSpotRecord FrameRecord(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  w::HotSpotRecord r;
-  r.graphical.left = left;
-  r.graphical.top = top;
-  r.graphical.right = right;
-  r.graphical.bottom = bottom;
-  return r;
-}
-
-w::GraphicalRecord ChildRecord(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t sizing) {
-  w::GraphicalRecord r;
-  r.left = left;
-  r.top = top;
-  r.right = right;
-  r.bottom = bottom;
-  r.horizontalSizing = r.verticalSizing = sizing;
-  return r;
-}
-
 class FrameReadingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ORVClassRegistry::Instance()->Register(1, 90, MakeKind);
-    ORVClassRegistry::Instance()->Register(1, 1, MakePlayerFrame);
-  }
+  void SetUp() override { RegisterLayoutKinds(); }
   static void OpenTop(ORVCompiledFile& file) {
     uint8_t id[4] = {0, 0, 0, 0};
     file.OpenFolder(id, 4, 0, 1, 1);
@@ -184,11 +157,11 @@ class FrameReadingTest : public ::testing::Test {
 
 TEST_F(FrameReadingTest, ChildrenReadFromTheFileEnterTheLayout) {
   w::Container c;
-  w::HotSpotRecord record = FrameRecord(50, 40, 690, 520);
+  w::HotSpotRecord record = FrameRecord(ORVRect(50, 40, 690, 520));
   record.passThrough = 0x03;
   w::Folder& object = w::AddFrameObject(c.Slot(0), 7, record);
-  w::AddGraphicalObject(object, 1, 90, 1, ChildRecord(100, 50, 540, 300, 1));
-  w::AddGraphicalObject(object, 1, 90, 2, ChildRecord(540, 320, 600, 400, 0));
+  w::AddGraphicalObject(object, 1, 90, 1, KindRecord(ORVRect(100, 50, 540, 300), kStretch));
+  w::AddGraphicalObject(object, 1, 90, 2, KindRecord(ORVRect(540, 320, 600, 400), kFixed));
   orv::test::OpenedCopy opened(c.Serialise());
   ASSERT_TRUE(opened.opened);
   OpenTop(opened.file);
@@ -210,11 +183,11 @@ TEST_F(FrameReadingTest, ChildrenReadFromTheFileEnterTheLayout) {
 TEST_F(FrameReadingTest, DamagedFrameRecordDropsOnlyThatFrame) {
   w::Container c;
   w::Folder& top = c.Slot(0);
-  w::HotSpotRecord cut = FrameRecord(0, 0, 100, 100);
+  w::HotSpotRecord cut = FrameRecord(ORVRect(0, 0, 100, 100));
   cut.keep = 0;  // ends before the pass-through byte
   w::AddFrameObject(top, 1, cut);
-  w::Folder& good = w::AddFrameObject(top, 2, FrameRecord(0, 0, 100, 100));
-  w::AddGraphicalObject(good, 1, 90, 3, ChildRecord(10, 10, 20, 20, 0));
+  w::Folder& good = w::AddFrameObject(top, 2, FrameRecord(ORVRect(0, 0, 100, 100)));
+  w::AddGraphicalObject(good, 1, 90, 3, KindRecord(ORVRect(10, 10, 20, 20), kFixed));
   orv::test::OpenedCopy opened(c.Serialise());
   ASSERT_TRUE(opened.opened);
   OpenTop(opened.file);

@@ -1,5 +1,6 @@
 // A graphical kind for layout tests: a record rectangle and sizing, and a
-// content height it answers for a width (noting each width asked).
+// content height it answers for a width (noting each width asked); its
+// records and frames' for written publications.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,13 @@
 #include <vector>
 
 #include "library/rect.h"
+#include "objects/frame.h"
 #include "objects/graphical_object.h"
 #include "objects/graphical_properties.h"
+#include "orvfile/class_registry.h"
 #include "runtime/object_container.h"
+#include "tools/graphical_records.h"
+#include "tools/hot_spot_records.h"
 
 namespace layout_test {
 
@@ -58,5 +63,31 @@ class Holder : public ORVRecursiveObjectContainer {
  public:
   ~Holder() override { DeleteChildren(); }
 };
+
+// The kind (1,90) and frames (1,1) created from written publications.
+inline void RegisterLayoutKinds() {
+  ORVClassRegistry::Instance()->Register(1, 90, [](uint32_t, int32_t number) -> ORVCodedObject* {
+    return new Kind(ORVRect(), kFixed, kFixed, number);
+  });
+  ORVClassRegistry::Instance()->Register(1, 1, [](uint32_t classId, int32_t number) -> ORVCodedObject* {
+    return new ORVPlayerFrame(classId, number);
+  });
+}
+
+inline orv::writer::GraphicalRecord KindRecord(const ORVRect& r, uint8_t sizing) {
+  orv::writer::GraphicalRecord g;
+  g.left = r.left;
+  g.top = r.top;
+  g.right = r.right;
+  g.bottom = r.bottom;
+  g.horizontalSizing = g.verticalSizing = sizing;
+  return g;
+}
+
+inline orv::writer::HotSpotRecord FrameRecord(const ORVRect& r, uint8_t sizing = kStretch) {
+  orv::writer::HotSpotRecord h;
+  h.graphical = KindRecord(r, sizing);
+  return h;
+}
 
 }  // namespace layout_test

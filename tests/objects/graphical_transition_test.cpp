@@ -1,0 +1,237 @@
+// Graphical objects that show and hide through effects on their own
+// surface and through their animation controllers: the end of each is
+// reported once, and neither leaves the object stuck showing or hiding.
+#include <gtest/gtest.h>
+
+#include "graphical_fixture.h"
+#include "objects/animation_controller.h"
+#include "runtime/event_queue.h"
+#include "runtime/update_controller.h"
+
+namespace {
+
+using namespace graphical_test;
+namespace action = orv::action;
+using Path = ORVAnimationController::ORVAnimationPath;
+
+constexpr uint32_t kMarker = 9000;
+
+class GraphicalTransitionTest : public GraphicalTest {
+ protected:
+  size_t AutoStarts(TestKind* o) { return app->PostsOf(kMarker, ORVObjectCode(9, 9, o->code.number)).size(); }
+  BOOL Send(TestKind* o, uint32_t verb) {
+    ORVObjectAction a;
+    a.target = o->code;
+    a.actionCode = verb;
+    a.viewCode = view->code;
+    a.pageCode = page->code;
+    ORVActionContext context(a);
+    return o->ReceiveAction(&a, context);
+  }
+  // The page repaints the object over its screen rectangle.
+  void Repaint(TestKind* o) { o->Draw(o->GetScreenRect(), view->GetScreenBuffer()->GetDrawContext()); }
+  // Delivers every post of that verb to the object made so far.
+  void DeliverAll(uint32_t verb, TestKind* o) {
+    for (const Posted& p : app->PostsOf(verb, o->code)) {
+      const uint32_t due = EventDueTime(p.at, p.delay);
+      if (orv::TimeBefore(timeGetTime(), due)) app->RunQueueAt(due);
+      else app->RunQueueAt(timeGetTime());
+    }
+  }
+  TestKind* EffectObject(const char* show, const char* hide) {
+    TestKind* o = Add(1, {10, 10, 110, 60});
+    GivePicture(o, 50);
+    o->properties.showEffect.name = show;
+    o->properties.hideEffect.name = hide;
+    o->properties.fullScreenEffect = 0;  // on its own surface
+    AddAutoStartEvent(o, kMarker);
+    return o;
+  }
+  // A controller child (0,9,n) moving o along a path of `ms`.
+  ORVAnimationController* AddController(TestKind* o, int32_t n, int32_t type, uint16_t ms) {
+    auto* c = new ORVPlayerAnimationController(orv::classid::kAnimationController, n);
+    o->InsertAfter(c, nullptr);
+    auto* p = c->GetAnimationProperties();
+    p->type = type;
+    p->path.Append({60, 35, 0, 0});
+    p->path.Append({200, 35, ms, 0});
+    p->flyOutDuration = ms;
+    p->speed = 20;
+    p->reversalLimit = 1;
+    return c;
+  }
+  // The update controller runs in 10 ms steps until the controller stops.
+  void RunAnimation(ORVAnimationController* c, uint32_t limit = 5000) {
+    for (uint32_t spent = 0; c->IsRunning() && spent < limit; spent += 10) {
+      Sleep(10);
+      app->GetUpdateController()->Run();
+    }
+    EXPECT_FALSE(c->IsRunning());
+  }
+};
+
+TEST_F(GraphicalTransitionTest, OwnSurfaceShowEffectEndsOnceThroughDraw) {
+  TestKind* o = EffectObject("Test", "");
+  o->properties.hideDelay = 600;
+  Enter();
+  ASSERT_TRUE(o->IsVisible());
+  EXPECT_TRUE(o->IsShowing());
+  EXPECT_TRUE(o->HasOwnBuffer());
+  ASSERT_NE(o->GetTransition(), nullptr);
+  EXPECT_TRUE(AsTest(o->GetTransition())->started);
+  EXPECT_FALSE(AsTest(o->GetTransition())->reverse);
+  EXPECT_EQ(AutoStarts(o), 0u);  // not at Start: at the end of the show
+  EXPECT_TRUE(app->PostsOf(action::kHideObject, o->code).empty());
+
+  Repaint(o);
+  EXPECT_TRUE(app->PostsOf(action::kShowFinished, o->code).empty());
+  AsTest(o->GetTransition())->finished = true;
+  for (int i = 0; i < 3; ++i) Repaint(o);  // several dirty rectangles before the queue runs
+  EXPECT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 1u);
+  EXPECT_EQ(o->GetTransition(), nullptr);
+
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(AutoStarts(o), 1u);
+  EXPECT_EQ(app->PostsOf(action::kHideObject, o->code).size(), 1u);
+  EXPECT_TRUE(LiveEffects().empty());
+}
+
+TEST_F(GraphicalTransitionTest, OwnSurfaceHideEffectRunsInReverseThenHides) {
+  TestKind* o = EffectObject("Test", "Test");
+  Enter();
+  // Asked to hide while its show runs: ignored.
+  EXPECT_TRUE(Send(o, action::kHideObject));
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_FALSE(o->IsHiding());
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  DeliverAll(action::kShowFinished, o);
+  ASSERT_FALSE(o->IsShowing());
+
+  Send(o, action::kHideObject);
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_TRUE(o->IsHiding());
+  ASSERT_NE(o->GetTransition(), nullptr);
+  EXPECT_TRUE(AsTest(o->GetTransition())->reverse);
+  Repaint(o);
+  EXPECT_TRUE(app->PostsOf(action::kHideFinished, o->code).empty());
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  ASSERT_FALSE(app->PostsOf(action::kHideFinished, o->code).empty());
+  DeliverAll(action::kHideFinished, o);
+  EXPECT_FALSE(o->IsVisible());
+  EXPECT_FALSE(o->IsHiding());
+  EXPECT_FALSE(o->HasOwnBuffer());
+  EXPECT_TRUE(LiveEffects().empty());
+}
+
+TEST_F(GraphicalTransitionTest, HiddenDuringItsShowItCanShowAgain) {
+  TestKind* o = EffectObject("Test", "");
+  Enter();
+  ASSERT_TRUE(o->IsShowing());
+  o->Hide(0);
+  EXPECT_FALSE(o->IsVisible());
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_TRUE(LiveEffects().empty());
+  Send(o, action::kShowObject);
+  EXPECT_TRUE(o->IsShowing());
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(AutoStarts(o), 1u);
+  // Now it takes a hide again.
+  Send(o, action::kHideObject);
+  EXPECT_FALSE(o->IsVisible());
+}
+
+TEST_F(GraphicalTransitionTest, ShowAnimationEndsTheShowOnce) {
+  TestKind* o = Add(1, {10, 10, 110, 60});
+  GivePicture(o, 50);
+  AddAutoStartEvent(o, kMarker);
+  ORVAnimationController* c = AddController(o, 2, ORVAnimationController::kPath, 100);
+  o->properties.showAnimation = c->code;
+  Enter(false);
+  EXPECT_FALSE(o->IsVisible());  // shown by its animation
+  page->Start();
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_TRUE(o->IsShowing());
+  EXPECT_TRUE(c->IsRunning());
+  EXPECT_EQ(o->GetAnimationController(), c);
+  RunAnimation(c);
+  EXPECT_EQ(o->GetAnimationController(), nullptr);
+  for (int i = 0; i < 3; ++i) Repaint(o);
+  EXPECT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 1u);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(AutoStarts(o), 1u);
+}
+
+TEST_F(GraphicalTransitionTest, UnbufferedObjectsEndTheirShowAnimationToo) {
+  // A kind without a buffer of its own draws straight into the page: Draw
+  // never sees the end of its show, the animation's end does.
+  TestKind* o = Add(1, {10, 10, 110, 60});
+  GivePicture(o, 50);
+  o->unbuffered = true;
+  o->properties.hideDelay = 200;
+  ORVAnimationController* c = AddController(o, 2, ORVAnimationController::kPath, 100);
+  o->properties.showAnimation = c->code;
+  Enter();
+  EXPECT_FALSE(o->HasOwnBuffer());
+  ASSERT_TRUE(o->IsShowing());
+  RunAnimation(c);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(app->PostsOf(action::kHideObject, o->code).size(), 1u);
+}
+
+TEST_F(GraphicalTransitionTest, HideAnimationsEndAndHide) {
+  struct Case {
+    const char* name;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {"path", ORVAnimationController::kPath},
+      {"fly out", ORVAnimationController::kFlyOut},
+      {"bounce with a limit", ORVAnimationController::kHorizontalBounce},
+  };
+  int32_t number = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestKind* o = Add(number, {100, 100, 140, 130});
+    GivePicture(o, 100 + number);
+    ORVAnimationController* c = AddController(o, number + 50, k.type, 100);
+    o->properties.hideAnimation = c->code;
+    if (!entered) Enter();
+    else {
+      o->Attach(page.get(), TRUE);
+      o->Start();
+    }
+    ASSERT_TRUE(o->IsVisible());
+    Send(o, action::kHideObject);
+    EXPECT_TRUE(o->IsHiding());
+    EXPECT_TRUE(o->IsVisible());
+    RunAnimation(c);
+    EXPECT_FALSE(o->IsVisible());
+    EXPECT_FALSE(o->IsHiding());
+    ++number;
+  }
+}
+
+TEST_F(GraphicalTransitionTest, StartAnimationRunsWhileShownAndStopsAtHide) {
+  TestKind* o = Add(1, {10, 10, 110, 60});
+  GivePicture(o, 50);
+  ORVAnimationController* c = AddController(o, 2, ORVAnimationController::kBounce, 100);
+  c->GetAnimationProperties()->reversalLimit = -1;  // bounces until stopped
+  o->properties.startAnimation = c->code;
+  Enter();
+  EXPECT_TRUE(c->IsRunning());
+  Sleep(30);
+  app->GetUpdateController()->Run();
+  Send(o, action::kHideObject);
+  EXPECT_FALSE(c->IsRunning());
+  EXPECT_FALSE(o->IsVisible());
+}
+
+}  // namespace
