@@ -19,7 +19,8 @@ ObjectFolders AddHotSpotFolder(Folder& owner, const HotSpotRecord& r) {
   Record own;
   own.U8(r.passThrough);
   if (r.withAutoRepeat) own.U8(r.autoRepeat);
-  const size_t kept = std::min(r.keep, own.size());
+  // A graphical record cut short ends the data there.
+  const size_t kept = data.size() < graphical.size() ? 0 : std::min(r.keep, own.size());
   data.insert(data.end(), own.bytes().begin(), own.bytes().begin() + long(kept));
   if (!data.empty()) folder.Data(data);
   // The cursors follow the pass-through byte.

@@ -21,8 +21,9 @@ struct HotSpotRecord {
   uint8_t autoRepeat = 0;
   bool withAutoRepeat = true;  // false: the record ends before the byte
   // Cut: the hot-spot bytes kept after the graphical record's data (0 ends
-  // it before the pass-through byte); the cursors follow only when the
-  // pass-through byte was kept.
+  // it before the pass-through byte); none follow a graphical record cut
+  // by its own keep. The cursors follow only when the pass-through byte
+  // was kept.
   size_t keep = SIZE_MAX;
 };
 
