@@ -14,11 +14,6 @@ namespace {
 using namespace graphical_test;
 namespace w = orv::writer;
 
-void OpenTop(ORVFile& f, uint32_t slot) {
-  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
-  f.OpenFolder(id, 4, 0, 1, 1);
-}
-
 w::GraphicalRecord At(int32_t left) {
   w::GraphicalRecord r;
   r.left = left, r.top = 0, r.right = left + 10, r.bottom = 10;

@@ -16,6 +16,7 @@
 #include "objects/graphical_object.h"
 #include "objects/graphical_properties.h"
 #include "orvfile/class_registry.h"
+#include "orvfile/compiled_file.h"
 #include "platform/mm/mm.h"
 #include "runtime/action_list.h"
 #include "runtime/class_registrations.h"
@@ -71,6 +72,12 @@ inline void RegisterClasses() {
   ORVClassRegistry::Instance()->Register(kKindCategory, kKindType, [](uint32_t c, int32_t n) -> ORVCodedObject* {
     return new TestKind(c, n);
   });
+}
+
+// Opens top-level folder `slot` of a publication file.
+inline void OpenTop(ORVFile& f, uint32_t slot) {
+  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
+  f.OpenFolder(id, 4, 0, 1, 1);
 }
 
 // A transition effect standing in for the real ones: it travels as an
@@ -253,6 +260,21 @@ class GraphicalTest : public ::testing::Test {
     ORVGraphicalObject::ComputeChildFlags(page.get());
     ORVGraphicalObject::CreateChildSurfaces(page.get());
     if (start) page->Start();
+  }
+
+  // How often the object's auto-start events (AddAutoStartEvent) fired.
+  size_t AutoStarts(TestKind* o, uint32_t marker) const {
+    return app->PostsOf(marker, ORVObjectCode(9, 9, o->code.number)).size();
+  }
+  // The verb aimed at the object from this page, as the queue delivers it.
+  BOOL Send(TestKind* o, uint32_t verb) {
+    ORVObjectAction a;
+    a.target = o->code;
+    a.actionCode = verb;
+    a.viewCode = view->code;
+    a.pageCode = page->code;
+    ORVActionContext context(a);
+    return o->ReceiveAction(&a, context);
   }
 
   std::unique_ptr<GraphicalApp> app;

@@ -18,20 +18,7 @@ uint32_t Due(uint32_t now, uint32_t delay) { return EventDueTime(now, delay); }
 
 class GraphicalObjectTest : public GraphicalTest {
  protected:
-  size_t AutoStarts(TestKind* o) { return app->PostsOf(kMarker, ORVObjectCode(9, 9, o->code.number)).size(); }
-  ORVObjectAction Aimed(TestKind* o, uint32_t verb) {
-    ORVObjectAction a;
-    a.target = o->code;
-    a.actionCode = verb;
-    a.viewCode = view->code;
-    a.pageCode = page->code;
-    return a;
-  }
-  BOOL Send(TestKind* o, uint32_t verb) {
-    ORVObjectAction a = Aimed(o, verb);
-    ORVActionContext context(a);
-    return o->ReceiveAction(&a, context);
-  }
+  size_t AutoStarts(TestKind* o) const { return GraphicalTest::AutoStarts(o, kMarker); }
 };
 
 // ---- start -------------------------------------------------------------------
@@ -287,7 +274,9 @@ TEST_F(GraphicalObjectTest, TakesOnlyActionsAimedAtItself) {
   TestKind* o = Add(1, {0, 0, 50, 50});
   TestKind* other = Add(2, {0, 0, 50, 50});
   Enter();
-  ORVObjectAction a = Aimed(other, action::kHideObject);
+  ORVObjectAction a;
+  a.target = other->code;
+  a.actionCode = action::kHideObject;
   ORVActionContext context(a);
   EXPECT_FALSE(o->ReceiveAction(&a, context));
   EXPECT_TRUE(o->IsVisible());

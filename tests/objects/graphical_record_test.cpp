@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "graphical_fixture.h"
 #include "objects/graphical_properties.h"
 #include "orvfile/file_exception.h"
 #include "runtime/class_registrations.h"
@@ -16,14 +17,10 @@ namespace {
 
 namespace w = orv::writer;
 using Field = w::GraphicalField;
+using graphical_test::OpenTop;
 using Properties = ORVGraphicalObject::ORVGraphicalObjectProperties;
 
 const ORVObjectCode kObject(1, 99, 5);
-
-void OpenTop(ORVFile& f, uint32_t slot) {
-  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
-  f.OpenFolder(id, 4, 0, 1, 1);
-}
 
 // The record of one object folder in slot 0, or null when reading it threw
 // the end-of-record exception.

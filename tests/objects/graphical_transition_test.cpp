@@ -18,16 +18,7 @@ constexpr uint32_t kMarker = 9000;
 
 class GraphicalTransitionTest : public GraphicalTest {
  protected:
-  size_t AutoStarts(TestKind* o) { return app->PostsOf(kMarker, ORVObjectCode(9, 9, o->code.number)).size(); }
-  BOOL Send(TestKind* o, uint32_t verb) {
-    ORVObjectAction a;
-    a.target = o->code;
-    a.actionCode = verb;
-    a.viewCode = view->code;
-    a.pageCode = page->code;
-    ORVActionContext context(a);
-    return o->ReceiveAction(&a, context);
-  }
+  size_t AutoStarts(TestKind* o) const { return GraphicalTest::AutoStarts(o, kMarker); }
   // The page repaints the object over its screen rectangle.
   void Repaint(TestKind* o) { o->Draw(o->GetScreenRect(), view->GetScreenBuffer()->GetDrawContext()); }
   // Delivers every post of that verb to the object made so far.
