@@ -16,6 +16,7 @@
 #include "objects/graphical_properties.h"
 #include "objects/object_surface.h"
 #include "platform/gdi/display.h"
+#include "platform/user/window_manager.h"
 #include "runtime/resource_object.h"
 #include "tests/graphics/views/views_fixture.h"
 #include "tools/graphical_records.h"
@@ -43,7 +44,13 @@ class TestGraphic : public ORVGraphicalObject {
     ++draws;
     ORVGraphicalObject::Draw(clip, context);
   }
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override {
+    if (action && action->target.Equals(code) && action->actionCode == orv::action::kShowFinished)
+      ++showFinishedReceived;
+    return ORVGraphicalObject::ReceiveAction(action, context);
+  }
   int draws = 0;
+  int showFinishedReceived = 0;
   ORVGraphicalObjectProperties properties;
 
  private:
@@ -118,10 +125,13 @@ constexpr uint32_t Tint(uint32_t c, uint32_t old, uint32_t level) {
          TintChannel(c & 0xFF, old & 0xFF, level);
 }
 
-// The display's depth for the length of a test.
+// The display's depth for the length of a test. The desktop is set up
+// first, as it sets the depth of its own when it starts.
 class DisplayDepth {
  public:
-  explicit DisplayDepth(int bits) : was(orv::gdi::GetDisplayBits()) { orv::gdi::SetDisplayBits(bits); }
+  explicit DisplayDepth(int bits) : was((orv::platform::WindowManager::Get(), orv::gdi::GetDisplayBits())) {
+    orv::gdi::SetDisplayBits(bits);
+  }
   ~DisplayDepth() { orv::gdi::SetDisplayBits(was); }
   DisplayDepth(const DisplayDepth&) = delete;
   DisplayDepth& operator=(const DisplayDepth&) = delete;
@@ -140,9 +150,11 @@ class PageWriter {
     w::PublicationRecord pub;
     pub.colourDepth = depth;
     if (depth == 8) pub.palette = std::move(palette);
-    w::Folder& chapter = w::AddChapter(w::AddPublication(container, pub), 1);
-    folders = w::AddPage(chapter, 1, Page(width, height, 0x000000));
+    chapter = &w::AddChapter(w::AddPublication(container, pub), 1);
+    folders = w::AddPage(*chapter, 1, Page(width, height, 0x000000));
   }
+  // A further, empty page of the same chapter.
+  void AddEmptyPage(int32_t number) { w::AddPage(*chapter, number, Page(200, 150, 0x000000)); }
   w::Folder& page() { return *folders.page; }
   // An object of the test kind at rect showing the picture in `slot`.
   w::Folder& Object(w::Folder& owner, int32_t number, const w::GraphicalRecord& r, int32_t slot,
@@ -158,6 +170,7 @@ class PageWriter {
     return Object(page(), number, r, slot, picture);
   }
   w::Container container;
+  w::Folder* chapter = nullptr;
   w::PageFolders folders;
 };
 
