@@ -121,6 +121,8 @@ void ORVAnimationController::Attach(ORVPageInstance* instance, int32_t flag) {
 
 void ORVAnimationController::Detach(int32_t flag) {
   running = false;
+  // The instance may go with the view: a later start must not reach it.
+  pageInstance = nullptr;
   ORVObject::Detach(flag);
 }
 

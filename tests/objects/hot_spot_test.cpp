@@ -1,7 +1,8 @@
 // Hot spots read from a written publication and driven by pointer and key
 // actions executed on the object: the press/hover state machine, the
 // triggers it fires, what it consumes, auto-repeat on the 55 ms grid, drag
-// hooks, hiding, and the record whole and cut.
+// hooks, hiding, the cursors a real run view is asked for, and the record
+// whole and cut.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/user/user.h"
 #include "runtime/page.h"
 #include "tests/graphics/null_app.h"
+#include "tests/graphics/views/views_fixture.h"
 #include "tests/runtime/document_fixture.h"
 #include "tools/hot_spot_records.h"
 
@@ -426,6 +428,75 @@ TEST_F(HotSpotTest, PressedMovesAndReleasesDriveTheDragHooks) {
   Pointer(orv::action::kLeftUp, 91, 90);
   EXPECT_EQ(spot->drags, (std::vector<std::string>{"begin 22,21", "down 90,90", "up 91,90"}));
   EXPECT_EQ(Fired(), (V{1, 8}));
+}
+
+}  // namespace
+
+// ---- cursors, through a real run view showing the hot spot's page
+
+namespace {
+
+class HotSpotCursorTest : public views_test::ViewsTest {
+ protected:
+  Spot* Show(const HotSpotRecord& r) {
+    ORVClassRegistry::Instance()->Register(1, kSpotType, [](uint32_t c, int32_t n) -> ORVCodedObject* {
+      return new Spot(c, n);
+    });
+    Container c(views_test::kFileVersion);
+    PageFolders page = AddPage(AddChapter(AddPublication(c, PublicationRecord{}), 1), 1, views_test::Page());
+    WriteSpot(*page.page, 1, r);
+    if (!App().Open(c, "hot-spot-cursors") || !App().Go(ORVObjectCode(0, 4, 1))) return nullptr;
+    path = App().path;
+    view = App().View(1);
+    if (!view) return nullptr;
+    App().RunFor(50);
+    std::vector<ORVGraphicalLink*> children;
+    view->GetGraphicalChildren(children);
+    Spot* spot = children.empty() ? nullptr : dynamic_cast<Spot*>(children[0]);
+    // Placed by its record, whatever layout the page has.
+    if (spot) spot->SetRect(spot->GetPropertiesRect());
+    return spot;
+  }
+  std::string Applied(Spot* spot, uint32_t code, int32_t x, int32_t y) {
+    ORVGraphicalObjectAction a;
+    a.target = spot->code;
+    a.actionCode = code;
+    a.x = x;
+    a.y = y;
+    ORVActionContext context(a);
+    spot->ReceiveAction(&a, context);
+    view->Refresh();
+    return view->GetAppliedCursor().fileName.CStrOrEmpty();
+  }
+  ORVRunView* view = nullptr;
+};
+
+TEST_F(HotSpotCursorTest, HoverAndPressedCursorsGoToTheRunView) {
+  Spot* spot = Show(SpotRecord());
+  ASSERT_NE(spot, nullptr);
+  ASSERT_TRUE(spot->IsVisible());
+  EXPECT_EQ(Applied(spot, orv::action::kMouseMove, 20, 20), "%7F89");
+  EXPECT_EQ(Applied(spot, orv::action::kLeftDown, 20, 20), "hand.cur");
+  EXPECT_EQ(Applied(spot, orv::action::kLeftUp, 20, 20), "%7F89");
+  EXPECT_EQ(Applied(spot, orv::action::kRightDown, 20, 20), "hand.cur");
+  EXPECT_EQ(Applied(spot, orv::action::kRightUp, 20, 20), "%7F89");
+  // The second pass of a move shows the cursor of the state: hover inside,
+  // pressed while the left button is held.
+  ORVExternalResourceIdentifier other;
+  other.fileName = "%7F00";
+  view->RequestCursor(&other);
+  EXPECT_EQ(Applied(spot, orv::action::kMouseMoveAfter, 21, 21), "%7F89");
+  EXPECT_EQ(Applied(spot, orv::action::kLeftDown, 20, 20), "hand.cur");
+  view->RequestCursor(&other);
+  EXPECT_EQ(Applied(spot, orv::action::kMouseMoveAfter, 21, 21), "hand.cur");
+}
+
+TEST_F(HotSpotCursorTest, WithoutAPressedCursorThePressShowsTheHoverCursor) {
+  HotSpotRecord r = SpotRecord();
+  r.pressedCursor.fileName.clear();
+  Spot* spot = Show(r);
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(Applied(spot, orv::action::kLeftDown, 20, 20), "%7F89");
 }
 
 }  // namespace
