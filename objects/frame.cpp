@@ -8,12 +8,6 @@ namespace {
 
 constexpr uint16_t kPageObjectCategory = 1;
 
-// rect moved by (dx, dy), its edges kept to int32.
-ORVRect Translated(const ORVRect& rect, int64_t dx, int64_t dy) {
-  return ORVRect(ClampToInt32(rect.left + dx), ClampToInt32(rect.top + dy), ClampToInt32(rect.right + dx),
-                 ClampToInt32(rect.bottom + dy));
-}
-
 }  // namespace
 
 ORVFrame::ORVFrame(uint32_t classId, int32_t number) : ORVHotSpot(classId, number) { visible = 1; }
@@ -75,8 +69,9 @@ void ORVPlayerFrame::LayoutChildren(const ORVRect& to) {
     ORVContainerIterator it(this);
     if (it.Acquire())
       for (auto* c = First(it.Index(), FALSE, nullptr); c; c = Next(it.Index(), FALSE, nullptr))
-        if (auto* child = dynamic_cast<ORVGraphicalObject*>(c)) child->SetRect(Translated(child->GetRect(), dx, dy));
-    layout->MoveLayoutRect(Translated(layout->GetLayoutRect(), dx, dy));
+        if (auto* child = dynamic_cast<ORVGraphicalObject*>(c))
+          child->SetRect(TranslatedRect(child->GetRect(), dx, dy));
+    layout->MoveLayoutRect(TranslatedRect(layout->GetLayoutRect(), dx, dy));
   } else {
     layout->Resize(to);
   }
@@ -99,10 +94,7 @@ void ORVPlayerFrame::InsertAfter(ORVRecursiveObjectContainer* child, ORVRecursiv
 }
 
 ORVRecursiveObjectContainer* ORVPlayerFrame::Remove(ORVRecursiveObjectContainer* child, BOOL recursive) {
-  // A grandchild taken out of a child's subtree holds guides of that child's
-  // layout, not of this one.
-  bool direct = child && child->GetParent() == this;
   ORVRecursiveObjectContainer* removed = ORVFrame::Remove(child, recursive);
-  if (removed && direct) layout->RemoveObject(dynamic_cast<ORVObject*>(removed));
+  if (removed) layout->RemoveObject(dynamic_cast<ORVObject*>(removed));
   return removed;
 }

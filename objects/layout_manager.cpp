@@ -27,7 +27,8 @@ void ForEachGraphical(ORVRecursiveObjectContainer* container, F f) {
   ORVContainerIterator it(container);
   if (!it.Acquire()) return;
   int32_t index = 0;
-  for (auto* c = container->First(it.Index(), FALSE, nullptr); c; c = container->Next(it.Index(), FALSE, nullptr), ++index)
+  for (auto* c = container->First(it.Index(), FALSE, nullptr); c;
+       c = container->Next(it.Index(), FALSE, nullptr), ++index)
     if (ORVGraphicalObject* g = AsGraphical(c)) f(g, index);
 }
 
@@ -91,7 +92,7 @@ void ORVGraphicalObjectContainerManager::Build(const ORVRect& rect) {
   containerRect = layoutRect = rect;
   if (ORVGraphicalObject* parent = AsGraphical(container ? container->GetParent() : nullptr)) {
     const ORVRect& at = parent->GetRect();
-    layoutRect = rect.Offset(at.left, at.top);
+    layoutRect = TranslatedRect(rect, at.left, at.top);
   }
   BuildGuides();
 }
@@ -424,13 +425,18 @@ void ORVGraphicalObjectContainerManager::ApplyObjectRect(ORVObject* child) {
       !InRange(yGuides, indices.bottom))
     return;
   auto at = [](int32_t origin, const Guide& guide) { return ClampToInt32(int64_t(origin) + guide.current); };
-  g->SetRect(ORVRect(at(layoutRect.left, xGuides[size_t(indices.left)]), at(layoutRect.top, yGuides[size_t(indices.top)]),
-                     at(layoutRect.left, xGuides[size_t(indices.right)]),
-                     at(layoutRect.top, yGuides[size_t(indices.bottom)])));
+  g->SetRect(ORVRect(
+      at(layoutRect.left, xGuides[size_t(indices.left)]), at(layoutRect.top, yGuides[size_t(indices.top)]),
+      at(layoutRect.left, xGuides[size_t(indices.right)]), at(layoutRect.top, yGuides[size_t(indices.bottom)])));
 }
 
 void ORVGraphicalObjectContainerManager::ApplyAll() {
   ForEachGraphical(container, [this](ORVGraphicalObject* g, int32_t) { ApplyObjectRect(g); });
+}
+
+ORVRect TranslatedRect(const ORVRect& rect, int64_t dx, int64_t dy) {
+  return ORVRect(ClampToInt32(rect.left + dx), ClampToInt32(rect.top + dy), ClampToInt32(rect.right + dx),
+                 ClampToInt32(rect.bottom + dy));
 }
 
 ORVContainerLayout* MakeGraphicalLayout(ORVRecursiveObjectContainer* over, const ORVContainerLayout* copyOf) {

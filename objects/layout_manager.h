@@ -59,6 +59,8 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
   void RemoveObject(ORVObject* child) override;
   BOOL HasContentHeight() override { return hasContentGuides; }
   int32_t GetContentHeight(int32_t width) override;
+  // Some guide takes a share of a new width (the container's own far edge
+  // counts): the finishing pass's flags.
   BOOL IsWidthStretchable() override { return xSeen; }
   BOOL IsHeightStretchable() override { return ySeen; }
   void ApplyObjectRect(ORVObject* child) override;
@@ -135,6 +137,9 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
   ORVRect containerRect{0, 0, -1, -1};
   ORVRect layoutRect{0, 0, -1, -1};
 };
+
+// rect moved by (dx, dy), its edges kept to int32.
+ORVRect TranslatedRect(const ORVRect& rect, int64_t dx, int64_t dy);
 
 // The layout page instances and frames are given (see
 // ORVContainerLayout::SetFactory): a new manager over the container, or a

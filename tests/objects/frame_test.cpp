@@ -1,12 +1,13 @@
 // Frames: children carried along by a move and laid out again by a new
 // size, stretchability from the sizing and the frame's own layout, the
 // children it accepts, clones, and frames read from written publications.
+#include "objects/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "objects/frame.h"
 #include "runtime/page.h"
 #include "tests/objects/layout_test_kind.h"
 #include "tests/support/temp_file.h"
@@ -52,7 +53,8 @@ TEST(FrameTest, MoveCarriesTheChildrenWithoutComputingTheGuides) {
   EXPECT_EQ(kid->GetRect(), ORVRect(230, 150, 670, 400));
   EXPECT_EQ(text->GetRect(), ORVRect(130, 420, 330, 520));
   EXPECT_EQ(text->widthsAsked.size(), asked);
-  // A child placed again by its guides (before a show) goes where the frame now is.
+  // A child placed again by its guides (before a show) goes where the frame now
+  // is.
   kid->SetRect(ORVRect(0, 0, 1, 1));
   frame->GetChildLayout()->ApplyObjectRect(kid);
   EXPECT_EQ(kid->GetRect(), ORVRect(230, 150, 670, 400));
@@ -81,6 +83,15 @@ TEST(FrameTest, ResizedByThePageLayoutItPlacesItsChildrenByTheirGuides) {
   ORVContainerLayout::SetFactory(nullptr);
 }
 
+TEST(FrameTest, SetLayoutRectLaysOutAndTakesTheRectangle) {
+  auto frame = MakeFrame(ORVRect(0, 0, 640, 480));
+  Kind* kid = new Kind(ORVRect(100, 50, 540, 300), kStretch, kStretch);
+  frame->InsertAfter(kid, nullptr);
+  frame->SetLayoutRect(ORVRect(10, 0, 850, 480));
+  EXPECT_EQ(frame->GetRect(), ORVRect(10, 0, 850, 480));
+  EXPECT_EQ(kid->GetRect(), ORVRect(141, 50, 718, 300));
+}
+
 TEST(FrameTest, StretchableOnlyWhereItsSizingAllowsAndItsLayoutKeepsAShare) {
   struct Case {
     int32_t horizontal, vertical;
@@ -88,10 +99,8 @@ TEST(FrameTest, StretchableOnlyWhereItsSizingAllowsAndItsLayoutKeepsAShare) {
     BOOL wide, tall;
   };
   const Case cases[] = {
-      {kStretch, kStretch, false, TRUE, TRUE},
-      {kFixed, kStretch, false, FALSE, TRUE},
-      {kStretch, kFixed, false, TRUE, FALSE},
-      {kFixed, kFixed, false, FALSE, FALSE},
+      {kStretch, kStretch, false, TRUE, TRUE},  {kFixed, kStretch, false, FALSE, TRUE},
+      {kStretch, kFixed, false, TRUE, FALSE},   {kFixed, kFixed, false, FALSE, FALSE},
       {kStretch, kStretch, true, FALSE, FALSE},
   };
   for (const Case& c : cases) {
@@ -120,6 +129,32 @@ TEST(FrameTest, AcceptsPageObjectsOnly) {
   EXPECT_FALSE(frame->AcceptsChild(2u | 1u << 16));  // a sound
   EXPECT_FALSE(frame->AcceptsChild(4u | 0u << 16));
   EXPECT_FALSE(frame->AcceptsChild(0u | 4u << 16));
+}
+
+TEST(FrameTest, ChildrenLeaveTheLayoutOfTheFrameHoldingThem) {
+  auto outer = MakeFrame(ORVRect(0, 0, 640, 480));
+  std::unique_ptr<ORVPlayerFrame> made = MakeFrame(ORVRect(100, 100, 300, 300));
+  ORVPlayerFrame* inner = made.release();
+  Kind* kid = new Kind(ORVRect(10, 20, 30, 40), kFixed, kFixed);
+  Kind* sibling = new Kind(ORVRect(400, 20, 500, 40), kFixed, kFixed);
+  inner->InsertAfter(kid, nullptr);
+  outer->InsertAfter(inner, nullptr);
+  outer->InsertAfter(sibling, nullptr);
+  const std::vector<int32_t> outerX{0, 100, 300, 400, 500, 640};
+  auto bases = [](ORVPlayerFrame& f) {
+    std::vector<int32_t> out;
+    for (const auto& g : f.GetLayoutManager()->GetXGuides()) out.push_back(g.base);
+    return out;
+  };
+  ASSERT_EQ(bases(*outer), outerX);
+  // Taken from the inner frame's subtree: the inner frame's layout lets it go.
+  ASSERT_EQ(outer->Remove(kid, TRUE), kid);
+  delete kid;
+  EXPECT_EQ(bases(*outer), outerX);
+  EXPECT_EQ(bases(*inner), (std::vector<int32_t>{0, 200}));
+  ASSERT_EQ(outer->Remove(sibling, FALSE), sibling);
+  delete sibling;
+  EXPECT_EQ(bases(*outer), (std::vector<int32_t>{0, 100, 300, 640}));
 }
 
 TEST(FrameTest, CloneLaysOutLikeTheOriginal) {
@@ -172,7 +207,8 @@ TEST_F(FrameReadingTest, ChildrenReadFromTheFileEnterTheLayout) {
   ASSERT_EQ(frame.GetChildCount(), 2);
   const auto& x = frame.GetLayoutManager()->GetXGuides();
   ASSERT_EQ(x.size(), 5u);
-  EXPECT_EQ(x[3].kind, ORVGraphicalObjectContainerManager::kOffset);  // the fixed child's right
+  EXPECT_EQ(x[3].kind,
+            ORVGraphicalObjectContainerManager::kOffset);  // the fixed child's right
   EXPECT_EQ(ChildRects(frame), (std::vector<ORVRect>{ORVRect(150, 90, 590, 340), ORVRect(590, 360, 650, 440)}));
   frame.SetRect(ORVRect(50, 40, 690, 520));
   frame.SetRect(ORVRect(50, 40, 890, 520));

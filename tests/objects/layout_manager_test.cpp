@@ -1,6 +1,8 @@
 // The guide-line layout: guides from the children's edges, their kinds, the
 // shares of a new size, content heights, and the index bookkeeping of
 // insertions and removals (checked against a layout built from scratch).
+#include "objects/layout_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "objects/layout_manager.h"
 #include "runtime/page.h"
 #include "runtime/page_instance.h"
 #include "tests/objects/layout_test_kind.h"
@@ -194,10 +195,14 @@ TEST(LayoutManagerTest, OddRectanglesStayInsideTheGuides) {
     EXPECT_EQ(y[size_t(l.manager.GetBottomGuide())].base, 480);
     EXPECT_EQ(x[size_t(kid->Guides().left)].base, c.rect.left);
     EXPECT_EQ(x[size_t(kid->Guides().right)].base, c.rect.right);
+    // Every guide follows one computed before it.
     for (const auto* guides : {&x, &y})
-      for (size_t i = 0; i < guides->size(); ++i)
-        if ((*guides)[i].kind == Manager::kOffset || (*guides)[i].kind == Manager::kProportional)
-          EXPECT_LT((*guides)[i].reference, int32_t(i));
+      for (size_t i = 0; i < guides->size(); ++i) {
+        const Manager::Guide& g = (*guides)[i];
+        if (g.kind == Manager::kOffset || g.kind == Manager::kProportional) {
+          EXPECT_LT(g.reference, int32_t(i));
+        }
+      }
     l.manager.Resize(ORVRect(0, 0, 1024, 768));
     l.manager.GetContentHeight(2000);
     l.Remove(kid);
@@ -263,9 +268,9 @@ Snapshot Take(Manager& m, Holder& holder) {
       s.rects.push_back(kid->GetRect());
       s.indices.push_back({kid->Guides().left, kid->Guides().right, kid->Guides().top, kid->Guides().bottom});
     }
-  s.flags = {m.GetLeftGuide(),      m.GetRightGuide(),       m.GetTopGuide(),      m.GetBottomGuide(),
-             m.IsWidthStretchable(), m.IsHeightStretchable(), m.HasContentHeight(), int32_t(m.GetXStretch()),
-             int32_t(m.GetYStretch())};
+  s.flags = {m.GetLeftGuide(),     m.GetRightGuide(),        m.GetTopGuide(),
+             m.GetBottomGuide(),   m.IsWidthStretchable(),   m.IsHeightStretchable(),
+             m.HasContentHeight(), int32_t(m.GetXStretch()), int32_t(m.GetYStretch())};
   return s;
 }
 

@@ -66,12 +66,10 @@ class Holder : public ORVRecursiveObjectContainer {
 
 // The kind (1,90) and frames (1,1) created from written publications.
 inline void RegisterLayoutKinds() {
-  ORVClassRegistry::Instance()->Register(1, 90, [](uint32_t, int32_t number) -> ORVCodedObject* {
-    return new Kind(ORVRect(), kFixed, kFixed, number);
-  });
-  ORVClassRegistry::Instance()->Register(1, 1, [](uint32_t classId, int32_t number) -> ORVCodedObject* {
-    return new ORVPlayerFrame(classId, number);
-  });
+  ORVClassRegistry::Instance()->Register(
+      1, 90, [](uint32_t, int32_t number) -> ORVCodedObject* { return new Kind(ORVRect(), kFixed, kFixed, number); });
+  ORVClassRegistry::Instance()->Register(
+      1, 1, [](uint32_t classId, int32_t number) -> ORVCodedObject* { return new ORVPlayerFrame(classId, number); });
 }
 
 inline orv::writer::GraphicalRecord KindRecord(const ORVRect& r, uint8_t sizing) {

@@ -1,9 +1,8 @@
 // A page shown in a run view whose client area differs from the page's own
 // size: the view fits the page, and the page's layout (and a frame's inside
 // it) places the objects read from the publication.
-#include "tests/graphics/views/views_fixture.h"
-
 #include "objects/layout_manager.h"
+#include "tests/graphics/views/views_fixture.h"
 #include "tests/objects/layout_test_kind.h"
 #include "tools/frame_records.h"
 
