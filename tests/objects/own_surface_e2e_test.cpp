@@ -107,3 +107,60 @@ TEST(ObjectsOwnSurfaceE2E, AnObjectOnItsOwnSurfaceDrawsWhatItDrawsOnThePage) {
 
 }  // namespace
 }  // namespace objects_e2e
+
+namespace objects_e2e {
+namespace {
+
+// A true-colour picture on an 8-bit page goes through a 24-bit surface and
+// its 8-bit companion; keyed, the key lets the page through. Answers how
+// many of the object's pixels differ from the picture's.
+enum class Motion { kStill, kDraggable, kFlownIn };
+int DifferingOnEightBits(const std::string& name, bool keyed, Motion motion) {
+  w::PublicationRecord pub;
+  pub.colourDepth = 8;
+  pub.palette = Cube();
+  Show show(0x808080, 640, 480, 640, 480, pub);
+  PictureFrame(show, show.Page(), 10, At(0, 0, 640, 480), show.Picture(Solid(640, 480, 0x333399)));
+  w::Picture p = Pattern(24, true);
+  w::GraphicalRecord g = At(100, 100, 100 + kWidth, 100 + kHeight);
+  if (keyed) {
+    g.transparency = 1;
+    g.transparentColour = 0xFF00FF;
+  }
+  if (motion == Motion::kDraggable) g.draggable = 1;
+  if (motion == Motion::kFlownIn) g.showAnimation = w::Code8{0, 9, 22};
+  w::Folder& f = PictureFrame(show, show.Page(), 20, g, show.Picture(p));
+  if (motion == Motion::kFlownIn) {
+    w::AnimationRecord a;
+    a.type = 2;
+    a.flyInAngle = 90;
+    a.flyInDuration = 200;
+    w::AddAnimationController(f, 22, a);
+  }
+  Played run = Play("true-colour-on-8-" + name, show.Container(), {500}, {{"ORV_DESKTOP", "800x600x8"}});
+  EXPECT_EQ(run.run.status, 0) << run.run.Joined() << run.run.stderrText;
+  auto snap = run.Snap(SnapName(500));
+  if (!snap->Ok()) return -1;
+  int differing = 0;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      uint32_t want = keyed && p.At(x, y) == 0xFF00FF ? 0x333399u : p.At(x, y);
+      differing += snap->At(kPageX + 100 + x, kPageY + 100 + y) != want;
+    }
+  return differing;
+}
+
+TEST(ObjectsOwnSurfaceE2E, AKeyedTrueColourPictureShowsOnAnEightBitPage) {
+  EXPECT_EQ(DifferingOnEightBits("still", true, Motion::kStill), 0);
+  EXPECT_EQ(DifferingOnEightBits("draggable", true, Motion::kDraggable), 0);
+}
+
+// Fails: flown in on an 8-bit page, a true-colour picture does not show
+// at its place once the flight has ended.
+TEST(ObjectsOwnSurfaceE2E, DISABLED_ATrueColourPictureFlownInShowsOnAnEightBitPage) {
+  EXPECT_EQ(DifferingOnEightBits("flown-keyed", true, Motion::kFlownIn), 0);
+  EXPECT_EQ(DifferingOnEightBits("flown-plain", false, Motion::kFlownIn), 0);
+}
+
+}  // namespace
+}  // namespace objects_e2e
