@@ -38,6 +38,12 @@ void ORVResourceObject::ReturnLocks() {
   lockCount = 0;
 }
 
+int32_t ORVResourceObject::AddPageUser(int32_t id, const ORVObjectCode& page) {
+  if (id == 0) return 0;
+  if (ORVResourceManager* m = Manager()) m->AddResourceUser(id, page);
+  return id;
+}
+
 void ORVResourceObject::Attach(ORVPageInstance* instance, int32_t flag) {
   ORVObject::Attach(instance, flag);
   AcquireResource(0);
@@ -84,17 +90,12 @@ int32_t ORVExternalResourceObject::FindResource(int32_t preloadLength) {
 
 int32_t ORVExternalResourceObject::AcquireResource(int32_t preloadLength) {
   ReturnLocks();
-  resource = FindResource(preloadLength);
-  if (resource == 0) return 0;
-  if (ORVResourceManager* m = Manager()) m->AddResourceUser(resource, pageCode);
+  resource = AddPageUser(FindResource(preloadLength), pageCode);
   return resource;
 }
 
 int32_t ORVExternalResourceObject::RegisterPageUse(const ORVObjectCode& page) {
-  int32_t id = FindResource(0);
-  if (id == 0) return 0;
-  if (ORVResourceManager* m = Manager()) m->AddResourceUser(id, page);
-  return id;
+  return AddPageUser(FindResource(0), page);
 }
 
 int32_t ORVExternalResourceObject::GetResourceType() {
@@ -141,17 +142,12 @@ int32_t ORVInternalResourceObject::FindResource(int32_t preloadLength) {
 int32_t ORVInternalResourceObject::AcquireResource(int32_t preloadLength) {
   // Locks on the id being replaced would otherwise never be returned.
   ReturnLocks();
-  resource = FindResource(preloadLength);
-  if (resource == 0) return 0;
-  if (ORVResourceManager* m = Manager()) m->AddResourceUser(resource, pageCode);
+  resource = AddPageUser(FindResource(preloadLength), pageCode);
   return resource;
 }
 
 int32_t ORVInternalResourceObject::RegisterPageUse(const ORVObjectCode& page) {
-  int32_t id = FindResource(0);
-  if (id == 0) return 0;
-  if (ORVResourceManager* m = Manager()) m->AddResourceUser(id, page);
-  return id;
+  return AddPageUser(FindResource(0), page);
 }
 
 int32_t ORVInternalResourceObject::GetResourceType() {

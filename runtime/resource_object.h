@@ -45,6 +45,8 @@ class ORVResourceObject : public ORVObject {
  protected:
   ORVResourceObject(const ORVResourceObject& source) : ORVObject(source) {}
   void ReturnLocks();
+  // Records the page as a user of resource id; answers the id (0: none).
+  static int32_t AddPageUser(int32_t id, const ORVObjectCode& page);
 
   int32_t resource = 0;
   int32_t lockCount = 0;

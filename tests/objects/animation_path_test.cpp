@@ -168,6 +168,12 @@ TEST_F(AnimationRecordTest, FieldsAreReadInFileOrder) {
   EXPECT_EQ(p->flyOutDuration, 900);
   EXPECT_EQ(root->GetChildCount(), 3);
   EXPECT_EQ(skipped, 0);
+  // Its events are never fired: it takes no action, not even the cues.
+  ORVSynchronizationObjectAction cue;
+  cue.target = a->code;
+  cue.actionCode = orv::action::kSyncStarted;
+  ORVActionContext context(cue);
+  EXPECT_FALSE(a->ReceiveAction(&cue, context));
 
   // A clone carries the whole record.
   std::unique_ptr<ORVObject> copy(a->Clone());

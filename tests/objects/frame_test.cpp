@@ -65,8 +65,7 @@ TEST(FrameTest, ResizedByThePageLayoutItPlacesItsChildrenByTheirGuides) {
   ORVPlayerPage page(orv::classid::kPage, 1);
   page.GetPageProperties()->pageRect = ORVRect(0, 0, 640, 480);
   page.GetLayoutManager()->Build(ORVRect(0, 0, 640, 480));
-  std::unique_ptr<ORVPlayerFrame> made = MakeFrame(ORVRect(20, 20, 620, 460));
-  ORVPlayerFrame* frame = made.release();
+  ORVPlayerFrame* frame = MakeFrame(ORVRect(20, 20, 620, 460)).release();
   Kind* kid = new Kind(ORVRect(100, 50, 540, 300), kStretch, kStretch);
   Kind* fixed = new Kind(ORVRect(0, 320, 50, 350), kFixed, kFixed);
   frame->InsertAfter(kid, nullptr);
@@ -133,8 +132,7 @@ TEST(FrameTest, AcceptsPageObjectsOnly) {
 
 TEST(FrameTest, ChildrenLeaveTheLayoutOfTheFrameHoldingThem) {
   auto outer = MakeFrame(ORVRect(0, 0, 640, 480));
-  std::unique_ptr<ORVPlayerFrame> made = MakeFrame(ORVRect(100, 100, 300, 300));
-  ORVPlayerFrame* inner = made.release();
+  ORVPlayerFrame* inner = MakeFrame(ORVRect(100, 100, 300, 300)).release();
   Kind* kid = new Kind(ORVRect(10, 20, 30, 40), kFixed, kFixed);
   Kind* sibling = new Kind(ORVRect(400, 20, 500, 40), kFixed, kFixed);
   inner->InsertAfter(kid, nullptr);

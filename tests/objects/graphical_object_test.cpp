@@ -343,6 +343,57 @@ TEST_F(GraphicalObjectTest, SetRectToTheSameRectangleOnlyLaysOutTheChildren) {
   EXPECT_EQ(view->GetScreenBuffer()->GetDirtyCount(), dirty);
 }
 
+// Moved far away at the same size: the page repaints where the object was
+// and where it is; its shadow's band only when it has a shadow, also when
+// its own surface moves with it.
+TEST_F(GraphicalObjectTest, SetRectRepaintsWhereTheObjectWasAndIs) {
+  struct Case {
+    const char* name;
+    int16_t opacity;
+    int32_t shadow;
+    bool ownBuffer;
+  };
+  const Case cases[] = {
+      {"drawn into the page", 256, 0, false},
+      {"drawn into the page, with a shadow", 256, 5, false},
+      {"own surface", 128, 0, true},
+      {"own surface, with a shadow", 128, 5, true},
+  };
+  int32_t number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestKind* o = Add(number++, {10, 10, 60, 60});
+    GivePicture(o, 100 + number);
+    o->properties.opacity = c.opacity;
+    o->properties.shadowOffset = ORVPoint(c.shadow, c.shadow);
+    if (entered)
+      o->Attach(page.get(), TRUE);
+    else
+      Enter(false);
+    ORVGraphicalObject::ComputeChildFlags(page.get());
+    ORVGraphicalObject::CreateChildSurfaces(page.get());
+    ASSERT_EQ(o->HasOwnBuffer(), c.ownBuffer);
+    ORVScreenBuffer* buffer = view->GetScreenBuffer();
+    buffer->Flush();
+    ASSERT_EQ(buffer->GetDirtyCount(), 0);
+    o->SetRect({300, 300, 350, 350});
+    auto dirty = [&](int32_t x, int32_t y) {
+      ORVRect r;
+      for (int32_t i = 0; buffer->GetDirtyRect(i, r); ++i)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+      return false;
+    };
+    EXPECT_TRUE(dirty(30, 30));    // where it was
+    EXPECT_TRUE(dirty(320, 320));  // where it is
+    EXPECT_EQ(dirty(62, 30), c.shadow != 0);
+    EXPECT_EQ(dirty(352, 320), c.shadow != 0);
+    EXPECT_FALSE(dirty(200, 200));
+    page->Remove(o, FALSE);
+    o->Detach(0);
+    delete o;
+  }
+}
+
 TEST_F(GraphicalObjectTest, ScreenRectangleReachesTheShadow) {
   struct Case {
     int32_t dx, dy;
