@@ -155,8 +155,10 @@ TEST(ObjectsOwnSurfaceE2E, AKeyedTrueColourPictureShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("draggable", true, Motion::kDraggable), 0);
 }
 
-// Fails: flown in on an 8-bit page, a true-colour picture does not show
-// at its place once the flight has ended.
+// Fails: shown on an 8-bit page by a fly-in (a show animation whose first
+// point lies outside the page), a true-colour picture never appears; a
+// fly-in as a start animation, or a show animation along a path inside the
+// page, shows it.
 TEST(ObjectsOwnSurfaceE2E, DISABLED_ATrueColourPictureFlownInShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("flown-keyed", true, Motion::kFlownIn), 0);
   EXPECT_EQ(DifferingOnEightBits("flown-plain", false, Motion::kFlownIn), 0);
