@@ -15,7 +15,7 @@ struct ShadowCase {
   int32_t dx, dy;
   int16_t level;
 };
-const ShadowCase kCases[] = {{4, 6, 256}, {4, 6, 128}, {-4, 6, 256}, {-4, 6, 128}};
+const ShadowCase kCases[] = {{4, 6, 256}, {4, 6, 128}, {-4, 6, 256}, {-4, 6, 128}, {4, -6, 256}, {0, 5, 128}};
 
 uint32_t ShadowOver(uint32_t behind, int16_t level) {
   return level == 256 ? kShadowColour : Tint(kShadowColour, behind, uint32_t(level));
