@@ -223,6 +223,17 @@ TEST_F(AnimationControllerTest, ABounceMovesByTimeReversesAtEdgesAndStopsAtItsLi
   EXPECT_EQ(moved->GetAnimationController(), nullptr);
 }
 
+TEST_F(AnimationControllerTest, ACornerCountingTwoReversalsStillEndsAtTheLimit) {
+  Make(page.get(), ORVRect(100, 20, 120, 30), ORVAnimationController::kBounce);
+  Props()->speed = 2;
+  Props()->reversalLimit = 1;
+  controller->StartAnimation();
+  After(700);  // past the right and the bottom edge at once
+  EXPECT_EQ(controller->GetReversals(), 2);
+  EXPECT_FALSE(controller->IsRunning());
+  EXPECT_EQ(moved->GetAnimationController(), nullptr);
+}
+
 TEST_F(AnimationControllerTest, AVerticalBounceSettlesExactlyOnItsSavedRectangle) {
   Make(page.get(), ORVRect(90, 33, 110, 43), ORVAnimationController::kVerticalBounce);
   Props()->speed = 3;
