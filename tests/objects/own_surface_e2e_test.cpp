@@ -65,7 +65,9 @@ TEST(ObjectsOwnSurfaceE2E, AnObjectOnItsOwnSurfaceDrawsWhatItDrawsOnThePage) {
     // Each object in a holder of its own: a level's dynamic child makes
     // its siblings dynamic too, and the references must stay plain.
     auto place = [&](int32_t number, int32_t left, int32_t top, bool isKeyed, void (*mark)(w::GraphicalRecord&)) {
-      w::Folder& holder = w::AddFrameObject(show.Page(), number, w::HotSpotRecord{At(left, top, left + kWidth, top + kHeight)});
+      w::HotSpotRecord holderRecord;
+      holderRecord.graphical = At(left, top, left + kWidth, top + kHeight);
+      w::Folder& holder = w::AddFrameObject(show.Page(), number, holderRecord);
       w::GraphicalRecord g = At(0, 0, kWidth, kHeight);
       if (isKeyed) {
         g.transparency = 1;

@@ -45,7 +45,9 @@ TEST(ObjectsShowHideE2E, AnImageShowsAfterItsShowDelayAndHidesAfterItsHideDelay)
     ASSERT_TRUE(snap->Ok()) << e.time;
     EXPECT_EQ(snap->At(x, y) == kRed, e.visible) << "at " << e.time << " ms";
     // Hidden, the page shows through.
-    if (!e.visible) EXPECT_EQ(snap->At(x, y), 0xFFFFFFu) << "at " << e.time << " ms";
+    if (!e.visible) {
+      EXPECT_EQ(snap->At(x, y), 0xFFFFFFu) << "at " << e.time << " ms";
+    }
     EXPECT_EQ(snap->At(kPageX + 350, kPageY + 150), kBlue) << "at " << e.time << " ms";
   }
 }
