@@ -189,12 +189,13 @@ void FurnishWelcome(w::Folder& page, Pictures& pictures) {
 // Page 2: the dusk, and a photograph with a shadow that shows for a while.
 void FurnishSecond(w::Folder& page, Pictures& pictures) {
   PictureFrame(page, 110, At(0, 0, 640, 480), pictures.Add(Background(2), true));
-  w::GraphicalRecord photo = At(200, 130, 440, 310);
+  // Right of the second chapter's window, which opens over the centre.
+  w::GraphicalRecord photo = At(524, 60, 628, 138);
   photo.visibleAtStart = 0;
   photo.showDelay = kPhotoShowMs;
   photo.hideDelay = kPhotoHideMs;
-  photo.shadowX = 8;
-  photo.shadowY = 8;
+  photo.shadowX = 6;
+  photo.shadowY = 6;
   photo.shadowLevel = 128;
   PictureFrame(page, 120, photo, pictures.Add(Photo(), false));
 }
