@@ -88,6 +88,9 @@ BOOL ORVHotSpot::ReceiveAction(ORVObjectAction* action, ORVActionContext& contex
 
 void ORVHotSpot::Hide(int32_t depth) {
   ORVGraphicalObject::Hide(depth);
+  // A hidden object sees no release: a held press and its repeat end here.
+  state = kOutside;
+  repeatSequence = -1;
   // The pointer may now be over another object: hover states are
   // evaluated again.
   if (ORVRunView* runView = GetRunView()) runView->RequestSyntheticMouseMove();
@@ -190,16 +193,19 @@ BOOL ORVHotSpot::HandleMouseMove(ORVGraphicalObjectAction* action) {
 }
 
 BOOL ORVHotSpot::HandleKeyDown(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnKeyDown(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }
 
 BOOL ORVHotSpot::HandleKeyUp(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnKeyUp(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }
 
 BOOL ORVHotSpot::HandleCharacter(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnCharacter(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }
