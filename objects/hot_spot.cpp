@@ -86,6 +86,12 @@ BOOL ORVHotSpot::ReceiveAction(ORVObjectAction* action, ORVActionContext& contex
   return ORVGraphicalObject::ReceiveAction(action, context);
 }
 
+void ORVHotSpot::Attach(ORVPageInstance* instance, int32_t visibleArgument) {
+  state = kOutside;
+  repeatSequence = -1;
+  ORVGraphicalObject::Attach(instance, visibleArgument);
+}
+
 void ORVHotSpot::Hide(int32_t depth) {
   ORVGraphicalObject::Hide(depth);
   // A hidden object sees no release: a held press and its repeat end here.

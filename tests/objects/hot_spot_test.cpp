@@ -395,6 +395,28 @@ TEST_F(HotSpotTest, ShownAgainAfterAHiddenPressItIsNotStillPressed) {
   EXPECT_EQ(Fired(), V{7});
 }
 
+// A page left and entered again keeps its objects: each visit starts with
+// the pointer outside, so resting over the object enters it again.
+TEST_F(HotSpotTest, EachVisitOfItsPageStartsOutside) {
+  HotSpotRecord r = SpotRecord();
+  r.autoRepeat = 1;
+  ASSERT_NE(Read(r), nullptr);
+  EXPECT_TRUE(Pointer(orv::action::kMouseMove, 20, 20));
+  EXPECT_TRUE(Pointer(orv::action::kLeftDown, 20, 20));
+  EXPECT_EQ(Fired(), (V{7, 1}));
+  ASSERT_EQ(app.posted.size(), 1u);
+  Posted repeat = std::move(app.posted[0]);
+  app.posted.clear();
+  spot->Detach(0);
+  spot->Attach(page.get(), TRUE);
+  EXPECT_EQ(spot->GetState(), 3);
+  EXPECT_EQ(spot->GetRepeatSequence(), -1);
+  EXPECT_TRUE(Deliver(repeat.action.get()));
+  EXPECT_EQ(Fired(), V{});
+  EXPECT_TRUE(Pointer(orv::action::kMouseMove, 20, 20));
+  EXPECT_EQ(Fired(), V{7});
+}
+
 // Due time of an action posted at `now` with `delay`, on the queue's grid.
 uint32_t Due(uint32_t now, uint32_t delay) { return ((now + delay) / 55) * 55 + (delay & 1); }
 
