@@ -431,14 +431,12 @@ void ORVGraphicalObject::SetRect(const ORVRect& newRect) {
     // parent repaint it where they were and where they are.
     for (int32_t slot = 0; slot < 2; ++slot) {
       ORVBitmapObjectSurface* conversion = conversionSurfaces[slot];
-      if (surfaces[slot]) {
-        surfaces[slot]->Flush();
-        surfaces[slot]->MoveTo(newRect.left, newRect.top, conversion ? FALSE : TRUE);
-      }
-      if (conversion) {
-        conversion->Flush();
-        conversion->MoveTo(newRect.left, newRect.top, TRUE);
-      }
+      // Both flushed before either moves: the conversion surface copies
+      // from its 24-bit partner at the place they share.
+      if (surfaces[slot]) surfaces[slot]->Flush();
+      if (conversion) conversion->Flush();
+      if (surfaces[slot]) surfaces[slot]->MoveTo(newRect.left, newRect.top, conversion ? FALSE : TRUE);
+      if (conversion) conversion->MoveTo(newRect.left, newRect.top, TRUE);
     }
     invalidate = flags.Has(ORVDrawFlags::kShadow);
   } else if (sameSize) {
