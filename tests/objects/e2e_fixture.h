@@ -131,26 +131,14 @@ class Show {
 
 // A record at that rectangle whose picture fills it exactly.
 inline w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  w::GraphicalRecord g;
-  g.left = left;
-  g.top = top;
-  g.right = right;
-  g.bottom = bottom;
-  g.drawMode = 1;
-  g.keepAspect = 0;
-  return g;
+  return w::StretchedPictureAt(left, top, right, bottom);
 }
 
 // A frame showing the picture in `slot`; its resource object is number + 1.
 // Answers the frame's folder, for children.
 inline w::Folder& PictureFrame(Show& show, w::Folder& owner, int32_t number, w::GraphicalRecord g, uint32_t slot,
                                const w::HotSpotRecord& hotSpot = {}) {
-  g.image = w::Code8{4, 1, number + 1};
-  w::HotSpotRecord r = hotSpot;
-  r.graphical = g;
-  w::Folder& frame = w::AddFrameObject(owner, number, r);
-  w::AddInternalResourceObject(frame, number + 1, slot, show.TypeOf(slot));
-  return frame;
+  return w::AddPictureFrame(owner, number, g, slot, show.TypeOf(slot), hotSpot);
 }
 
 // Where a colour lies in a snapshot: the box of its pixels (desktop
