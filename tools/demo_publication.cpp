@@ -31,14 +31,7 @@ uint32_t Mix(uint32_t a, uint32_t b, int64_t num, int64_t den) {
   return out;
 }
 
-w::Picture Blank(int32_t width, int32_t height, uint32_t rgb) {
-  w::Picture p;
-  p.width = width;
-  p.height = height;
-  p.bits = 24;
-  p.pixels.assign(size_t(width) * size_t(height), rgb);
-  return p;
-}
+w::Picture Blank(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 
 void Put(w::Picture& p, int32_t x, int32_t y, uint32_t rgb) {
   if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = rgb;

@@ -7,6 +7,12 @@
 
 namespace orv::writer {
 
+Picture SolidPicture(int32_t width, int32_t height, uint32_t value, uint16_t bits, std::vector<uint32_t> palette) {
+  Picture p{width, height, bits, std::move(palette), {}};
+  p.pixels.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), value);
+  return p;
+}
+
 namespace {
 
 void PutU16(Bytes& b, uint16_t v) {

@@ -27,6 +27,11 @@ struct Picture {
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// A picture of one value everywhere: 0xRRGGBB, or an index into `palette`
+// at 8 bits and below.
+Picture SolidPicture(int32_t width, int32_t height, uint32_t value, uint16_t bits = 24,
+                     std::vector<uint32_t> palette = {});
+
 // The pixels' bytes of one row, packed as a DIB stores them (1, 2 and
 // 4 bits most significant first; 16 bits little-endian; 24 bits blue, green,
 // red; 32 bits blue, green, red, 0), without padding.

@@ -92,9 +92,7 @@ inline void PreparePage(ORVPageInstance* instance, ORVRunView*) {
 // A picture of one colour (0xRRGGBB; an index at 8 bits).
 inline w::Picture Solid(int32_t width, int32_t height, uint32_t colour, uint16_t bits = 24,
                         std::vector<uint32_t> palette = {}) {
-  w::Picture p{width, height, bits, std::move(palette), {}};
-  p.pixels.assign(size_t(width) * size_t(height), colour);
-  return p;
+  return w::SolidPicture(width, height, colour, bits, std::move(palette));
 }
 
 // A graphical record at rect, its picture stretched over it and opaque.

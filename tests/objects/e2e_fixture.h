@@ -67,14 +67,7 @@ inline uint32_t Tint(uint32_t oldRgb, uint32_t colourRgb, uint32_t level) {
 }
 
 // A picture of one colour (0xRRGGBB).
-inline w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) {
-  w::Picture p;
-  p.width = width;
-  p.height = height;
-  p.bits = 24;
-  p.pixels.assign(size_t(width) * size_t(height), rgb);
-  return p;
-}
+inline w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 
 // A publication of one page; objects go into Page().
 class Show {

@@ -21,14 +21,7 @@ namespace w = orv::writer;
 constexpr uint32_t kOuter = 0xD02020, kInner = 0x2040C0;
 
 
-w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) {
-  w::Picture p;
-  p.width = width;
-  p.height = height;
-  p.bits = 24;
-  p.pixels.assign(size_t(width) * size_t(height), rgb);
-  return p;
-}
+w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 
 // A frame showing the picture in `slot`; its resource object is number + 1.
 w::Folder& PictureFrame(w::Container& c, w::Folder& owner, int32_t number, const ORVRect& r, uint32_t slot,
