@@ -180,6 +180,16 @@ class GraphicalApp : public ORVPlayerApp {
     EXPECT_EQ(timeGetTime(), now) << "the clock has passed the time asked for";
     Tick(now);
   }
+  // Delivers what is due when that post falls due: at its time on the grid,
+  // or now when the clock has already passed it (a delay-0 post is due at
+  // once, wherever the clock stands when the test runs).
+  void RunQueueWhenDue(const Posted& p) {
+    const uint32_t due = EventDueTime(p.at, p.delay);
+    if (orv::TimeBefore(timeGetTime(), due))
+      RunQueueAt(due);
+    else
+      Tick(timeGetTime());
+  }
 
   ORVFXManager fx;
   std::vector<Posted> posted;

@@ -209,7 +209,7 @@ TEST_F(GraphicalObjectTest, ChildrenShowWhenTheirParentsShowEnds) {
   EXPECT_EQ(shows[0].delay, 0u);
   EXPECT_EQ(shows[0].view, view->code);
   EXPECT_EQ(shows[0].page, page->code);
-  app->RunQueueAt(Due(shows[0].at, 0));
+  app->RunQueueWhenDue(shows[0]);
   EXPECT_TRUE(delayed->IsVisible());
 
   Send(parent, action::kHideObject);
@@ -319,12 +319,12 @@ TEST_F(GraphicalObjectTest, PostedZOrderChangesArriveThroughTheQueue) {
   EXPECT_EQ(fronts[0].delay, 0u);
   EXPECT_EQ(fronts[0].view, view->code);
   EXPECT_EQ(fronts[0].page, page->code);
-  app->RunQueueAt(Due(fronts[0].at, 0));
+  app->RunQueueWhenDue(fronts[0]);
   EXPECT_EQ(page->IndexOf(a), 1);
   a->PostRestoreZOrder();
   auto restores = app->PostsOf(action::kRestoreZOrder, a->code);
   ASSERT_EQ(restores.size(), 1u);
-  app->RunQueueAt(Due(restores[0].at, 0));
+  app->RunQueueWhenDue(restores[0]);
   EXPECT_EQ(page->IndexOf(a), 0);
 }
 

@@ -23,11 +23,7 @@ class GraphicalTransitionTest : public GraphicalTest {
   void Repaint(TestKind* o) { o->Draw(o->GetScreenRect(), view->GetScreenBuffer()->GetDrawContext()); }
   // Delivers every post of that verb to the object made so far.
   void DeliverAll(uint32_t verb, TestKind* o) {
-    for (const Posted& p : app->PostsOf(verb, o->code)) {
-      const uint32_t due = EventDueTime(p.at, p.delay);
-      if (orv::TimeBefore(timeGetTime(), due)) app->RunQueueAt(due);
-      else app->RunQueueAt(timeGetTime());
-    }
+    for (const Posted& p : app->PostsOf(verb, o->code)) app->RunQueueWhenDue(p);
   }
   TestKind* EffectObject(const char* show, const char* hide) {
     TestKind* o = Add(1, {10, 10, 110, 60});
