@@ -428,17 +428,17 @@ void ORVGraphicalObject::SetRect(const ORVRect& newRect) {
   bool invalidate = true;
   if (sameSize && ownBuffer) {
     // The surfaces keep their pixels and move; the ones that reach the
-    // parent repaint it where they were and where they are.
+    // parent repaint it where they were and where they are. All are painted
+    // before any moves: a conversion surface copies its partner at the
+    // place both still share.
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      if (surfaces[slot]) surfaces[slot]->Flush();
+      if (conversionSurfaces[slot]) conversionSurfaces[slot]->Flush();
+    }
     for (int32_t slot = 0; slot < 2; ++slot) {
       ORVBitmapObjectSurface* conversion = conversionSurfaces[slot];
-      if (surfaces[slot]) {
-        surfaces[slot]->Flush();
-        surfaces[slot]->MoveTo(newRect.left, newRect.top, conversion ? FALSE : TRUE);
-      }
-      if (conversion) {
-        conversion->Flush();
-        conversion->MoveTo(newRect.left, newRect.top, TRUE);
-      }
+      if (surfaces[slot]) surfaces[slot]->MoveTo(newRect.left, newRect.top, conversion ? FALSE : TRUE);
+      if (conversion) conversion->MoveTo(newRect.left, newRect.top, TRUE);
     }
     invalidate = flags.Has(ORVDrawFlags::kShadow);
   } else if (sameSize) {
