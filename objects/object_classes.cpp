@@ -1,9 +1,32 @@
 #include "objects/object_classes.h"
 
+#include "graphics/run_view.h"
+#include "objects/animation_controller.h"
+#include "objects/frame.h"
+#include "objects/layout_manager.h"
+#include "objects/page_objects.h"
 #include "orvfile/class_registry.h"
+#include "runtime/page_instance.h"
 
 namespace orv {
 
-void RegisterObjectClasses() {}
+namespace {
+
+template <typename T>
+ORVCodedObject* FromFile(uint32_t classId, int32_t number) {
+  return new T(classId, number);
+}
+
+}  // namespace
+
+void RegisterObjectClasses() {
+  ORVClassRegistry* registry = ORVClassRegistry::Instance();
+  registry->Register(1, 1, FromFile<ORVPlayerFrame>);
+  registry->Register(0, 9, FromFile<ORVPlayerAnimationController>);
+  // Page instances lay their objects out along guide lines.
+  ORVContainerLayout::SetFactory(MakeGraphicalLayout);
+  // Entering a page prepares its objects' flags and surfaces.
+  ORVRunView::SetPageObjectsPreparer(PreparePageObjects);
+}
 
 }  // namespace orv

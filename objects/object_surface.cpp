@@ -39,8 +39,10 @@ void ORVBitmapGraphicalObjectSurface::PaintRect(const ORVRect& rect) {
   ORVDrawContext* own = GetDrawContext();
   if (partner) {
     partner->Flush();
-    if (masked) own->MaskRectTransparent(rect);
-    partner->BlitTo(rect, rect, nullptr, own, 0);
+    ORVRect inside;
+    if (!inside.Intersect(rect, GetBounds())) return;
+    if (masked) own->MaskRectTransparent(inside);
+    partner->BlitTo(inside, inside, nullptr, own, 0);
     return;
   }
   if (masked) own->MaskRectTransparent(rect);

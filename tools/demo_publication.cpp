@@ -1,6 +1,14 @@
 #include "tools/demo_publication.h"
 
+#include <utility>
+
+#include "tools/animation_records.h"
 #include "tools/document_records.h"
+#include "tools/frame_records.h"
+#include "tools/graphical_records.h"
+#include "tools/hot_spot_records.h"
+#include "tools/picture_records.h"
+#include "tools/resource_records.h"
 
 namespace orv::demo {
 
@@ -11,6 +19,186 @@ namespace {
 constexpr uint32_t kFileVersion = 0x4000003;
 constexpr uint16_t kEquals = 2;
 constexpr uint16_t kNegate = 0x100;
+
+// ---- pictures, computed
+
+uint32_t Mix(uint32_t a, uint32_t b, int64_t num, int64_t den) {
+  uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    int64_t x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+    out |= uint32_t(x + (y - x) * num / den) << shift;
+  }
+  return out;
+}
+
+w::Picture Blank(int32_t width, int32_t height, uint32_t rgb) {
+  w::Picture p;
+  p.width = width;
+  p.height = height;
+  p.bits = 24;
+  p.pixels.assign(size_t(width) * size_t(height), rgb);
+  return p;
+}
+
+void Put(w::Picture& p, int32_t x, int32_t y, uint32_t rgb) {
+  if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = rgb;
+}
+
+void Fill(w::Picture& p, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t rgb) {
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) Put(p, x, y, rgb);
+}
+
+// A disc shaded from inner at its centre to outer at its rim.
+void Disc(w::Picture& p, int32_t cx, int32_t cy, int32_t radius, uint32_t inner, uint32_t outer) {
+  for (int32_t y = cy - radius; y <= cy + radius; ++y)
+    for (int32_t x = cx - radius; x <= cx + radius; ++x) {
+      int64_t d2 = int64_t(x - cx) * (x - cx) + int64_t(y - cy) * (y - cy);
+      if (d2 <= int64_t(radius) * radius) Put(p, x, y, Mix(inner, outer, d2, int64_t(radius) * radius));
+    }
+}
+
+w::Picture Background(int page) {
+  w::Picture p = Blank(640, 480, 0);
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 640; ++x) Put(p, x, y, BackgroundPixel(page, x, y));
+  return p;
+}
+
+// A light panel with a bar of three colours along its left edge.
+w::Picture Banner() {
+  w::Picture p = Blank(400, 96, 0xF4F1E8);
+  const uint32_t bars[3] = {0xE04F3A, 0xF2B233, 0x3A8FD9};
+  for (int k = 0; k < 3; ++k) Fill(p, 0, k * 32, 16, k * 32 + 32, bars[k]);
+  for (int32_t y = 24; y < 72; y += 16) Fill(p, 40, y, 40 + 300 - (y - 24) * 3, y + 8, Mix(0x2A3550, 0xF4F1E8, y - 24, 64));
+  return p;
+}
+
+// A shaded sun on a key colour that is drawn as see-through.
+w::Picture Sun() {
+  w::Picture p = Blank(120, 120, kKeyColour);
+  Disc(p, 60, 60, 56, 0xFFF3A0, 0xF08A24);
+  Disc(p, 44, 42, 12, 0xFFFFFF, 0xFFE680);
+  return p;
+}
+
+// A sunset over the sea.
+w::Picture Photo() {
+  w::Picture p = Blank(240, 180, 0);
+  for (int32_t y = 0; y < 110; ++y) Fill(p, 0, y, 240, y + 1, Mix(0x3B2D6B, 0xF7A35C, y, 110));
+  Disc(p, 120, 110, 36, 0xFFF6C8, 0xFF9A3C);
+  for (int32_t y = 110; y < 180; ++y) Fill(p, 0, y, 240, y + 1, Mix(0x1F5F8B, 0x0B2540, y - 110, 70));
+  for (int32_t y = 116; y < 176; y += 9) Fill(p, 120 - (176 - y) / 2, y, 120 + (176 - y) / 2, y + 2, 0xF7C27A);
+  return p;
+}
+
+// The shelf the tiles stand on: a dark band, lighter at its top edge.
+w::Picture Shelf() {
+  w::Picture p = Blank(560, 140, 0);
+  for (int32_t y = 0; y < 140; ++y) Fill(p, 0, y, 560, y + 1, Mix(0x5A6478, 0x1C2233, y, 139));
+  return p;
+}
+
+// A tile: a diagonal split in two shades of one hue, with a white dot.
+w::Picture Tile(uint32_t light, uint32_t dark) {
+  w::Picture p = Blank(120, 120, light);
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 120; ++x)
+      if (x + y >= 120) Put(p, x, y, dark);
+  Disc(p, 60, 60, 14, 0xFFFFFF, light);
+  return p;
+}
+
+// ---- objects
+
+// The publication's stored pictures, one top-level slot each.
+class Pictures {
+ public:
+  explicit Pictures(w::Container& c) : container(c) {}
+  // A packed DIB, or the internal format run-length coded (for the large
+  // pictures, whose rows repeat).
+  std::pair<uint32_t, uint8_t> Add(const w::Picture& p, bool internalFormat) {
+    uint32_t slot = next++;
+    w::AddInternalResourceData(container, slot,
+                               internalFormat ? w::EncodeInternalImage(w::SingleFrameImage(p, true)) : w::PackedDib(p));
+    return {slot, internalFormat ? w::kInternalImageType : w::kBitmapType};
+  }
+
+ private:
+  w::Container& container;
+  // Slot 1 is the screen saver's preview picture, which the demo has none of.
+  uint32_t next = 2;
+};
+
+w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  w::GraphicalRecord g;
+  g.left = left;
+  g.top = top;
+  g.right = right;
+  g.bottom = bottom;
+  // The picture fills the object exactly, so the object covers its
+  // rectangle.
+  g.drawMode = 1;
+  g.keepAspect = 0;
+  return g;
+}
+
+// A frame showing one stored picture (its resource object is the frame's
+// child number + 1); answers the frame's folder for more children.
+w::Folder& PictureFrame(w::Folder& owner, int32_t number, w::GraphicalRecord g,
+                        const std::pair<uint32_t, uint8_t>& picture) {
+  g.image = w::Code8{4, 1, number + 1};
+  w::HotSpotRecord r;
+  r.graphical = g;
+  w::Folder& frame = w::AddFrameObject(owner, number, r);
+  w::AddInternalResourceObject(frame, number + 1, picture.first, picture.second);
+  return frame;
+}
+
+// Page 1: the sky, a translucent banner with its shadow, a sun flown in
+// from the right, and a shelf of tiles laid out in a frame.
+void FurnishWelcome(w::Folder& page, Pictures& pictures) {
+  PictureFrame(page, 10, At(0, 0, 640, 480), pictures.Add(Background(1), true));
+
+  w::GraphicalRecord banner = At(40, 40, 440, 136);
+  banner.opacity = 176;
+  banner.shadowX = 10;
+  banner.shadowY = 10;
+  banner.shadowLevel = 96;
+  PictureFrame(page, 20, banner, pictures.Add(Banner(), false));
+
+  w::GraphicalRecord sun = At(480, 40, 600, 160);
+  sun.transparency = 1;
+  sun.transparentColour = kKeyColour;
+  sun.showAnimation = w::Code8{0, 9, 32};
+  w::Folder& sunFrame = PictureFrame(page, 30, sun, pictures.Add(Sun(), false));
+  w::AnimationRecord flyIn;
+  flyIn.type = 2;
+  flyIn.flyInAngle = 90;
+  flyIn.flyInDuration = kFlyInMs;
+  w::AddAnimationController(sunFrame, 32, flyIn);
+
+  w::GraphicalRecord shelf = At(40, 300, 600, 440);
+  w::Folder& shelfFrame = PictureFrame(page, 40, shelf, pictures.Add(Shelf(), false));
+  const uint32_t hues[3][2] = {{0xF26B5B, 0xB23A2E}, {0x7CC46A, 0x3E8A35}, {0x6AA8F2, 0x2F5FB2}};
+  for (int k = 0; k < 3; ++k)
+    PictureFrame(shelfFrame, 50 + 2 * k, At(20 + 200 * k, 10, 140 + 200 * k, 130),
+                 pictures.Add(Tile(hues[k][0], hues[k][1]), false));
+}
+
+// Page 2: the dusk, and a photograph with a shadow that shows for a while.
+void FurnishSecond(w::Folder& page, Pictures& pictures) {
+  PictureFrame(page, 110, At(0, 0, 640, 480), pictures.Add(Background(2), true));
+  // Right of the second chapter's window, which opens over the centre.
+  w::GraphicalRecord photo = At(524, 60, 628, 138);
+  photo.visibleAtStart = 0;
+  photo.showDelay = kPhotoShowMs;
+  photo.hideDelay = kPhotoHideMs;
+  photo.shadowX = 6;
+  photo.shadowY = 6;
+  photo.shadowLevel = 128;
+  PictureFrame(page, 120, photo, pictures.Add(Photo(), false));
+}
 
 w::PageRecord Plain(uint32_t colour, int32_t width, int32_t height, int32_t jumpTo) {
   w::PageRecord p;
@@ -25,6 +213,16 @@ w::PageRecord Plain(uint32_t colour, int32_t width, int32_t height, int32_t jump
 }
 
 }  // namespace
+
+uint32_t BackgroundPixel(int page, int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= 640 || y >= 480) return 0;
+  // Page 1: a night-blue sky toward a lighter horizon; page 2: warm dusk.
+  uint32_t top = page == 1 ? 0x0B1A3A : 0x3A1C3C;
+  uint32_t bottom = page == 1 ? 0x3F7FA6 : 0xC8774A;
+  uint32_t colour = Mix(top, bottom, y, 479);
+  // Faint vertical bands every 80 pixels.
+  return (x / 80) % 2 ? Mix(colour, 0xFFFFFF, 1, 16) : colour;
+}
 
 w::Container BuildDemoPublication() {
   w::Container c(kFileVersion);
@@ -60,6 +258,8 @@ w::Container BuildDemoPublication() {
   percent.variableName = "V";
   percent.replace = 1;
   w::AddStoreInformation(quiz, percent, true);
+  Pictures pictures(c);
+  FurnishWelcome(*f1.page, pictures);
 
   // Page 2 goes on to the second chapter after half the usual delay when V
   // holds the expected score, else after the usual delay. It has no timed
@@ -77,6 +277,7 @@ w::Container BuildDemoPublication() {
   w::Folder& late = w::AddEvent(*f2.events, {kJumpMs});
   w::AddGotoPage(late, w::Code8{0, 4, 3}, true);
   w::AddCondition(late, w::ConditionRecord{kEquals | kNegate, "V", kExpectedPercent}, kFileVersion);
+  FurnishSecond(*f2.page, pictures);
 
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";
@@ -92,8 +293,9 @@ w::Container BuildDemoPublication() {
   second.positionY = 50;
   second.windowWidth = 400;
   second.windowHeight = 300;
-  second.maxWidth = 400;
-  second.maxHeight = 300;
+  // Its pages keep their size, centred in the window.
+  second.maxWidth = 320;
+  second.maxHeight = 240;
   second.windowStyle = 0xCF0000;
   w::Folder& chapter2 = w::AddChapter(publication, 2, second);
   w::AddPage(chapter2, 3, Plain(kPageColours[2], 320, 240, 4));

@@ -1,7 +1,10 @@
 // The demo publication the build writes beside the player: two chapters of
 // differently coloured pages, the second in a window of its own, timed
 // jumps between them, a quiz counted on page start whose percentage a later
-// jump tests through a variable, and an exit page reached with Esc.
+// jump tests through a variable, and an exit page reached with Esc. Its
+// first two pages carry pictures: a background each, a translucent banner
+// with a drop shadow, a sun flown in from the right, a row of tiles in a
+// frame and a photograph that shows for a while on the second page.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,17 @@ constexpr int32_t kExitPage = 9;
 constexpr int32_t kJumpMs = 4000;
 // The score the first page counts, as text: page 2 leaves early on it.
 constexpr const char* kExpectedPercent = "50";
+
+// The sun's flight on page 1, and when the photograph on page 2 shows
+// after that page starts and how long it stays.
+constexpr uint16_t kFlyInMs = 700;
+constexpr int32_t kPhotoShowMs = 1500;
+constexpr int32_t kPhotoHideMs = 3000;
+// The see-through key colour of the demo's pictures (0xRRGGBB, and as a
+// COLORREF the same).
+constexpr uint32_t kKeyColour = 0xFF00FF;
+// The background picture of page 1 or 2 at page pixel (x, y), 0xRRGGBB.
+uint32_t BackgroundPixel(int page, int32_t x, int32_t y);
 
 orv::writer::Container BuildDemoPublication();
 bool WriteDemoPublication(const std::string& path);

@@ -50,8 +50,8 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton",
-    "ORVPlayerFrame", "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
-    "ORVPlayerSlideshow", "ORVPlayerAnimationController", "ORVPlayerScrollbar", "ORVPlayerBrowser",
+    "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
+    "ORVPlayerSlideshow", "ORVPlayerScrollbar", "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
     "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
 };

@@ -376,6 +376,9 @@ w::Container ChapterWindowPublication(const ChapterWindowCase& c) {
   own.windowStyle = c.style;
   own.windowWidth = 400;
   own.windowHeight = 300;
+  // The page's own size: it is centred, not laid out to the window.
+  own.maxWidth = 320;
+  own.maxHeight = 240;
   own.positionX = own.positionY = 50;
   w::AddPage(w::AddChapter(pub, 7, own), 70, Page(320, 240, 0x00FF00));
   return container;

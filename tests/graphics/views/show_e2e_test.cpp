@@ -57,13 +57,15 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
   EXPECT_EQ(r.TimeOf(" exit 0"), 16500) << r.Joined();
 
   // 640 x 480 pages centred on the 800 x 600 desktop: margins of the page's
-  // window colour, the plain page itself white.
+  // window colour; the first two pages show their background pictures
+  // there, the plain exit page is white.
   struct Shot {
     const char* file;
     uint32_t margin;
-  } shots[] = {{"p1.png", orv::demo::kPageColours[0]},
-               {"p2.png", orv::demo::kPageColours[1]},
-               {"exit.png", orv::demo::kPageColours[4]}};
+    int background;  // the demo's background picture, 0 none
+  } shots[] = {{"p1.png", orv::demo::kPageColours[0], 1},
+               {"p2.png", orv::demo::kPageColours[1], 2},
+               {"exit.png", orv::demo::kPageColours[4], 0}};
   for (const Shot& s : shots) {
     Snapshot snap(dir / s.file);
     ASSERT_TRUE(snap.Ok()) << s.file;
@@ -71,7 +73,8 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
     for (auto [x, y] : {std::pair{5, 5}, {795, 595}, {79, 300}, {720, 300}, {400, 59}, {400, 540}})
       EXPECT_EQ(snap.At(x, y), Rgb(s.margin)) << s.file << " " << x << "," << y;
     for (auto [x, y] : {std::pair{80, 60}, {400, 300}, {719, 539}})
-      EXPECT_EQ(snap.At(x, y), 0xFFFFFFu) << s.file << " " << x << "," << y;
+      EXPECT_EQ(snap.At(x, y), s.background ? orv::demo::BackgroundPixel(s.background, x - 80, y - 60) : 0xFFFFFFu)
+          << s.file << " " << x << "," << y;
   }
   // The chapter window over the saver window: its 320 x 240 page centred in
   // a 400 x 300 client, margins in that page's colour.
@@ -200,6 +203,9 @@ w::Container CaptionedChapterShow() {
   own.windowStyle = 0xCB0000;
   own.windowWidth = 400;
   own.windowHeight = 300;
+  // The page's own size: it is centred, not laid out to the window.
+  own.maxWidth = 320;
+  own.maxHeight = 240;
   w::PageRecord page;
   page.windowColour = 0x00FF00;
   page.right = 320;
