@@ -301,7 +301,9 @@ BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext
       RestoreZOrder();
       return TRUE;
     case orv::action::kShowFinished:
-      OnShowFinished();
+      // Only the report the running show posted: one still queued when the
+      // object was hidden belongs to a show cut short.
+      if (showing && showFinishedPosted) OnShowFinished();
       return TRUE;
     default:
       return ORVObject::ReceiveAction(action, context);

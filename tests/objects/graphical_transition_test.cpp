@@ -133,6 +133,43 @@ TEST_F(GraphicalTransitionTest, HiddenDuringItsShowItCanShowAgain) {
   EXPECT_FALSE(o->IsVisible());
 }
 
+// An end-of-show report still queued when the object is hidden belongs to
+// the show that was cut short: it neither starts the hidden object nor ends
+// the next show early.
+TEST_F(GraphicalTransitionTest, AnEndOfShowQueuedBeforeAHideChangesNothing) {
+  TestKind* o = EffectObject("Test", "");
+  o->properties.hideDelay = 600;
+  Enter();
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 1u);
+  o->Hide(0);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsVisible());
+  EXPECT_EQ(AutoStarts(o), 0u);
+  EXPECT_TRUE(app->PostsOf(action::kHideObject, o->code).empty());
+
+  // Hidden with the report queued, then shown again by a new effect.
+  Send(o, action::kShowObject);
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 2u);
+  o->Hide(0);
+  Send(o, action::kShowObject);
+  ASSERT_TRUE(o->IsShowing());
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_TRUE(o->IsShowing());
+  EXPECT_NE(o->GetTransition(), nullptr);
+  EXPECT_EQ(AutoStarts(o), 0u);
+
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(AutoStarts(o), 1u);
+  EXPECT_EQ(app->PostsOf(action::kHideObject, o->code).size(), 1u);
+}
+
 TEST_F(GraphicalTransitionTest, ShowAnimationEndsTheShowOnce) {
   TestKind* o = Add(1, {10, 10, 110, 60});
   GivePicture(o, 50);

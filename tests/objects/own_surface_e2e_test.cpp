@@ -157,11 +157,9 @@ TEST(ObjectsOwnSurfaceE2E, AKeyedTrueColourPictureShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("draggable", true, Motion::kDraggable), 0);
 }
 
-// Fails: shown on an 8-bit page by a fly-in (a show animation whose first
-// point lies outside the page), a true-colour picture never appears; a
-// fly-in as a start animation, or a show animation along a path inside the
-// page, shows it.
-TEST(ObjectsOwnSurfaceE2E, DISABLED_ATrueColourPictureFlownInShowsOnAnEightBitPage) {
+// Shown on an 8-bit page by a fly-in, a show animation that moves the
+// picture's fresh 24-bit pair before the page first repaints it.
+TEST(ObjectsOwnSurfaceE2E, ATrueColourPictureFlownInShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("flown-keyed", true, Motion::kFlownIn), 0);
   EXPECT_EQ(DifferingOnEightBits("flown-plain", false, Motion::kFlownIn), 0);
 }
