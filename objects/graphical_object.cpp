@@ -42,6 +42,13 @@ bool IsUnnamedFile(ORVResourceObject* resource) {
 // Metafile resources, which draw with their own shapes.
 bool IsMetafileType(int32_t type) { return type == 3 || type == 4 || type == 14; }
 
+// r seen from a surface whose top-left is origin; far-off rectangles from a
+// damaged record stay in range.
+ORVRect RelativeTo(const ORVRect& r, const ORVPoint& origin) {
+  return ORVRect(ClampToInt32(int64_t(r.left) - origin.x), ClampToInt32(int64_t(r.top) - origin.y),
+                 ClampToInt32(int64_t(r.right) - origin.x), ClampToInt32(int64_t(r.bottom) - origin.y));
+}
+
 void DestroyEffect(ORVFX* effect) {
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();
   if (effect && ops.destroy) ops.destroy(effect);
@@ -408,8 +415,7 @@ void ORVGraphicalObject::UpdateScreenRect() {
 void ORVGraphicalObject::UpdateSurfaceRect() {
   ORVDrawingSurface* surface = GetCurrentSurface();
   if (!surface) return;
-  const ORVPoint origin = surface->GetOrigin();
-  surfaceRect = rect.Offset(-origin.x, -origin.y);
+  surfaceRect = RelativeTo(rect, surface->GetOrigin());
 }
 
 void ORVGraphicalObject::InvalidateOnParent(const ORVRect& screen) {
@@ -446,7 +452,7 @@ void ORVGraphicalObject::SetRect(const ORVRect& newRect) {
   } else if (sameSize) {
     ORVDrawingSurface* surface = GetCurrentSurface();
     const ORVPoint origin = surface ? surface->GetOrigin() : ORVPoint(0, 0);
-    invalidate = !(newRect.Offset(-origin.x, -origin.y) == surfaceRect);
+    invalidate = !(RelativeTo(newRect, origin) == surfaceRect);
   }
   if (invalidate) InvalidateOnParent(screenRect);
   LayoutChildren(newRect);

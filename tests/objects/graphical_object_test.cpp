@@ -414,6 +414,49 @@ TEST_F(GraphicalObjectTest, ScreenRectangleReachesTheShadow) {
   }
 }
 
+// A damaged record can place an object anywhere the coordinates reach: on a
+// surface of its own, far from the page, its rectangle relative to that
+// surface stays in range, also after a move; a sibling on the page still
+// shows.
+TEST_F(GraphicalObjectTest, ObjectsAtTheEdgesOfTheCoordinatesKeepTheirSurfaceRectangleInRange) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    ORVRect rect, moved;
+    ORVRect relative;  // to the object's own surface, after the move
+  };
+  const Case cases[] = {
+      {{-2000000000, 0, 2000000000, 10}, {-2000000001, 0, 1999999999, 10}, {0, 0, kMax, 10}},
+      {{kMin, kMin, kMax, kMax}, {kMin, kMin, kMax, kMax}, {0, 0, kMax, kMax}},
+      {{kMin, 5, kMin + 40, 45}, {kMin + 1, 5, kMin + 41, 45}, {0, 0, 40, 40}},
+  };
+  int32_t number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number);
+    TestKind* o = Add(number, c.rect);
+    GivePicture(o, 50 + number);
+    o->properties.opacity = 128;  // a surface of its own
+    TestKind* sibling = Add(number + 100, {10, 10, 60, 60});
+    if (!entered) {
+      Enter();
+    } else {
+      ORVGraphicalObject::ComputeChildFlags(page.get());
+      for (TestKind* k : {o, sibling}) {
+        k->Attach(page.get(), TRUE);
+        k->Start();
+      }
+      ORVGraphicalObject::CreateChildSurfaces(page.get());
+    }
+    ASSERT_TRUE(o->HasOwnBuffer());
+    o->SetRect(c.moved);
+    EXPECT_EQ(o->GetRect(), c.moved);
+    EXPECT_EQ(o->GetSurfaceRect(), c.relative);
+    EXPECT_TRUE(sibling->IsVisible());
+    view->GetScreenBuffer()->InvalidateAll();
+    view->GetScreenBuffer()->Flush();
+    number += 1;
+  }
+}
+
 TEST_F(GraphicalObjectTest, StretchAnswersFollowTheImageOrTheSizing) {
   struct Case {
     bool image;
