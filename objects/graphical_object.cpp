@@ -299,7 +299,9 @@ BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext
       if (visible && !showing) HideWithTransition();
       return TRUE;
     case orv::action::kHideFinished:
-      if (visible) Hide(0);
+      // Every repaint after the hide's end reports it: the reports left over
+      // from an earlier hide must not hide the object shown again since.
+      if (visible && hiding) Hide(0);
       return TRUE;
     case orv::action::kBringToFront:
       BringToFront();

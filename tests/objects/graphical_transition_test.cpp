@@ -170,6 +170,28 @@ TEST_F(GraphicalTransitionTest, AnEndOfShowQueuedBeforeAHideChangesNothing) {
   EXPECT_EQ(app->PostsOf(action::kHideObject, o->code).size(), 1u);
 }
 
+// Every repaint after a hide effect's end reports it; the first report
+// hides the object, and the later ones, still queued when it is shown
+// again, leave it shown.
+TEST_F(GraphicalTransitionTest, EndOfHideReportsLeftOverFromAnEarlierHideChangeNothing) {
+  TestKind* o = EffectObject("", "Test");
+  Enter();
+  ASSERT_TRUE(o->IsVisible());
+  ASSERT_FALSE(o->IsShowing());
+  Send(o, action::kHideObject);
+  ASSERT_TRUE(o->IsHiding());
+  AsTest(o->GetTransition())->finished = true;
+  for (int i = 0; i < 3; ++i) Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kHideFinished, o->code).size(), 3u);
+  Send(o, action::kHideFinished);  // the first one the queue delivers
+  EXPECT_FALSE(o->IsVisible());
+  Send(o, action::kShowObject);
+  ASSERT_TRUE(o->IsVisible());
+  DeliverAll(action::kHideFinished, o);
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_EQ(AutoStarts(o), 2u);
+}
+
 TEST_F(GraphicalTransitionTest, ShowAnimationEndsTheShowOnce) {
   TestKind* o = Add(1, {10, 10, 110, 60});
   GivePicture(o, 50);
