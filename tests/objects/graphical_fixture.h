@@ -157,13 +157,16 @@ class GraphicalApp : public ORVPlayerApp {
   ~GraphicalApp() override { DeletePublication(); }
   ORVFXManager* GetFXManager() override { return &fx; }
   void PostAction(uint32_t delay, ORVObjectAction* action, ORVEventCondition* condition) override {
-    posted.push_back({action->actionCode, delay, timeGetTime(), action->target, action->viewCode, action->pageCode});
+    const uint32_t at = timeGetTime();
+    posted.push_back({action->actionCode, delay, at, action->target, action->viewCode, action->pageCode});
     if (recordOnly) {
       delete action;
       delete condition;
       return;
     }
-    ORVPlayer::PostAction(delay, action, condition);
+    // Queued as the player queues it, due at the time the log shows (the
+    // clock may tick between two readings).
+    eventQueue->Insert(EventDueTime(at, delay), action, condition);
   }
   // The posts of that verb to that object.
   std::vector<Posted> PostsOf(uint32_t code, const ORVObjectCode& target) const {
