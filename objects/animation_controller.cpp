@@ -9,6 +9,7 @@
 #include "platform/mm/mm.h"
 #include "runtime/page.h"
 #include "runtime/page_instance.h"
+#include "runtime/time.h"
 
 namespace {
 
@@ -220,7 +221,9 @@ void ORVAnimationController::Update(uint32_t* due) {
       StepPath(now);
       break;
   }
-  *due = 0;
+  // Due again at once. The update controller orders times by their signed
+  // distance, so a literal 0 would lie in the future for half the clock.
+  *due = orv::DueIn(now, 0);
 }
 
 ORVPoint ORVAnimationController::EdgePoint(const ORVRect& edge, const ORVPoint& centre, double angle) {

@@ -89,7 +89,7 @@ class ORVAnimationController : public ORVObject, public ORVUpdateTarget {
   virtual void StopAnimation();
   virtual ORVAnimationControllerProperties* GetAnimationProperties() = 0;
 
-  // One step; the next due time is 0 while running, else never.
+  // One step; due again at once while running, else never.
   void Update(uint32_t* due) override;
 
   bool IsRunning() const { return running; }

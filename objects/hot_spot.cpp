@@ -86,8 +86,17 @@ BOOL ORVHotSpot::ReceiveAction(ORVObjectAction* action, ORVActionContext& contex
   return ORVGraphicalObject::ReceiveAction(action, context);
 }
 
+void ORVHotSpot::Attach(ORVPageInstance* instance, int32_t visibleArgument) {
+  state = kOutside;
+  repeatSequence = -1;
+  ORVGraphicalObject::Attach(instance, visibleArgument);
+}
+
 void ORVHotSpot::Hide(int32_t depth) {
   ORVGraphicalObject::Hide(depth);
+  // A hidden object sees no release: a held press and its repeat end here.
+  state = kOutside;
+  repeatSequence = -1;
   // The pointer may now be over another object: hover states are
   // evaluated again.
   if (ORVRunView* runView = GetRunView()) runView->RequestSyntheticMouseMove();
@@ -190,16 +199,19 @@ BOOL ORVHotSpot::HandleMouseMove(ORVGraphicalObjectAction* action) {
 }
 
 BOOL ORVHotSpot::HandleKeyDown(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnKeyDown(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }
 
 BOOL ORVHotSpot::HandleKeyUp(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnKeyUp(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }
 
 BOOL ORVHotSpot::HandleCharacter(ORVKeyboardObjectAction* action) {
+  if (!IsVisible()) return FALSE;
   OnCharacter(static_cast<uint16_t>(action->key & 0xFFFF));
   return FALSE;
 }

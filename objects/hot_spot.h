@@ -71,6 +71,8 @@ class ORVHotSpot : public ORVGraphicalObject {
   ~ORVHotSpot() override = default;
 
   BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  // Each visit of the page starts with the pointer outside and no press held.
+  void Attach(ORVPageInstance* instance, int32_t visible) override;
   void Hide(int32_t depth) override;
 
   virtual BOOL IsActive() { return TRUE; }

@@ -10,7 +10,8 @@
 ORVUpdateTarget::ORVUpdateTarget() : ORVUpdateTarget(gORVApp ? gORVApp->GetUpdateController() : nullptr) {}
 
 ORVUpdateTarget::ORVUpdateTarget(ORVUpdateController* c) : controller(c) {
-  if (controller) controller->Schedule(this, 0, ORVUpdateController::kMaxPriority);
+  // Due now, not at time 0: in the clock's upper half 0 lies ahead.
+  if (controller) controller->Schedule(this, timeGetTime(), ORVUpdateController::kMaxPriority);
 }
 
 ORVUpdateTarget::~ORVUpdateTarget() {

@@ -130,29 +130,16 @@ class Pictures {
   uint32_t next = 2;
 };
 
+// The picture fills the object exactly, so the object covers its rectangle.
 w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  w::GraphicalRecord g;
-  g.left = left;
-  g.top = top;
-  g.right = right;
-  g.bottom = bottom;
-  // The picture fills the object exactly, so the object covers its
-  // rectangle.
-  g.drawMode = 1;
-  g.keepAspect = 0;
-  return g;
+  return w::StretchedPictureAt(left, top, right, bottom);
 }
 
 // A frame showing one stored picture (its resource object is the frame's
 // child number + 1); answers the frame's folder for more children.
-w::Folder& PictureFrame(w::Folder& owner, int32_t number, w::GraphicalRecord g,
+w::Folder& PictureFrame(w::Folder& owner, int32_t number, const w::GraphicalRecord& g,
                         const std::pair<uint32_t, uint8_t>& picture) {
-  g.image = w::Code8{4, 1, number + 1};
-  w::HotSpotRecord r;
-  r.graphical = g;
-  w::Folder& frame = w::AddFrameObject(owner, number, r);
-  w::AddInternalResourceObject(frame, number + 1, picture.first, picture.second);
-  return frame;
+  return w::AddPictureFrame(owner, number, g, picture.first, picture.second);
 }
 
 // Page 1: the sky, a translucent banner with its shadow, a sun flown in

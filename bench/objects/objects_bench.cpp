@@ -107,15 +107,6 @@ w::Container Page() {
 
 class BenchApp : public orv::bench::BenchPlayer {
  public:
-  bool Open(const std::string& path) {
-    NamePublicationFile(path);
-    return ReadPublication();
-  }
-  BOOL Go(int32_t page) {
-    ORVPlayerGotoPageAction go(orv::action::kGoToPage, ORVObjectCode(0, 4, page));
-    go.viewCode = orv::code::kMainView;
-    return GoToPage(&go);
-  }
   ORVRunView* MainView() { return runViews.empty() ? nullptr : dynamic_cast<ORVRunView*>(runViews.front()); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "orvfile/resource_identifier.h"
 #include "runtime/event_queue.h"
+#include "runtime/object_action.h"
 #include "runtime/player_app.h"
 
 namespace orv::bench {
@@ -14,6 +15,17 @@ class BenchPlayer : public ORVPlayerApp {
  public:
   BenchPlayer() : ORVPlayerApp(nullptr) { eventQueue = new ORVEventQ; }
   ~BenchPlayer() override { CloseViews(); }
+
+  bool Open(const std::string& path) {
+    NamePublicationFile(path);
+    return ReadPublication();
+  }
+  // Shows that page of the publication in the main view.
+  BOOL Go(int32_t page) {
+    ORVPlayerGotoPageAction go(orv::action::kGoToPage, ORVObjectCode(0, 4, page));
+    go.viewCode = orv::code::kMainView;
+    return GoToPage(&go);
+  }
 
  protected:
   void NamePublicationFile(const std::string& path) {

@@ -26,18 +26,7 @@ namespace w = orv::writer;
 
 namespace {
 
-class BenchApp : public orv::bench::BenchPlayer {
- public:
-  bool Open(const std::string& path) {
-    NamePublicationFile(path);
-    return ReadPublication();
-  }
-  BOOL Go(int32_t page) {
-    ORVPlayerGotoPageAction go(orv::action::kGoToPage, ORVObjectCode(0, 4, page));
-    go.viewCode = orv::code::kMainView;
-    return GoToPage(&go);
-  }
-};
+using BenchApp = orv::bench::BenchPlayer;
 
 void BM_PageChangePlainPage(benchmark::State& state) {
   RegisterAllClasses();

@@ -294,6 +294,26 @@ TEST_F(AnimationControllerTest, AStartResetsTheMovementAndDetachStopsIt) {
   EXPECT_TRUE(moved->given.empty());
 }
 
+// "Due at once" must stay at once in the clock's upper half and across its
+// wrap, where a due time of 0 orders after the current time.
+TEST_F(AnimationControllerTest, StepsGoOnInTheClocksUpperHalfAndAcrossItsWrap) {
+  for (uint32_t from : {0x7FFFFF00u, 0xFFFFFF00u}) {
+    SCOPED_TRACE(from);
+    Sleep(from - timeGetTime());
+    Make(page.get(), ORVRect(0, 0, 20, 10), ORVAnimationController::kPath, {{0, 50, 0, 0}, {1000, 50, 1000, 0}});
+    controller->StartAnimation();
+    for (uint32_t t = 100; t <= 900; t += 100) {
+      After(100);
+      EXPECT_EQ(Centre().x, int32_t(t)) << t;
+    }
+    EXPECT_TRUE(controller->IsRunning());
+    moved->Detach(0);
+    page->Remove(moved, FALSE);
+    delete moved;
+    moved = nullptr;
+  }
+}
+
 TEST_F(AnimationControllerTest, WithoutBoundsOrAGraphicalParentNothingBreaks) {
   // No page, instance or frame: the bounds are (0, 0, -1, -1).
   moved = new Moved(1);

@@ -128,6 +128,14 @@ TEST(ObjectsDamagedRecordsE2E, CountsThatLieAndUnknownKindsDropOnlyTheirObject) 
          w::Folder& frame = w::AddFrameObject(show.Page(), 20, r);
          frame.Object(4, 77, 21).Data(w::Record().U32(2).U8(2));
        }},
+      // Its picture names a slot the file does not hold: nothing to draw.
+      {"image child naming a missing slot", false,
+       [](Show& show, uint32_t slot) {
+         w::HotSpotRecord r;
+         r.graphical = Damaged();
+         w::Folder& frame = w::AddFrameObject(show.Page(), 20, r);
+         w::AddInternalResourceObject(frame, 21, 999, show.TypeOf(slot));
+       }},
   };
   for (const Case& c : cases) {
     Outcome o = PlayDamaged(c.name, c.write);

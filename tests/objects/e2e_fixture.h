@@ -80,7 +80,8 @@ inline w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) {
 class Show {
  public:
   explicit Show(uint32_t pageColour = 0x808080, int32_t chapterWidth = 640, int32_t chapterHeight = 480,
-                int32_t pageWidth = 640, int32_t pageHeight = 480, const w::PublicationRecord& pub = {})
+                int32_t pageWidth = 640, int32_t pageHeight = 480, const w::PublicationRecord& pub = {},
+                int32_t jumpDelay = -1, int32_t jumpTo = 0)
       : container(kFileVersion) {
     w::PublicationRecord r = pub;
     r.properties.fullScreen = 1;
@@ -88,17 +89,26 @@ class Show {
     w::ChapterProperties chapter;
     chapter.maxWidth = chapterWidth;
     chapter.maxHeight = chapterHeight;
-    w::Folder& c = w::AddChapter(publication, 1, chapter);
+    chapterFolder = &w::AddChapter(publication, 1, chapter);
+    folders = AddPage(1, pageColour, pageWidth, pageHeight, jumpDelay, jumpTo);
+  }
+
+  w::Folder& Page() { return *folders.page; }
+  // Another page of the chapter; with a jump delay, it goes on to jumpTo.
+  w::PageFolders AddPage(int32_t number, uint32_t pageColour = 0x808080, int32_t pageWidth = 640,
+                         int32_t pageHeight = 480, int32_t jumpDelay = -1, int32_t jumpTo = 0) {
     w::PageRecord page;
     page.windowColour = int32_t(pageColour);
     page.right = pageWidth;
     page.bottom = pageHeight;
     page.name = "objects";
     page.mapIndices = {};
-    folders = w::AddPage(c, 1, page);
+    if (jumpDelay != -1) {
+      page.jumpDelay = jumpDelay;
+      page.jumpTarget = w::Code8{0, 4, jumpTo};
+    }
+    return w::AddPage(*chapterFolder, number, page);
   }
-
-  w::Folder& Page() { return *folders.page; }
   w::Container& Container() { return container; }
 
   // A picture stored inside the publication; answers its slot.
@@ -113,6 +123,7 @@ class Show {
 
  private:
   w::Container container;
+  w::Folder* chapterFolder = nullptr;
   w::PageFolders folders;
   uint32_t nextSlot = 2;  // slot 1 is the preview picture
   std::map<uint32_t, uint8_t> pictureTypes;
@@ -120,26 +131,14 @@ class Show {
 
 // A record at that rectangle whose picture fills it exactly.
 inline w::GraphicalRecord At(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  w::GraphicalRecord g;
-  g.left = left;
-  g.top = top;
-  g.right = right;
-  g.bottom = bottom;
-  g.drawMode = 1;
-  g.keepAspect = 0;
-  return g;
+  return w::StretchedPictureAt(left, top, right, bottom);
 }
 
 // A frame showing the picture in `slot`; its resource object is number + 1.
 // Answers the frame's folder, for children.
 inline w::Folder& PictureFrame(Show& show, w::Folder& owner, int32_t number, w::GraphicalRecord g, uint32_t slot,
                                const w::HotSpotRecord& hotSpot = {}) {
-  g.image = w::Code8{4, 1, number + 1};
-  w::HotSpotRecord r = hotSpot;
-  r.graphical = g;
-  w::Folder& frame = w::AddFrameObject(owner, number, r);
-  w::AddInternalResourceObject(frame, number + 1, slot, show.TypeOf(slot));
-  return frame;
+  return w::AddPictureFrame(owner, number, g, slot, show.TypeOf(slot), hotSpot);
 }
 
 // Where a colour lies in a snapshot: the box of its pixels (desktop

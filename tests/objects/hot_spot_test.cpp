@@ -347,6 +347,74 @@ TEST_F(HotSpotTest, AHiddenHotSpotAnswersNothingAndFiresNothing) {
     EXPECT_FALSE(Pointer(code, 20, 20)) << code;
   EXPECT_EQ(Fired(), V{});
   EXPECT_EQ(spot->GetState(), 3);
+  // Keys too.
+  ORVKeyboardObjectAction key;
+  key.target = spot->code;
+  key.key = 'a';
+  for (uint32_t code : {orv::action::kKeyDown, orv::action::kKeyUp, orv::action::kCharacter}) {
+    key.actionCode = code;
+    EXPECT_FALSE(Deliver(&key)) << code;
+  }
+  EXPECT_EQ(Fired(), V{});
+}
+
+// A press held when its object hides is never released there: its repeat
+// ends with the hide instead of firing on for ever.
+TEST_F(HotSpotTest, HidingEndsTheRepeatOfAHeldPress) {
+  HotSpotRecord r = SpotRecord();
+  r.autoRepeat = 1;
+  ASSERT_NE(Read(r), nullptr);
+  Pointer(orv::action::kLeftDown, 20, 20);
+  EXPECT_EQ(Fired(), V{1});
+  ASSERT_EQ(app.posted.size(), 1u);
+  Posted repeat = std::move(app.posted[0]);
+  app.posted.clear();
+  spot->Hide(0);
+  EXPECT_EQ(spot->GetRepeatSequence(), -1);
+  EXPECT_TRUE(Deliver(repeat.action.get()));
+  EXPECT_EQ(Fired(), V{});
+  EXPECT_TRUE(app.posted.empty());
+}
+
+// The release of a press held while its object hid goes unseen: shown
+// again, the object is not still pressed, and the pointer passing over it
+// enters it instead of dragging it.
+TEST_F(HotSpotTest, ShownAgainAfterAHiddenPressItIsNotStillPressed) {
+  HotSpotRecord r = SpotRecord();
+  r.graphical.draggable = 1;
+  ASSERT_NE(Read(r), nullptr);
+  Pointer(orv::action::kLeftDown, 20, 20);
+  EXPECT_EQ(Fired(), V{1});
+  spot->Hide(0);
+  EXPECT_FALSE(Pointer(orv::action::kLeftUp, 20, 20));
+  spot->Show(0);
+  ASSERT_TRUE(spot->IsVisible());
+  EXPECT_TRUE(Pointer(orv::action::kMouseMove, 22, 21));
+  EXPECT_EQ(spot->drags, std::vector<std::string>{});
+  EXPECT_EQ(spot->GetState(), 2);
+  EXPECT_EQ(Fired(), V{7});
+}
+
+// A page left and entered again keeps its objects: each visit starts with
+// the pointer outside, so resting over the object enters it again.
+TEST_F(HotSpotTest, EachVisitOfItsPageStartsOutside) {
+  HotSpotRecord r = SpotRecord();
+  r.autoRepeat = 1;
+  ASSERT_NE(Read(r), nullptr);
+  EXPECT_TRUE(Pointer(orv::action::kMouseMove, 20, 20));
+  EXPECT_TRUE(Pointer(orv::action::kLeftDown, 20, 20));
+  EXPECT_EQ(Fired(), (V{7, 1}));
+  ASSERT_EQ(app.posted.size(), 1u);
+  Posted repeat = std::move(app.posted[0]);
+  app.posted.clear();
+  spot->Detach(0);
+  spot->Attach(page.get(), TRUE);
+  EXPECT_EQ(spot->GetState(), 3);
+  EXPECT_EQ(spot->GetRepeatSequence(), -1);
+  EXPECT_TRUE(Deliver(repeat.action.get()));
+  EXPECT_EQ(Fired(), V{});
+  EXPECT_TRUE(Pointer(orv::action::kMouseMove, 20, 20));
+  EXPECT_EQ(Fired(), V{7});
 }
 
 // Due time of an action posted at `now` with `delay`, on the queue's grid.

@@ -157,8 +157,8 @@ TEST(ObjectsOwnSurfaceE2E, AKeyedTrueColourPictureShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("draggable", true, Motion::kDraggable), 0);
 }
 
-// Shown on an 8-bit page by a fly-in, a show animation that moves the
-// picture's fresh 24-bit pair before the page first repaints it.
+// Shown by a fly-in, the picture moves off its place before its 8-bit
+// companion has been drawn from it.
 TEST(ObjectsOwnSurfaceE2E, ATrueColourPictureFlownInShowsOnAnEightBitPage) {
   EXPECT_EQ(DifferingOnEightBits("flown-keyed", true, Motion::kFlownIn), 0);
   EXPECT_EQ(DifferingOnEightBits("flown-plain", false, Motion::kFlownIn), 0);

@@ -22,13 +22,36 @@ trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; [ -n "$pid" ] && kill $pid 2>/de
 ORV_BACKEND=sdl ORV_DESKTOP=800x600x24 ORV_TRACE=trace.txt "$player" /c >player.log 2>&1 &
 pid=$!
 id=""
-for _ in $(seq 100); do
+# A loaded machine (or a sanitized build) may take long to start: up to 30 s.
+for _ in $(seq 300); do
   id=$(xwininfo -root -tree 2>/dev/null | awk '/"Information"/ {print $1; exit}')
   [ -n "$id" ] && grep -q "dialog 2003 open" trace.txt 2>/dev/null && break
   sleep 0.1
 done
 [ -n "$id" ] || { echo "no window of the dialog appeared"; xwininfo -root -tree; cat player.log; exit 1; }
-sleep 0.5
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
+}
+# The dialog is open before its window has its place and its pixels on the
+# server: wait, up to 20 s, until the window shows what the headless desktop
+# shows there, then check that it stays so.
+geometry=""
+differing=""
+for _ in $(seq 40); do
+  geometry=$(geometry_of "$id")
+  case "$geometry" in
+    800x600*) ;;
+    *)
+      if import -window "$id" sdl.png 2>/dev/null; then
+        convert headless.png -crop "$geometry" +repage expected.png
+        differing=$(compare -metric AE expected.png sdl.png null: 2>&1)
+        [ "$differing" = "0" ] && break
+      fi
+      ;;
+  esac
+  sleep 0.5
+done
 # Waiting for input must not poll: over two idle seconds the player may use
 # well under 1% of a processor (clock ticks of 10 ms: at most 2).
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
@@ -39,8 +62,7 @@ if [ "${ORV_SANITIZED:-0}" != 1 ]; then
   echo "idle processor ticks: $((after - before))"
   [ $((after - before)) -le 2 ] || { echo "the idle player polls"; exit 1; }
 fi
-geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
+geometry=$(geometry_of "$id")
 echo "dialog window $id: $geometry"
 case "$geometry" in
   800x600*) echo "the dialog covers the screen"; exit 1 ;;

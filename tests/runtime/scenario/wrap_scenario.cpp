@@ -21,6 +21,24 @@ TEST(WrapScenario, ClockStartsJustBeforeTheWrap) {
   EXPECT_GT(now, 0xFFFF0000u);
 }
 
+class Stepper : public ORVUpdateTarget {
+ public:
+  explicit Stepper(ORVUpdateController* c) : ORVUpdateTarget(c) {}
+  void Update(uint32_t* due) override {
+    times.push_back(timeGetTime());
+    *due = timeGetTime() + 1000;
+  }
+  std::vector<uint32_t> times;
+};
+
+TEST(WrapScenario, ANewTargetRunsAtTheNextRunInTheClocksUpperHalf) {
+  ASSERT_GT(timeGetTime(), 0x80000000u);
+  ORVUpdateController c;
+  Stepper s(&c);
+  c.Run();
+  EXPECT_EQ(s.times.size(), 1u);
+}
+
 TEST(WrapScenario, QueuedActionsRunInOrderAcrossTheWrap) {
   TestApp app;
   app.StartQueue();
@@ -53,15 +71,6 @@ TEST(WrapScenario, QueuedActionsRunInOrderAcrossTheWrap) {
   EXPECT_GE(ranAt[2] + 55, toWrap + 2000);
 }
 
-class Stepper : public ORVUpdateTarget {
- public:
-  explicit Stepper(ORVUpdateController* c) : ORVUpdateTarget(c) {}
-  void Update(uint32_t* due) override {
-    times.push_back(timeGetTime());
-    *due = timeGetTime() + 1000;
-  }
-  std::vector<uint32_t> times;
-};
 
 TEST(WrapScenario, UpdatesKeepTheirPaceAcrossTheWrap) {
   ORVUpdateController c;
