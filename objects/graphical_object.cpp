@@ -42,6 +42,13 @@ bool IsUnnamedFile(ORVResourceObject* resource) {
 // Metafile resources, which draw with their own shapes.
 bool IsMetafileType(int32_t type) { return type == 3 || type == 4 || type == 14; }
 
+// r seen from a surface whose top-left is origin; far-off rectangles from a
+// damaged record stay in range.
+ORVRect RelativeTo(const ORVRect& r, const ORVPoint& origin) {
+  return ORVRect(ClampToInt32(int64_t(r.left) - origin.x), ClampToInt32(int64_t(r.top) - origin.y),
+                 ClampToInt32(int64_t(r.right) - origin.x), ClampToInt32(int64_t(r.bottom) - origin.y));
+}
+
 void DestroyEffect(ORVFX* effect) {
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();
   if (effect && ops.destroy) ops.destroy(effect);
@@ -292,7 +299,9 @@ BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext
       if (visible && !showing) HideWithTransition();
       return TRUE;
     case orv::action::kHideFinished:
-      if (visible) Hide(0);
+      // Every repaint after the hide's end reports it: the reports left over
+      // from an earlier hide must not hide the object shown again since.
+      if (visible && hiding) Hide(0);
       return TRUE;
     case orv::action::kBringToFront:
       BringToFront();
@@ -301,7 +310,9 @@ BOOL ORVGraphicalObject::ReceiveAction(ORVObjectAction* action, ORVActionContext
       RestoreZOrder();
       return TRUE;
     case orv::action::kShowFinished:
-      OnShowFinished();
+      // Only the report the running show posted: one still queued when the
+      // object was hidden belongs to a show cut short.
+      if (showing && showFinishedPosted) OnShowFinished();
       return TRUE;
     default:
       return ORVObject::ReceiveAction(action, context);
@@ -406,8 +417,7 @@ void ORVGraphicalObject::UpdateScreenRect() {
 void ORVGraphicalObject::UpdateSurfaceRect() {
   ORVDrawingSurface* surface = GetCurrentSurface();
   if (!surface) return;
-  const ORVPoint origin = surface->GetOrigin();
-  surfaceRect = rect.Offset(-origin.x, -origin.y);
+  surfaceRect = RelativeTo(rect, surface->GetOrigin());
 }
 
 void ORVGraphicalObject::InvalidateOnParent(const ORVRect& screen) {
@@ -428,13 +438,15 @@ void ORVGraphicalObject::SetRect(const ORVRect& newRect) {
   bool invalidate = true;
   if (sameSize && ownBuffer) {
     // The surfaces keep their pixels and move; the ones that reach the
-    // parent repaint it where they were and where they are.
+    // parent repaint it where they were and where they are. All are painted
+    // before any moves: a conversion surface copies its partner at the
+    // place both still share.
+    for (int32_t slot = 0; slot < 2; ++slot) {
+      if (surfaces[slot]) surfaces[slot]->Flush();
+      if (conversionSurfaces[slot]) conversionSurfaces[slot]->Flush();
+    }
     for (int32_t slot = 0; slot < 2; ++slot) {
       ORVBitmapObjectSurface* conversion = conversionSurfaces[slot];
-      // Both flushed before either moves: the conversion surface copies
-      // from its 24-bit partner at the place they share.
-      if (surfaces[slot]) surfaces[slot]->Flush();
-      if (conversion) conversion->Flush();
       if (surfaces[slot]) surfaces[slot]->MoveTo(newRect.left, newRect.top, conversion ? FALSE : TRUE);
       if (conversion) conversion->MoveTo(newRect.left, newRect.top, TRUE);
     }
@@ -442,7 +454,7 @@ void ORVGraphicalObject::SetRect(const ORVRect& newRect) {
   } else if (sameSize) {
     ORVDrawingSurface* surface = GetCurrentSurface();
     const ORVPoint origin = surface ? surface->GetOrigin() : ORVPoint(0, 0);
-    invalidate = !(newRect.Offset(-origin.x, -origin.y) == surfaceRect);
+    invalidate = !(RelativeTo(newRect, origin) == surfaceRect);
   }
   if (invalidate) InvalidateOnParent(screenRect);
   LayoutChildren(newRect);

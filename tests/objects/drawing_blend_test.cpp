@@ -70,6 +70,42 @@ TEST_F(DrawingTest, HalfOpacityBlendsThroughThePaletteAt8Bits) {
   for (auto [x, y] : {std::pair{39, 30}, {100, 79}, {5, 5}}) EXPECT_EQ(Pixel(x, y), kBackColour) << x << "," << y;
 }
 
+// A translucent child (laid out over its parent's rectangle) blends over
+// its parent's picture; the parent, which copies the page behind it first
+// and casts a shadow, shows the blend and its shadow where they belong.
+TEST_F(DrawingTest, ATranslucentChildBlendsOverItsShadowedParent) {
+  DisplayDepth display(24);
+  constexpr uint32_t kChildColour = Rgb(250, 250, 10), kShadowColour = Rgb(10, 10, 10);
+  PageWriter page;
+  w::Picture back = Solid(8, 8, kBackColour), front = Solid(8, 8, kFrontColour), child = Solid(8, 8, kChildColour);
+  page.Object(1, Placed(kBack, 11), 11, &back);
+  w::GraphicalRecord p = Placed(kFront, 12);
+  p.draggable = 1;
+  p.shadowX = 5, p.shadowY = 4;
+  p.shadowColour = 0x0A0A0A;
+  w::Folder& parent = page.Object(2, p, 12, &front);
+  w::GraphicalRecord c = Placed(kFront, 13);
+  c.opacity = 128;
+  page.Object(parent, 3, c, 13, &child);
+  ASSERT_NE(Show(page, "blend-in-parent"), nullptr);
+  TestGraphic* object = Object(2);
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->GetFlags().Has(ORVDrawFlags::kCopiesBackdrop));
+  EXPECT_TRUE(object->HasOwnBuffer());
+  const uint32_t blended = Blend(kChildColour, kFrontColour, kHalfLevel);
+  struct Probe {
+    int32_t x, y;
+    uint32_t colour;
+  } probes[] = {{40, 30, blended},        {99, 79, blended},        {70, 55, blended},
+                {102, 60, kShadowColour}, {60, 82, kShadowColour}, {104, 83, kShadowColour},
+                {105, 60, kBackColour},   {42, 82, kBackColour},   {39, 30, kBackColour}};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "shown" : "repainted");
+    for (const Probe& q : probes) EXPECT_EQ(Pixel(q.x, q.y), q.colour) << q.x << "," << q.y;
+    Repaint();
+  }
+}
+
 // The own blit's level: (255 - transparency) x (255 - extra) / 256, a copy
 // when the object is opaque and no extra level is given.
 TEST_F(DrawingTest, TheOwnBlitLevelFollowsOpacityAndExtraLevel) {

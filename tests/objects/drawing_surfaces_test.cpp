@@ -196,6 +196,29 @@ TEST_F(SurfacesTest, PalettePagesGiveTrueColourPicturesA24BitPair) {
   }
 }
 
+// A 24-bit pair made afresh and moved before the page repaints (a show
+// animation's first step does that): the pair shows the picture where the
+// object now is.
+TEST_F(SurfacesTest, AFreshPairMovedBeforeItsFirstRepaintShowsItsPicture) {
+  const std::vector<uint32_t> palette = {0x000000, 0xFFFFFF, kBackColour, Rgb(200, 40, 120), Rgb(0, 0, 255)};
+  DisplayDepth display(8);
+  PageWriter page(200, 150, 8, palette);
+  w::Picture back = Solid(8, 8, 2, 8, palette);
+  page.Object(1, Placed(kBack, 11), 11, &back);
+  w::Picture picture = Solid(6, 6, Rgb(200, 40, 120));
+  page.Object(2, Placed(ORVRect(10, 10, 50, 40), 12), 12, &picture);
+  ASSERT_NE(Show(page, "pair-moved"), nullptr);
+  TestGraphic* object = Object(2);
+  ASSERT_NE(object, nullptr);
+  ASSERT_TRUE(object->GetFlags().Has(ORVDrawFlags::kDepthPair));
+  object->RecreateSurfaces();
+  object->SetRect(ORVRect(120, 90, 160, 120));
+  Repaint();
+  EXPECT_EQ(Pixel(130, 100), Rgb(200, 40, 120));
+  EXPECT_EQ(Pixel(159, 119), Rgb(200, 40, 120));
+  EXPECT_EQ(Pixel(20, 20), kBackColour);
+}
+
 // ShowFinished once per show, however many rectangles repaint after the
 // effect ends; HideFinished ends a hide effect.
 class FinishCountingTest : public DrawingTest {};

@@ -157,13 +157,16 @@ class GraphicalApp : public ORVPlayerApp {
   ~GraphicalApp() override { DeletePublication(); }
   ORVFXManager* GetFXManager() override { return &fx; }
   void PostAction(uint32_t delay, ORVObjectAction* action, ORVEventCondition* condition) override {
-    posted.push_back({action->actionCode, delay, timeGetTime(), action->target, action->viewCode, action->pageCode});
+    const uint32_t at = timeGetTime();
+    posted.push_back({action->actionCode, delay, at, action->target, action->viewCode, action->pageCode});
     if (recordOnly) {
       delete action;
       delete condition;
       return;
     }
-    ORVPlayer::PostAction(delay, action, condition);
+    // Queued as the player queues it, due at the time the log shows (the
+    // clock may tick between two readings).
+    eventQueue->Insert(EventDueTime(at, delay), action, condition);
   }
   // The posts of that verb to that object.
   std::vector<Posted> PostsOf(uint32_t code, const ORVObjectCode& target) const {
@@ -179,6 +182,16 @@ class GraphicalApp : public ORVPlayerApp {
     if (orv::TimeBefore(before, now)) Sleep(now - before);
     EXPECT_EQ(timeGetTime(), now) << "the clock has passed the time asked for";
     Tick(now);
+  }
+  // Delivers what is due when that post falls due: at its time on the grid,
+  // or now when the clock has already passed it (a delay-0 post is due at
+  // once, wherever the clock stands when the test runs).
+  void RunQueueWhenDue(const Posted& p) {
+    const uint32_t due = EventDueTime(p.at, p.delay);
+    if (orv::TimeBefore(timeGetTime(), due))
+      RunQueueAt(due);
+    else
+      Tick(timeGetTime());
   }
 
   ORVFXManager fx;

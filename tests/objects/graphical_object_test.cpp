@@ -209,7 +209,7 @@ TEST_F(GraphicalObjectTest, ChildrenShowWhenTheirParentsShowEnds) {
   EXPECT_EQ(shows[0].delay, 0u);
   EXPECT_EQ(shows[0].view, view->code);
   EXPECT_EQ(shows[0].page, page->code);
-  app->RunQueueAt(Due(shows[0].at, 0));
+  app->RunQueueWhenDue(shows[0]);
   EXPECT_TRUE(delayed->IsVisible());
 
   Send(parent, action::kHideObject);
@@ -319,12 +319,12 @@ TEST_F(GraphicalObjectTest, PostedZOrderChangesArriveThroughTheQueue) {
   EXPECT_EQ(fronts[0].delay, 0u);
   EXPECT_EQ(fronts[0].view, view->code);
   EXPECT_EQ(fronts[0].page, page->code);
-  app->RunQueueAt(Due(fronts[0].at, 0));
+  app->RunQueueWhenDue(fronts[0]);
   EXPECT_EQ(page->IndexOf(a), 1);
   a->PostRestoreZOrder();
   auto restores = app->PostsOf(action::kRestoreZOrder, a->code);
   ASSERT_EQ(restores.size(), 1u);
-  app->RunQueueAt(Due(restores[0].at, 0));
+  app->RunQueueWhenDue(restores[0]);
   EXPECT_EQ(page->IndexOf(a), 0);
 }
 
@@ -411,6 +411,49 @@ TEST_F(GraphicalObjectTest, ScreenRectangleReachesTheShadow) {
     EXPECT_EQ(o.GetRect(), ORVRect(10, 20, 110, 70));
     EXPECT_EQ(o.GetScreenRect(), c.screen) << c.dx << "," << c.dy;
     EXPECT_EQ(o.GetPageRect(), ORVRect(10, 20, 110, 70));
+  }
+}
+
+// A damaged record can place an object anywhere the coordinates reach: on a
+// surface of its own, far from the page, its rectangle relative to that
+// surface stays in range, also after a move; a sibling on the page still
+// shows.
+TEST_F(GraphicalObjectTest, ObjectsAtTheEdgesOfTheCoordinatesKeepTheirSurfaceRectangleInRange) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    ORVRect rect, moved;
+    ORVRect relative;  // to the object's own surface, after the move
+  };
+  const Case cases[] = {
+      {{-2000000000, 0, 2000000000, 10}, {-2000000001, 0, 1999999999, 10}, {0, 0, kMax, 10}},
+      {{kMin, kMin, kMax, kMax}, {kMin, kMin, kMax, kMax}, {0, 0, kMax, kMax}},
+      {{kMin, 5, kMin + 40, 45}, {kMin + 1, 5, kMin + 41, 45}, {0, 0, 40, 40}},
+  };
+  int32_t number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number);
+    TestKind* o = Add(number, c.rect);
+    GivePicture(o, 50 + number);
+    o->properties.opacity = 128;  // a surface of its own
+    TestKind* sibling = Add(number + 100, {10, 10, 60, 60});
+    if (!entered) {
+      Enter();
+    } else {
+      ORVGraphicalObject::ComputeChildFlags(page.get());
+      for (TestKind* k : {o, sibling}) {
+        k->Attach(page.get(), TRUE);
+        k->Start();
+      }
+      ORVGraphicalObject::CreateChildSurfaces(page.get());
+    }
+    ASSERT_TRUE(o->HasOwnBuffer());
+    o->SetRect(c.moved);
+    EXPECT_EQ(o->GetRect(), c.moved);
+    EXPECT_EQ(o->GetSurfaceRect(), c.relative);
+    EXPECT_TRUE(sibling->IsVisible());
+    view->GetScreenBuffer()->InvalidateAll();
+    view->GetScreenBuffer()->Flush();
+    number += 1;
   }
 }
 

@@ -23,11 +23,7 @@ class GraphicalTransitionTest : public GraphicalTest {
   void Repaint(TestKind* o) { o->Draw(o->GetScreenRect(), view->GetScreenBuffer()->GetDrawContext()); }
   // Delivers every post of that verb to the object made so far.
   void DeliverAll(uint32_t verb, TestKind* o) {
-    for (const Posted& p : app->PostsOf(verb, o->code)) {
-      const uint32_t due = EventDueTime(p.at, p.delay);
-      if (orv::TimeBefore(timeGetTime(), due)) app->RunQueueAt(due);
-      else app->RunQueueAt(timeGetTime());
-    }
+    for (const Posted& p : app->PostsOf(verb, o->code)) app->RunQueueWhenDue(p);
   }
   TestKind* EffectObject(const char* show, const char* hide) {
     TestKind* o = Add(1, {10, 10, 110, 60});
@@ -135,6 +131,65 @@ TEST_F(GraphicalTransitionTest, HiddenDuringItsShowItCanShowAgain) {
   // Now it takes a hide again.
   Send(o, action::kHideObject);
   EXPECT_FALSE(o->IsVisible());
+}
+
+// An end-of-show report still queued when the object is hidden belongs to
+// the show that was cut short: it neither starts the hidden object nor ends
+// the next show early.
+TEST_F(GraphicalTransitionTest, AnEndOfShowQueuedBeforeAHideChangesNothing) {
+  TestKind* o = EffectObject("Test", "");
+  o->properties.hideDelay = 600;
+  Enter();
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 1u);
+  o->Hide(0);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsVisible());
+  EXPECT_EQ(AutoStarts(o), 0u);
+  EXPECT_TRUE(app->PostsOf(action::kHideObject, o->code).empty());
+
+  // Hidden with the report queued, then shown again by a new effect.
+  Send(o, action::kShowObject);
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kShowFinished, o->code).size(), 2u);
+  o->Hide(0);
+  Send(o, action::kShowObject);
+  ASSERT_TRUE(o->IsShowing());
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_TRUE(o->IsShowing());
+  EXPECT_NE(o->GetTransition(), nullptr);
+  EXPECT_EQ(AutoStarts(o), 0u);
+
+  AsTest(o->GetTransition())->finished = true;
+  Repaint(o);
+  DeliverAll(action::kShowFinished, o);
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(AutoStarts(o), 1u);
+  EXPECT_EQ(app->PostsOf(action::kHideObject, o->code).size(), 1u);
+}
+
+// Every repaint after a hide effect's end reports it; the first report
+// hides the object, and the later ones, still queued when it is shown
+// again, leave it shown.
+TEST_F(GraphicalTransitionTest, EndOfHideReportsLeftOverFromAnEarlierHideChangeNothing) {
+  TestKind* o = EffectObject("", "Test");
+  Enter();
+  ASSERT_TRUE(o->IsVisible());
+  ASSERT_FALSE(o->IsShowing());
+  Send(o, action::kHideObject);
+  ASSERT_TRUE(o->IsHiding());
+  AsTest(o->GetTransition())->finished = true;
+  for (int i = 0; i < 3; ++i) Repaint(o);
+  ASSERT_EQ(app->PostsOf(action::kHideFinished, o->code).size(), 3u);
+  Send(o, action::kHideFinished);  // the first one the queue delivers
+  EXPECT_FALSE(o->IsVisible());
+  Send(o, action::kShowObject);
+  ASSERT_TRUE(o->IsVisible());
+  DeliverAll(action::kHideFinished, o);
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_EQ(AutoStarts(o), 2u);
 }
 
 TEST_F(GraphicalTransitionTest, ShowAnimationEndsTheShowOnce) {
