@@ -36,6 +36,12 @@ class ORVRect {
   void AddPoint(const ORVPoint& p);
   void SubtractPoint(const ORVPoint& p);
   ORVRect Offset(int32_t dx, int32_t dy) const;
+  // Moved by (dx, dy) in 64 bits, each edge kept to int32, so far-off
+  // rectangles of a damaged record stay in range.
+  constexpr ORVRect MovedBy(int64_t dx, int64_t dy) const {
+    return ORVRect(ClampToInt32(left + dx), ClampToInt32(top + dy), ClampToInt32(right + dx),
+                   ClampToInt32(bottom + dy));
+  }
   // Shrinks the box to shape's width-to-height ratio, inside the box.
   void FitAspect(const ORVRect& shape, bool centre);
 

@@ -18,11 +18,6 @@ constexpr uint32_t kNotYet = 0xFFFFFFFF;
 // below pi/180, so 90 and 270 degrees stay short of tan's poles.
 constexpr double kRadiansPerDegree = 0.017453292516666667;
 
-ORVRect MovedBy(const ORVRect& r, int64_t x, int64_t y) {
-  return ORVRect(ClampToInt32(r.left + x), ClampToInt32(r.top + y), ClampToInt32(r.right + x),
-                 ClampToInt32(r.bottom + y));
-}
-
 // Truncates toward zero into [low, high]; NaN gives low. Values past the
 // ends never reach the conversion, whose result would be undefined.
 int32_t TruncateWithin(double v, int64_t low, int64_t high) {
@@ -177,7 +172,7 @@ void ORVAnimationController::StartAnimation() {
     case kVerticalBounce:
     case kHorizontalBounce: {
       const ORVPoint origin = FrameOrigin();
-      baseRect = MovedBy(movedObject->GetRect(), -int64_t(origin.x), -int64_t(origin.y));
+      baseRect = movedObject->GetRect().MovedBy(-int64_t(origin.x), -int64_t(origin.y));
       dx = dy = p->speed;
       reversals = 0;
       break;
@@ -254,7 +249,7 @@ void ORVAnimationController::BuildFlyPath(ORVAnimationControllerProperties& p, b
   p.path.Clear();
   const ORVRect bounds = GetBounds();
   const ORVRect r = movedObject->GetRect();
-  const ORVRect m = MovedBy(r, -int64_t(bounds.left), -int64_t(bounds.top));
+  const ORVRect m = r.MovedBy(-int64_t(bounds.left), -int64_t(bounds.top));
   const ORVPoint centre(ClampToInt32(m.left + m.ExactWidth() / 2), ClampToInt32(m.top + m.ExactHeight() / 2));
   const int64_t halfWidth = r.ExactWidth() / 2, halfHeight = r.ExactHeight() / 2;
   const ORVRect e(ClampToInt32(-halfWidth), ClampToInt32(-halfHeight), ClampToInt32(bounds.ExactWidth() + halfWidth),
@@ -274,7 +269,7 @@ void ORVAnimationController::StepPath(uint32_t now) {
   const ORVPoint origin = FrameOrigin();
   uint32_t elapsed = 0;
   if (startTime == kNotYet)
-    savedRect = MovedBy(movedObject->GetRect(), -int64_t(origin.x), -int64_t(origin.y));
+    savedRect = movedObject->GetRect().MovedBy(-int64_t(origin.x), -int64_t(origin.y));
   else
     elapsed = now - startTime;
   const ORVAnimationPath::Position at = p->path.Lookup(elapsed);
@@ -287,7 +282,7 @@ void ORVAnimationController::StepPath(uint32_t now) {
     return;
   }
   // A flown-in object ends exactly on its place.
-  if (p->type == kFlyIn) movedObject->SetRect(MovedBy(savedRect, origin.x, origin.y));
+  if (p->type == kFlyIn) movedObject->SetRect(savedRect.MovedBy(origin.x, origin.y));
   StopAnimation();
 }
 
@@ -299,11 +294,11 @@ void ORVAnimationController::StepBounce(uint32_t now) {
   }
   const int64_t n = (now - startTime) / 10;
   const ORVRect bounds = GetBounds();
-  ORVRect r = MovedBy(baseRect, bounds.left + n * dx, bounds.top + n * dy);
-  if (r.left < bounds.left) r = MovedBy(r, int64_t(bounds.left) - r.left, 0);
-  if (r.right > bounds.right) r = MovedBy(r, int64_t(bounds.right) - r.right, 0);
-  if (r.top < bounds.top) r = MovedBy(r, 0, int64_t(bounds.top) - r.top);
-  if (r.bottom > bounds.bottom) r = MovedBy(r, 0, int64_t(bounds.bottom) - r.bottom);
+  ORVRect r = baseRect.MovedBy(bounds.left + n * dx, bounds.top + n * dy);
+  if (r.left < bounds.left) r = r.MovedBy(int64_t(bounds.left) - r.left, 0);
+  if (r.right > bounds.right) r = r.MovedBy(int64_t(bounds.right) - r.right, 0);
+  if (r.top < bounds.top) r = r.MovedBy(0, int64_t(bounds.top) - r.top);
+  if (r.bottom > bounds.bottom) r = r.MovedBy(0, int64_t(bounds.bottom) - r.bottom);
   const ORVRect before = movedObject->GetRect();
   movedObject->SetRect(r);
   if (r == before) return;
@@ -313,7 +308,7 @@ void ORVAnimationController::StepBounce(uint32_t now) {
   if (r.top <= bounds.top && dy < 0) dy = -dy, ++reversals, turned = true;
   if (r.bottom >= bounds.bottom && dy > 0) dy = -dy, ++reversals, turned = true;
   if (turned) {
-    baseRect = MovedBy(r, -int64_t(bounds.left), -int64_t(bounds.top));
+    baseRect = r.MovedBy(-int64_t(bounds.left), -int64_t(bounds.top));
     startTime = now;
   }
   // The moved object is told, so a bounce used to show or hide it ends.
@@ -330,14 +325,14 @@ void ORVAnimationController::StepAxisBounce(uint32_t now, bool vertical) {
   const int64_t n = (now - startTime) / 10;
   const ORVRect bounds = GetBounds();
   int32_t& speed = vertical ? dy : dx;
-  ORVRect r = vertical ? MovedBy(baseRect, bounds.left, bounds.top + n * speed)
-                       : MovedBy(baseRect, bounds.left + n * speed, bounds.top);
+  ORVRect r = vertical ? baseRect.MovedBy(bounds.left, bounds.top + n * speed)
+                       : baseRect.MovedBy(bounds.left + n * speed, bounds.top);
   if (!vertical) {
-    if (r.left < bounds.left) r = MovedBy(r, int64_t(bounds.left) - r.left, 0);
-    if (r.right > bounds.right) r = MovedBy(r, int64_t(bounds.right) - r.right, 0);
+    if (r.left < bounds.left) r = r.MovedBy(int64_t(bounds.left) - r.left, 0);
+    if (r.right > bounds.right) r = r.MovedBy(int64_t(bounds.right) - r.right, 0);
   }
-  if (r.top < bounds.top) r = MovedBy(r, 0, int64_t(bounds.top) - r.top);
-  if (r.bottom > bounds.bottom) r = MovedBy(r, 0, int64_t(bounds.bottom) - r.bottom);
+  if (r.top < bounds.top) r = r.MovedBy(0, int64_t(bounds.top) - r.top);
+  if (r.bottom > bounds.bottom) r = r.MovedBy(0, int64_t(bounds.bottom) - r.bottom);
 
   const int32_t position = vertical ? r.top : r.left;
   const int32_t saved = vertical ? savedRect.top : savedRect.left;
@@ -353,7 +348,7 @@ void ORVAnimationController::StepAxisBounce(uint32_t now, bool vertical) {
   if (low <= lowEdge && speed < 0) speed = -speed, ++reversals, turned = true;
   if (high >= highEdge && speed > 0) speed = -speed, ++reversals, turned = true;
   if (turned) {
-    baseRect = MovedBy(r, -int64_t(bounds.left), -int64_t(bounds.top));
+    baseRect = r.MovedBy(-int64_t(bounds.left), -int64_t(bounds.top));
     startTime = now;
   }
   if (p->reversalLimit >= 0 && reversals >= p->reversalLimit) settling = true;

@@ -70,8 +70,8 @@ void ORVPlayerFrame::LayoutChildren(const ORVRect& to) {
     if (it.Acquire())
       for (auto* c = First(it.Index(), FALSE, nullptr); c; c = Next(it.Index(), FALSE, nullptr))
         if (auto* child = dynamic_cast<ORVGraphicalObject*>(c))
-          child->SetRect(TranslatedRect(child->GetRect(), dx, dy));
-    layout->MoveLayoutRect(TranslatedRect(layout->GetLayoutRect(), dx, dy));
+          child->SetRect(child->GetRect().MovedBy(dx, dy));
+    layout->MoveLayoutRect(layout->GetLayoutRect().MovedBy(dx, dy));
   } else {
     layout->Resize(to);
   }

@@ -158,8 +158,7 @@ void ORVGraphicalObject::DrawShadow(const ORVRect& clip, ORVDrawContext* context
   if (!context || !p) return;
   const ORVPoint offset = GetShadowOffset();
   const int64_t dx = offset.x, dy = offset.y;
-  const ORVRect shadow(ClampToInt32(rect.left + dx), ClampToInt32(rect.top + dy), ClampToInt32(rect.right + dx),
-                       ClampToInt32(rect.bottom + dy));
+  const ORVRect shadow = rect.MovedBy(dx, dy);
   // The shadow beside the object, as two strips: the one at the side the
   // shadow falls, then the one above or below the object. Each is kept
   // inside the shadow rectangle, so an offset larger than the object

@@ -42,12 +42,8 @@ bool IsUnnamedFile(ORVResourceObject* resource) {
 // Metafile resources, which draw with their own shapes.
 bool IsMetafileType(int32_t type) { return type == 3 || type == 4 || type == 14; }
 
-// r seen from a surface whose top-left is origin; far-off rectangles from a
-// damaged record stay in range.
-ORVRect RelativeTo(const ORVRect& r, const ORVPoint& origin) {
-  return ORVRect(ClampToInt32(int64_t(r.left) - origin.x), ClampToInt32(int64_t(r.top) - origin.y),
-                 ClampToInt32(int64_t(r.right) - origin.x), ClampToInt32(int64_t(r.bottom) - origin.y));
-}
+// r seen from a surface whose top-left is origin.
+ORVRect RelativeTo(const ORVRect& r, const ORVPoint& origin) { return r.MovedBy(-int64_t(origin.x), -int64_t(origin.y)); }
 
 void DestroyEffect(ORVFX* effect) {
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();

@@ -92,7 +92,7 @@ void ORVGraphicalObjectContainerManager::Build(const ORVRect& rect) {
   containerRect = layoutRect = rect;
   if (ORVGraphicalObject* parent = AsGraphical(container ? container->GetParent() : nullptr)) {
     const ORVRect& at = parent->GetRect();
-    layoutRect = TranslatedRect(rect, at.left, at.top);
+    layoutRect = rect.MovedBy(at.left, at.top);
   }
   BuildGuides();
 }
@@ -434,10 +434,6 @@ void ORVGraphicalObjectContainerManager::ApplyAll() {
   ForEachGraphical(container, [this](ORVGraphicalObject* g, int32_t) { ApplyObjectRect(g); });
 }
 
-ORVRect TranslatedRect(const ORVRect& rect, int64_t dx, int64_t dy) {
-  return ORVRect(ClampToInt32(rect.left + dx), ClampToInt32(rect.top + dy), ClampToInt32(rect.right + dx),
-                 ClampToInt32(rect.bottom + dy));
-}
 
 ORVContainerLayout* MakeGraphicalLayout(ORVRecursiveObjectContainer* over, const ORVContainerLayout* copyOf) {
   if (auto* other = dynamic_cast<const ORVGraphicalObjectContainerManager*>(copyOf))

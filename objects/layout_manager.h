@@ -138,9 +138,6 @@ class ORVGraphicalObjectContainerManager : public ORVContainerLayout {
   ORVRect layoutRect{0, 0, -1, -1};
 };
 
-// rect moved by (dx, dy), its edges kept to int32.
-ORVRect TranslatedRect(const ORVRect& rect, int64_t dx, int64_t dy);
-
 // The layout page instances and frames are given (see
 // ORVContainerLayout::SetFactory): a new manager over the container, or a
 // copy of copyOf when it is one.
