@@ -20,6 +20,14 @@ ExitFlags GetExitFlags() {
   const uint32_t flags = publication ? publication->GetSettings().flags : 0;
   return ExitFlags{(flags & orv::pubflag::kEscExits) != 0, (flags & orv::pubflag::kCloseBox) != 0};
 }
+
+ORVRect UnionOf(const ORVRect& a, const ORVRect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  ORVRect out;
+  out.Union(a, b);
+  return out;
+}
 }  // namespace orv::fx
 
 // ---- ORVFX -------------------------------------------------------------------

@@ -89,4 +89,17 @@ struct ExitFlags {
   bool closeBoxExits;
 };
 ExitFlags GetExitFlags();
+
+// Both rectangles' bounds; an empty one adds nothing.
+ORVRect UnionOf(const ORVRect& a, const ORVRect& b);
+inline bool IsEmpty(const ORVRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+// a * b / c in 64 bits, truncating; 0 when c is 0.
+inline int32_t Scale(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : ClampToInt32(a * b / c); }
+
+// The params' record of the effect's own kind, or that kind's defaults.
+template <typename Record>
+Record RecordOf(const ORVFXManager::FXParams& params) {
+  auto* own = dynamic_cast<const Record*>(params.properties);
+  return own ? *own : Record();
+}
 }  // namespace orv::fx
