@@ -117,7 +117,8 @@ void ORVTimedFX::Update(uint32_t* due) {
     DrawStep(static_cast<int32_t>(step));
     currentStep = static_cast<int32_t>(step);
   }
-  *due = 0;
+  // Again at once (a due time of 0 may lie ahead on the clock).
+  *due = now;
 }
 
 void ORVTimedFX::Run(const ORVRect& r, BOOL wholePageFlag, BOOL reverseIt) {
