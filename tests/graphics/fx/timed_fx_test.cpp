@@ -13,6 +13,7 @@
 #include "tests/graphics/graphics_fixture.h"
 #include "platform/mm/mm.h"
 #include "platform/user/user.h"
+#include "runtime/links.h"
 #include "runtime/time.h"
 
 namespace {
@@ -474,6 +475,110 @@ TEST(SlideFX, OldImageLeavesAsTheNewOneArrives) {
     stage.RunTimed();
     EXPECT_EQ(fx->GetNewOffset(), ORVPoint(0, 0));
     EXPECT_EQ(fx->GetOldOffset(), ORVPoint(-c.x * kW, -c.y * kH));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class TestPublication : public ORVPublicationLink {
+ public:
+  const ORVPublicationSettings& GetSettings() override { return settings; }
+  ORVObjectCode GetFirstPageCode() override { return ORVObjectCode{0, 0, 0}; }
+  void SetFileName(const char*) override {}
+  ORVActionReceiver* GetReceiver() override { return nullptr; }
+  ORVActionReceiver* FindObject(const ORVObjectCode&) override { return nullptr; }
+  ORVPalette* GetPalette() override { return nullptr; }
+  ORVPublicationSettings settings;
+};
+
+class PublishedApp : public FxApp {
+ public:
+  ORVPublicationLink* GetPublication() override { return &publication; }
+  TestPublication publication;
+};
+
+void DropQueuedKeys() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+  }
+}
+
+TEST(TimedFX, EscLeavesRunOnlyWhenThePublicationSaysSo) {
+  for (uint32_t flags : {0x10u, 0x00u}) {
+    SCOPED_TRACE(flags);
+    Stage stage;
+    PublishedApp app;  // the application the effect asks
+    app.publication.settings.flags = flags;
+    ORVBlindFXRecords::BlindFXProperties p;
+    p.duration = 300;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    ORVBlindFX fx(params, &stage.image, nullptr, &stage.target);
+    PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    const uint32_t start = timeGetTime();
+    fx.Run(stage.target.GetBounds(), TRUE, FALSE);
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the Esc stays queued";
+    DropQueuedKeys();
+    if (flags) {
+      EXPECT_FALSE(fx.IsFinished()) << "left early, still running";
+      EXPECT_LT(timeGetTime() - start, 300u);
+      // It finishes later from the controller.
+      Sleep(400);
+      app.controller.Run();
+      EXPECT_TRUE(fx.IsFinished());
+    } else {
+      EXPECT_TRUE(fx.IsFinished());
+    }
+  }
+}
+
+TEST(TimedFX, EachEffectRunsTheWayItsCallersExpect) {
+  Stage stage;
+  struct Case {
+    const char* name;
+    ORVFX* fx;
+    BOOL page, object;
+  };
+  ORVFXManager::FXParams none;
+  ORVPixelFXRecords::PixelFXProperties lines;
+  lines.mode = 1;
+  ORVFXManager::FXParams lineParams;
+  lineParams.SetProperties(lines.Clone());
+  std::unique_ptr<ORVFX> made[] = {
+      std::make_unique<ORVFadeFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVPixelFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVPixelFX>(lineParams, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVBlindFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVScrollFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVSlideFX>(none, &stage.image, nullptr, &stage.target),
+  };
+  const Case cases[] = {{"fade", made[0].get(), FALSE, FALSE},  {"pixel cells", made[1].get(), FALSE, FALSE},
+                        {"pixel lines", made[2].get(), TRUE, TRUE}, {"blinds", made[3].get(), TRUE, TRUE},
+                        {"scroll", made[4].get(), TRUE, FALSE},     {"slide", made[5].get(), FALSE, FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.fx->IsSynchronous(TRUE), c.page);
+    EXPECT_EQ(c.fx->IsSynchronous(FALSE), c.object);
+  }
+}
+
+TEST(TimedFX, SynchronousLinesPaintStraightOntoTheTarget) {
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Stage stage;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    p.duration = 100;
+    stage.Make<ORVPixelFX>(p);
+    stage.target.onPaint = nullptr;  // nothing repaints: only what Run paints counts
+    stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+    EXPECT_TRUE(stage.fx->IsFinished());
+    // Mode 1's eight passes cover everything; mode 2 stops after 256 lines
+    // or all of them, whichever comes first (96 here).
+    EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
   }
 }
 
