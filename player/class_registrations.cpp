@@ -1,5 +1,6 @@
 // Every class the player creates from class codes, registered by one call
 // per folder. Called once at start-up; registering again replaces.
+#include "graphics/fx_registration.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
 #include "objects/object_classes.h"
@@ -13,4 +14,5 @@ void RegisterAllClasses() {
   orv::RegisterGraphicsClasses();
   orv::RegisterObjectClasses();
   orv::graphics::RegisterPreviewPainter();
+  orv::graphics::ConnectEffects();
 }

@@ -1,0 +1,144 @@
+#include "graphics/fx_pixel.h"
+
+#include "graphics/draw_context.h"
+#include "graphics/drawing_surface.h"
+#include "graphics/memory_bitmap.h"
+#include "platform/crt/rand.h"
+
+ORVPixelFX::ORVPixelFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                       ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
+    : ORVTimedFX(newImage, oldImage, target) {
+  const PixelFXProperties p = orv::fx::RecordOf<PixelFXProperties>(params);
+  SetDuration(p.duration);
+  mode = p.mode;
+}
+
+ORVPixelFX::~ORVPixelFX() = default;
+
+ORVFX* ORVPixelFX::Create(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                          ORVDrawingSurface* oldImage, ORVDrawingSurface* target) {
+  return new ORVPixelFX(params, newImage, oldImage, target);
+}
+
+void ORVPixelFX::Prepare() {
+  area = GetRect();
+  width = orv::fx::IsEmpty(area) ? 0 : area.Width();
+  height = orv::fx::IsEmpty(area) ? 0 : area.Height();
+  progress = 0;
+  total = static_cast<int32_t>(std::min<int64_t>(int64_t(width) * height, INT32_MAX));
+  mask.reset();
+  if (!synchronous && width > 0 && height > 0) {
+    mask = std::make_unique<ORVMaskBitmap>(width, height);
+    if (ORVDrawContext* dc = mask->GetDrawContext()) {
+      dc->SetOrigin(area.left, area.top);
+      if (reverse)
+        dc->MaskRectOpaque(area);
+      else
+        dc->MaskRectTransparent(area);
+    }
+  }
+  switch (((mode % 4) + 4) % 4) {
+    case 0: {
+      const int64_t count = (int64_t(width) + 15) / 16 * ((int64_t(height) + 15) / 16);
+      cells.assign(static_cast<size_t>(count), 0);
+      for (int32_t& v : cells) v = orv::crt::rand() % 256;
+      total = 256;
+      break;
+    }
+    case 1:
+      total = 8;
+      break;
+    case 2:
+      columnOffset = 0;
+      rowOffset = 0;
+      columnPhase = 1;
+      total = static_cast<int32_t>(std::min<int64_t>(int64_t(width) + height, INT32_MAX));
+      break;
+    default:
+      break;
+  }
+}
+
+void ORVPixelFX::DrawCells(int32_t n) {
+  ORVDrawContext* dc = mask ? mask->GetDrawContext() : nullptr;
+  while (progress < total && progress < n) {
+    size_t i = 0;
+    for (int64_t y = area.top; y < area.bottom; y += 16)
+      for (int64_t x = area.left; x < area.right && i < cells.size(); x += 16, ++i) {
+        const int32_t v = cells[i];
+        const int32_t px = static_cast<int32_t>(x + v % 16), py = static_cast<int32_t>(y + v / 16);
+        if (dc) {
+          if (reverse)
+            dc->MaskPixelTransparent(px, py);
+          else
+            dc->MaskPixelOpaque(px, py);
+        }
+        cells[i] = (v + 67) % 256;
+      }
+    ++progress;
+  }
+}
+
+void ORVPixelFX::DrawColumn(int32_t x) {
+  if (x < area.left || x >= area.right) return;
+  if (synchronous) {
+    const ORVRect line(x, area.top, x + 1, area.bottom);
+    Paint(line, line);
+  } else if (mask && mask->GetDrawContext()) {
+    mask->GetDrawContext()->DrawLine(x, area.top, x, area.bottom);
+  }
+}
+
+void ORVPixelFX::DrawRow(int32_t y) {
+  if (y < area.top || y >= area.bottom) return;
+  if (synchronous) {
+    const ORVRect line(area.left, y, area.right, y + 1);
+    Paint(line, line);
+  } else if (mask && mask->GetDrawContext()) {
+    mask->GetDrawContext()->DrawLine(area.left, y, area.right, y);
+  }
+}
+
+void ORVPixelFX::DrawStep(int32_t n) {
+  ORVDrawContext* maskDC = mask ? mask->GetDrawContext() : nullptr;
+  if ((mode == 1 || mode == 2) && maskDC) maskDC->SelectMaskPen(reverse ? FALSE : TRUE, 1, PS_SOLID);
+  if (mode == 0) {
+    DrawCells(n);
+  } else if (mode == 1) {
+    while (progress < total && progress < n) {
+      const int32_t first = progress / 2;
+      if (progress % 2 == 0)
+        for (int64_t x = int64_t(area.left) + first; x < area.right; x += 4) DrawColumn(static_cast<int32_t>(x));
+      else
+        for (int64_t y = int64_t(area.top) + first; y < area.bottom; y += 4) DrawRow(static_cast<int32_t>(y));
+      ++progress;
+    }
+  } else if (mode == 2 && progress < total) {
+    while (progress < n) {
+      if (columnPhase) {
+        DrawColumn(static_cast<int32_t>(int64_t(area.left) + columnOffset));
+        columnOffset += 4;
+        if (columnOffset >= width) {
+          columnPhase = 0;
+          columnOffset = columnOffset % 4 + 1;
+        }
+      } else {
+        DrawRow(static_cast<int32_t>(int64_t(area.top) + rowOffset));
+        rowOffset += 4;
+        if (rowOffset >= height) {
+          columnPhase = 1;
+          rowOffset = rowOffset % 4 + 1;
+        }
+      }
+      if (++progress >= total) break;
+    }
+  }
+  if ((mode == 1 || mode == 2) && maskDC) maskDC->ReleasePen();
+  if (!synchronous && newImage) newImage->InvalidateParent(area);
+}
+
+void ORVPixelFX::Paint(const ORVRect& src, const ORVRect& dst) {
+  if (!newImage) return;
+  if (oldImage) oldImage->BlitTo(src, dst, nullptr, nullptr, 0);
+  newImage->BlitTo(src, dst, mask ? mask->GetDrawContext() : nullptr, nullptr, 0);
+}

@@ -1,0 +1,585 @@
+// The effects between a red image on the target and a blue new image, on
+// the virtual clock: what share of the target is new after each step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "graphics/fx_blind.h"
+#include "graphics/fx_fade.h"
+#include "graphics/fx_pixel.h"
+#include "graphics/fx_scroll.h"
+#include "graphics/fx_slide.h"
+#include "tests/graphics/graphics_fixture.h"
+#include "platform/mm/mm.h"
+#include "platform/user/user.h"
+#include "runtime/links.h"
+#include "runtime/time.h"
+
+namespace {
+
+using graphics_test::RecordingSurface;
+
+constexpr int kW = 64, kH = 32;
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+
+class FxApp : public graphics_test::TestApp {
+ public:
+  ORVUpdateController* GetUpdateController() override { return &controller; }
+  ORVUpdateController controller;
+};
+
+void Fill(ORVDrawingSurface& s, COLORREF c) {
+  ORVDrawContext* dc = s.GetDrawContext();
+  dc->SelectPen(c);
+  dc->SelectBrush(c);
+  dc->DrawRectangle(s.GetBounds());
+  dc->ReleaseBrush();
+  dc->ReleasePen();
+}
+
+struct Snapshot {
+  int32_t step;
+  int newPixels;    // pure blue
+  int oldPixels;    // pure red
+  int blueOfFirst;  // blue channel of pixel (0, 0)
+};
+
+// The target stands for what the screen shows: whatever the effect makes
+// dirty is repainted through the effect while it runs, plainly after.
+class Stage {
+ public:
+  Stage(int w = kW, int h = kH)
+      : target(ORVRect(0, 0, w, h), FALSE, TRUE, nullptr, nullptr),
+        image(ORVRect(0, 0, w, h), FALSE, TRUE, nullptr, &target) {
+    Fill(target, kRed);
+    Fill(image, kBlue);
+    target.onPaint = [this](const ORVRect& r) {
+      if (!fx) return;
+      if (!fx->IsFinished())
+        fx->Paint(r, r);
+      else
+        image.BlitTo(r, r, nullptr, nullptr, 0);
+    };
+  }
+
+  template <class Effect, class Record>
+  Effect* Make(const Record& record) {
+    ORVFXManager::FXParams params;
+    params.SetProperties(record.Clone());
+    auto* e = new Effect(params, &image, nullptr, &target);
+    fx.reset(e);
+    return e;
+  }
+
+  Snapshot Take(int32_t step) {
+    Snapshot s{step, 0, 0, 0};
+    ORVRect r = target.GetBounds();
+    void *bits = nullptr, *mask = nullptr;
+    BITMAPINFO* header = nullptr;
+    target.LockBits(&bits, &mask, &header, r);
+    const int w = r.Width(), h = r.Height();
+    const int stride = (w * 3 + 3) & ~3;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = static_cast<uint8_t*>(bits) + size_t(y) * stride + x * 3;
+        if (p[0] == 255 && p[1] == 0 && p[2] == 0) ++s.newPixels;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 255) ++s.oldPixels;
+        if (x == 0 && y == 0) s.blueOfFirst = p[0];
+      }
+    target.UnlockBits(FALSE);
+    return s;
+  }
+
+  // Started as an object's effect is (timed), then driven by the controller
+  // at its due times; a snapshot after each update.
+  std::vector<Snapshot> RunTimed(BOOL reverse = FALSE) {
+    auto* timed = static_cast<ORVTimedFX*>(fx.get());
+    std::vector<Snapshot> out;
+    timed->Start(reverse);
+    target.Flush();
+    out.push_back(Take(-1));
+    for (int i = 0; i < 100000 && !fx->IsFinished(); ++i) {
+      const uint32_t due = app.controller.GetEarliestDue(), now = timeGetTime();
+      if (orv::TimeAfter(due, now)) Sleep(due - now);
+      app.controller.Run();
+      target.Flush();
+      out.push_back(Take(timed->GetCurrentStep()));
+    }
+    return out;
+  }
+
+  FxApp app;
+  RecordingSurface target;
+  RecordingSurface image;
+  std::unique_ptr<ORVFX> fx;
+};
+
+void ExpectEnds(const std::vector<Snapshot>& shots, int all = kW * kH) {
+  ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(shots.front().oldPixels, all) << "the first snapshot shows the old image";
+  EXPECT_EQ(shots.back().newPixels, all) << "the last snapshot shows the new image";
+}
+
+// ---- the base timing ----------------------------------------------------------
+
+TEST(TimedFX, FadeStepsFollowTheControllerTimeline) {
+  Stage stage;
+  ORVFadeFXRecords::FadeFXProperties p;
+  p.steps = 8;
+  p.duration = 500;
+  stage.Make<ORVFadeFX>(p);
+  const uint32_t start = timeGetTime();
+  std::vector<std::pair<int32_t, uint32_t>> drawn;
+  auto* timed = static_cast<ORVTimedFX*>(stage.fx.get());
+  timed->Start(FALSE);
+  while (!timed->IsFinished()) {
+    const uint32_t due = stage.app.controller.GetEarliestDue(), now = timeGetTime();
+    if (orv::TimeAfter(due, now)) Sleep(due - now);
+    stage.app.controller.Run();
+    drawn.emplace_back(timed->GetCurrentStep(), timeGetTime() - start);
+  }
+  // Step 0's moment is now, so the first update is late and the steps
+  // double; each later step waits for the moment of the one before.
+  const std::vector<std::pair<int32_t, uint32_t>> expected{{0, 0}, {2, 5}, {4, 125}, {6, 250}, {8, 375}};
+  ASSERT_EQ(drawn.size(), expected.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].first, expected[i].first) << i;
+    EXPECT_NEAR(double(drawn[i].second), double(expected[i].second), 1.0) << i;
+  }
+}
+
+TEST(TimedFX, LateUpdatesTakeLargerSteps) {
+  Stage stage;
+  ORVScrollFXRecords::ScrollFXProperties p;
+  p.xDirection = 1;
+  p.duration = 100;
+  auto* fx = stage.Make<ORVScrollFX>(p);
+  fx->Start(FALSE);
+  EXPECT_EQ(fx->GetStepsPerUpdate(), kW / 30 + 1);
+  stage.app.controller.Run();  // on time: step 2 is due 3 ms after the start
+  EXPECT_EQ(fx->GetCurrentStep(), 2);
+  EXPECT_EQ(fx->GetStepsPerUpdate(), 3);
+  Sleep(50);
+  stage.app.controller.Run();  // late: again in 5 ms, with 3 * 11 / 10 + 1 steps
+  EXPECT_EQ(fx->GetCurrentStep(), 5);
+  EXPECT_EQ(fx->GetStepsPerUpdate(), 4);
+  EXPECT_EQ(stage.app.controller.GetEarliestDue(), timeGetTime() + 5);
+  Sleep(5);
+  stage.app.controller.Run();
+  EXPECT_EQ(fx->GetCurrentStep(), 9);
+  EXPECT_EQ(fx->GetStepsPerUpdate(), 5);
+}
+
+TEST(TimedFX, RunLoopsOnTheClockUntilTheEnd) {
+  Stage stage;
+  ORVBlindFXRecords::BlindFXProperties p;
+  p.slatCount = 4;
+  p.duration = 300;
+  stage.Make<ORVBlindFX>(p);
+  const uint32_t start = timeGetTime();
+  stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+  EXPECT_TRUE(stage.fx->IsFinished());
+  EXPECT_GE(timeGetTime() - start, 300u);
+  EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+}
+
+TEST(TimedFX, DegenerateParametersFinishAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(Stage&)> make;
+  };
+  const std::vector<Case> cases{
+      {"fade of no steps",
+       [](Stage& s) {
+         ORVFadeFXRecords::FadeFXProperties p;
+         p.steps = 0;
+         s.Make<ORVFadeFX>(p);
+       }},
+      {"fade of negative steps",
+       [](Stage& s) {
+         ORVFadeFXRecords::FadeFXProperties p;
+         p.steps = -4;
+         s.Make<ORVFadeFX>(p);
+       }},
+      {"pixel of no time",
+       [](Stage& s) {
+         ORVPixelFXRecords::PixelFXProperties p;
+         p.duration = 0;
+         s.Make<ORVPixelFX>(p);
+       }},
+      {"scroll of negative time",
+       [](Stage& s) {
+         ORVScrollFXRecords::ScrollFXProperties p;
+         p.duration = -1;
+         s.Make<ORVScrollFX>(p);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    c.make(stage);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    EXPECT_EQ(shots.size(), 2u) << "one update";
+    EXPECT_EQ(shots.back().newPixels, kW * kH);
+  }
+  {
+    // No slats count as one.
+    Stage stage;
+    ORVBlindFXRecords::BlindFXProperties p;
+    p.slatCount = 0;
+    auto* fx = stage.Make<ORVBlindFX>(p);
+    ExpectEnds(stage.RunTimed());
+    EXPECT_EQ(fx->GetTotal(), kW);
+  }
+  // Run, too, ends instead of looping forever on a negative duration.
+  Stage stage;
+  ORVBlindFXRecords::BlindFXProperties p;
+  p.duration = -500;
+  stage.Make<ORVBlindFX>(p);
+  stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+  EXPECT_TRUE(stage.fx->IsFinished());
+}
+
+TEST(TimedFX, EmptyImagesFinishAtOnce) {
+  Stage stage(0, 0);
+  ORVSlideFXRecords::SlideFXProperties slide;
+  slide.xDirection = -1;
+  stage.Make<ORVSlideFX>(slide);
+  stage.RunTimed();
+  EXPECT_TRUE(stage.fx->IsFinished());
+  ORVScrollFXRecords::ScrollFXProperties scroll;
+  stage.Make<ORVScrollFX>(scroll);
+  stage.fx->Run(ORVRect(0, 0, 0, 0), TRUE, FALSE);
+  EXPECT_TRUE(stage.fx->IsFinished());
+}
+
+// ---- the effects' step rules --------------------------------------------------
+
+TEST(FadeFX, CrossFadeBlendsTowardTheNewImage) {
+  Stage stage;
+  ORVFadeFXRecords::FadeFXProperties p;
+  p.steps = 8;
+  stage.Make<ORVFadeFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed();
+  ExpectEnds(shots);
+  for (size_t i = 1; i + 1 < shots.size(); ++i) {
+    EXPECT_EQ(shots[i].newPixels, 0) << "mid-way every pixel is a blend";
+    EXPECT_GE(shots[i].blueOfFirst, shots[i - 1].blueOfFirst);
+  }
+  // Step 4 of 8 blends the new image at half opacity onto step 2's blend.
+  int32_t atFour = -1;
+  for (const Snapshot& shot : shots)
+    if (shot.step == 4) atFour = shot.blueOfFirst;
+  EXPECT_NEAR(atFour, 64 + (255 - 64) * 128 / 256, 2);
+}
+
+TEST(FadeFX, FadeThroughAColourIsThatColourHalfWay) {
+  Stage stage;
+  ORVFadeFXRecords::FadeFXProperties p;
+  p.steps = 8;
+  p.colour = 0;  // black
+  stage.Make<ORVFadeFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed();
+  ExpectEnds(shots);
+  bool sawBlack = false;
+  for (const Snapshot& s : shots)
+    if (s.step == 4) sawBlack = s.newPixels == 0 && s.oldPixels == 0 && s.blueOfFirst == 0;
+  EXPECT_TRUE(sawBlack);
+}
+
+TEST(PixelFX, EveryStepRevealsOnePixelOfEachCell) {
+  Stage stage;
+  ORVPixelFXRecords::PixelFXProperties p;
+  p.mode = 0;
+  stage.Make<ORVPixelFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed();
+  ExpectEnds(shots);
+  const int cells = (kW / 16) * (kH / 16);
+  for (size_t i = 1; i + 1 < shots.size(); ++i) EXPECT_EQ(shots[i].newPixels, shots[i].step * cells) << i;
+}
+
+TEST(PixelFX, LineModesDrawTheirLinesIntoTheMask) {
+  struct Case {
+    int32_t mode;
+    std::function<int(int32_t)> expected;  // new pixels after a step
+  };
+  const std::vector<Case> cases{
+      // Columns then rows, one pixel further in each pass: 16 columns of 32
+      // pixels, then 8 rows adding 48 new ones each.
+      {1,
+       [](int32_t n) {
+         int cols = 0, rows = 0;
+         for (int k = 0; k < n; ++k) (k % 2 == 0 ? cols : rows) += 1;
+         const int c = cols * (kW / 4), r = rows * (kH / 4);
+         return c * kH + r * kW - c * r;
+       }},
+      // One line a step: a pass of columns 4 apart, a pass of rows, each
+      // pass one pixel further in.
+      {2,
+       [](int32_t n) {
+         std::vector<bool> col(kW), row(kH);
+         int c = 0, r = 0;
+         bool columns = true;
+         for (int k = 0; k < n && k < kW + kH; ++k) {
+           if (columns) {
+             if (c < kW) col[size_t(c)] = true;
+             if ((c += 4) >= kW) columns = false, c = c % 4 + 1;
+           } else {
+             if (r < kH) row[size_t(r)] = true;
+             if ((r += 4) >= kH) columns = true, r = r % 4 + 1;
+           }
+         }
+         int cols = 0, rows = 0;
+         for (bool b : col) cols += b;
+         for (bool b : row) rows += b;
+         return cols * kH + rows * kW - cols * rows;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Stage stage;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = c.mode;
+    stage.Make<ORVPixelFX>(p);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ExpectEnds(shots);
+    for (size_t i = 1; i + 1 < shots.size(); ++i) EXPECT_EQ(shots[i].newPixels, c.expected(shots[i].step)) << i;
+  }
+}
+
+TEST(PixelFX, ModesThreeAndAboveDrawNothingUntilTheEnd) {
+  for (int32_t mode : {3, 4, 7}) {
+    SCOPED_TRACE(mode);
+    Stage stage;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    stage.Make<ORVPixelFX>(p);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ExpectEnds(shots);
+    for (size_t i = 1; i + 1 < shots.size(); ++i) EXPECT_EQ(shots[i].newPixels, 0) << i;
+  }
+}
+
+TEST(BlindFX, SlatsGrowByOnePixelAStep) {
+  struct Case {
+    int32_t kind;
+    int32_t slats;
+    uint8_t acrossWidth;
+  };
+  for (const Case& c : {Case{0, 4, 1}, Case{1, 4, 1}, Case{2, 4, 1}, Case{3, 2, 1}, Case{0, 4, 0}}) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " across " << int(c.acrossWidth));
+    Stage stage;
+    ORVBlindFXRecords::BlindFXProperties p;
+    p.kind = c.kind;
+    p.slatCount = int16_t(c.slats);
+    p.acrossWidth = c.acrossWidth;
+    p.fixedContent = 0;
+    stage.Make<ORVBlindFX>(p);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ExpectEnds(shots);
+    const int halves = (c.kind == 2 || c.kind == 3) ? 2 * c.slats : c.slats;
+    const int across = c.acrossWidth ? kH : kW;
+    for (size_t i = 1; i + 1 < shots.size(); ++i)
+      EXPECT_EQ(shots[i].newPixels, halves * shots[i].step * across) << i;
+  }
+}
+
+TEST(BlindFX, ReverseClosesTheSlats) {
+  Stage stage;
+  // Hiding a red object from a blue page: the page is repainted under each
+  // rectangle before the effect paints the object's part over it.
+  Fill(stage.target, kRed);
+  Fill(stage.image, kRed);
+  stage.target.onPaint = [&stage](const ORVRect& r) {
+    ORVDrawContext* dc = stage.target.GetDrawContext();
+    dc->SelectPen(kBlue);
+    dc->SelectBrush(kBlue);
+    dc->DrawRectangle(r);
+    dc->ReleaseBrush();
+    dc->ReleasePen();
+    if (!stage.fx->IsFinished()) stage.fx->Paint(r, r);
+  };
+  ORVBlindFXRecords::BlindFXProperties p;
+  p.slatCount = 4;
+  stage.Make<ORVBlindFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed(TRUE);
+  // Painted with the slats as they are after each step: red where open.
+  const int total = kW / 4;
+  for (size_t i = 1; i + 1 < shots.size(); ++i)
+    EXPECT_EQ(shots[i].oldPixels, 4 * (total - shots[i].step) * kH) << i;
+}
+
+TEST(ScrollFX, NewImageComesInFromTheSide) {
+  struct Case {
+    int32_t x, y;
+    int16_t wipe;
+  };
+  for (const Case& c : {Case{1, 0, 1}, Case{1, 0, 0}, Case{-1, 0, 1}, Case{0, 1, 0}, Case{0, -1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " wipe " << c.wipe);
+    Stage stage;
+    ORVScrollFXRecords::ScrollFXProperties p;
+    p.xDirection = c.x;
+    p.yDirection = c.y;
+    p.wipe = c.wipe;
+    stage.Make<ORVScrollFX>(p);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ExpectEnds(shots);
+    const int total = std::max(kW, kH);
+    for (size_t i = 1; i + 1 < shots.size(); ++i) {
+      const int32_t a = total - shots[i].step;
+      const int gone = c.x ? kW * a / total : kH * a / total;
+      const int expected = c.x ? (kW - gone) * kH : (kH - gone) * kW;
+      EXPECT_EQ(shots[i].newPixels, expected) << i;
+    }
+  }
+}
+
+TEST(ScrollFX, NoDirectionShowsEverythingAtOnce) {
+  Stage stage;
+  ORVScrollFXRecords::ScrollFXProperties p;
+  stage.Make<ORVScrollFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed();
+  EXPECT_EQ(shots.front().newPixels, kW * kH);
+  EXPECT_EQ(shots.back().newPixels, kW * kH);
+}
+
+TEST(SlideFX, NewImagePushesInFromTheRight) {
+  Stage stage;
+  ORVSlideFXRecords::SlideFXProperties p;
+  p.xDirection = -1;
+  stage.Make<ORVSlideFX>(p);
+  const std::vector<Snapshot> shots = stage.RunTimed();
+  ExpectEnds(shots);
+  for (size_t i = 1; i + 1 < shots.size(); ++i) {
+    EXPECT_EQ(shots[i].newPixels, shots[i].step * kH) << i;
+    EXPECT_EQ(shots[i].oldPixels, (kW - shots[i].step) * kH) << i;
+  }
+}
+
+TEST(SlideFX, OldImageLeavesAsTheNewOneArrives) {
+  // Offsets at the first and last step for each direction: the old image
+  // starts in place and ends one image's size away.
+  struct Case {
+    int32_t x, y;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{1, 0}, Case{0, 1}, Case{1, -1}, Case{2, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Stage stage;
+    ORVSlideFXRecords::SlideFXProperties p;
+    p.xDirection = c.x;
+    p.yDirection = c.y;
+    auto* fx = stage.Make<ORVSlideFX>(p);
+    fx->Start(FALSE);
+    EXPECT_EQ(fx->GetOldOffset(), ORVPoint(0, 0));
+    stage.RunTimed();
+    EXPECT_EQ(fx->GetNewOffset(), ORVPoint(0, 0));
+    EXPECT_EQ(fx->GetOldOffset(), ORVPoint(-c.x * kW, -c.y * kH));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class TestPublication : public ORVPublicationLink {
+ public:
+  const ORVPublicationSettings& GetSettings() override { return settings; }
+  ORVObjectCode GetFirstPageCode() override { return ORVObjectCode{0, 0, 0}; }
+  void SetFileName(const char*) override {}
+  ORVActionReceiver* GetReceiver() override { return nullptr; }
+  ORVActionReceiver* FindObject(const ORVObjectCode&) override { return nullptr; }
+  ORVPalette* GetPalette() override { return nullptr; }
+  ORVPublicationSettings settings;
+};
+
+class PublishedApp : public FxApp {
+ public:
+  ORVPublicationLink* GetPublication() override { return &publication; }
+  TestPublication publication;
+};
+
+void DropQueuedKeys() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+  }
+}
+
+TEST(TimedFX, EscLeavesRunOnlyWhenThePublicationSaysSo) {
+  for (uint32_t flags : {0x10u, 0x00u}) {
+    SCOPED_TRACE(flags);
+    Stage stage;
+    PublishedApp app;  // the application the effect asks
+    app.publication.settings.flags = flags;
+    ORVBlindFXRecords::BlindFXProperties p;
+    p.duration = 300;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    ORVBlindFX fx(params, &stage.image, nullptr, &stage.target);
+    PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    const uint32_t start = timeGetTime();
+    fx.Run(stage.target.GetBounds(), TRUE, FALSE);
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the Esc stays queued";
+    DropQueuedKeys();
+    if (flags) {
+      EXPECT_FALSE(fx.IsFinished()) << "left early, still running";
+      EXPECT_LT(timeGetTime() - start, 300u);
+      // It finishes later from the controller.
+      Sleep(400);
+      app.controller.Run();
+      EXPECT_TRUE(fx.IsFinished());
+    } else {
+      EXPECT_TRUE(fx.IsFinished());
+    }
+  }
+}
+
+TEST(TimedFX, EachEffectRunsTheWayItsCallersExpect) {
+  Stage stage;
+  struct Case {
+    const char* name;
+    ORVFX* fx;
+    BOOL page, object;
+  };
+  ORVFXManager::FXParams none;
+  ORVPixelFXRecords::PixelFXProperties lines;
+  lines.mode = 1;
+  ORVFXManager::FXParams lineParams;
+  lineParams.SetProperties(lines.Clone());
+  std::unique_ptr<ORVFX> made[] = {
+      std::make_unique<ORVFadeFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVPixelFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVPixelFX>(lineParams, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVBlindFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVScrollFX>(none, &stage.image, nullptr, &stage.target),
+      std::make_unique<ORVSlideFX>(none, &stage.image, nullptr, &stage.target),
+  };
+  const Case cases[] = {{"fade", made[0].get(), FALSE, FALSE},  {"pixel cells", made[1].get(), FALSE, FALSE},
+                        {"pixel lines", made[2].get(), TRUE, TRUE}, {"blinds", made[3].get(), TRUE, TRUE},
+                        {"scroll", made[4].get(), TRUE, FALSE},     {"slide", made[5].get(), FALSE, FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.fx->IsSynchronous(TRUE), c.page);
+    EXPECT_EQ(c.fx->IsSynchronous(FALSE), c.object);
+  }
+}
+
+TEST(TimedFX, SynchronousLinesPaintStraightOntoTheTarget) {
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Stage stage;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    p.duration = 100;
+    stage.Make<ORVPixelFX>(p);
+    stage.target.onPaint = nullptr;  // nothing repaints: only what Run paints counts
+    stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+    EXPECT_TRUE(stage.fx->IsFinished());
+    // Mode 1's eight passes cover everything; mode 2 stops after 256 lines
+    // or all of them, whichever comes first (96 here).
+    EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+  }
+}
+
+}  // namespace
