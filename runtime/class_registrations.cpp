@@ -62,14 +62,14 @@ const ClassIdListing kAll[] = {
     {3, 5, "ORVVideoObjectAction"},
     {3, 0, "ORVEvent"},
     {3, 23, "ORVEventCondition"},
-    {3, 8, "ORVBlindFX::BlindFXProperties"},
-    {3, 7, "ORVBlockFX::BlockFXProperties"},
-    {3, 10, "ORVFadeFX::FadeFXProperties"},
-    {3, 11, "ORVPixelFX::PixelFXProperties"},
-    {3, 9, "ORVScrollFX::ScrollFXProperties"},
-    {3, 27, "ORVSlideFX::SlideFXProperties"},
-    {3, 29, "ORVShapeFX::ShapeFXProperties"},
-    {3, 28, "ORVZoomFX::ZoomFXProperties"},
+    {3, 8, "ORVBlindFXRecords::BlindFXProperties"},
+    {3, 7, "ORVBlockFXRecords::BlockFXProperties"},
+    {3, 10, "ORVFadeFXRecords::FadeFXProperties"},
+    {3, 11, "ORVPixelFXRecords::PixelFXProperties"},
+    {3, 9, "ORVScrollFXRecords::ScrollFXProperties"},
+    {3, 27, "ORVSlideFXRecords::SlideFXProperties"},
+    {3, 29, "ORVShapeFXRecords::ShapeFXProperties"},
+    {3, 28, "ORVZoomFXRecords::ZoomFXProperties"},
 };
 
 }  // namespace

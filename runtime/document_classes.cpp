@@ -43,14 +43,14 @@ void RegisterDocumentClasses() {
   RegisterFixed<ORVSynchronizationTrigger, orv::classid::kSynchronizationTrigger>(r);
   RegisterFixed<ORVEvent, orv::classid::kEvent>(r);
   RegisterFixed<ORVEventCondition, orv::classid::kEventCondition>(r);
-  RegisterFixed<ORVBlindFX::BlindFXProperties, orv::fx::kBlindKey>(r);
-  RegisterFixed<ORVBlockFX::BlockFXProperties, orv::fx::kBlockKey>(r);
-  RegisterFixed<ORVFadeFX::FadeFXProperties, orv::fx::kFadeKey>(r);
-  RegisterFixed<ORVPixelFX::PixelFXProperties, orv::fx::kPixelKey>(r);
-  RegisterFixed<ORVScrollFX::ScrollFXProperties, orv::fx::kScrollKey>(r);
-  RegisterFixed<ORVSlideFX::SlideFXProperties, orv::fx::kSlideKey>(r);
-  RegisterFixed<ORVShapeFX::ShapeFXProperties, orv::fx::kShapeKey>(r);
-  RegisterFixed<ORVZoomFX::ZoomFXProperties, orv::fx::kZoomKey>(r);
+  RegisterFixed<ORVBlindFXRecords::BlindFXProperties, orv::fx::kBlindKey>(r);
+  RegisterFixed<ORVBlockFXRecords::BlockFXProperties, orv::fx::kBlockKey>(r);
+  RegisterFixed<ORVFadeFXRecords::FadeFXProperties, orv::fx::kFadeKey>(r);
+  RegisterFixed<ORVPixelFXRecords::PixelFXProperties, orv::fx::kPixelKey>(r);
+  RegisterFixed<ORVScrollFXRecords::ScrollFXProperties, orv::fx::kScrollKey>(r);
+  RegisterFixed<ORVSlideFXRecords::SlideFXProperties, orv::fx::kSlideKey>(r);
+  RegisterFixed<ORVShapeFXRecords::ShapeFXProperties, orv::fx::kShapeKey>(r);
+  RegisterFixed<ORVZoomFXRecords::ZoomFXProperties, orv::fx::kZoomKey>(r);
 }
 
 }  // namespace orv

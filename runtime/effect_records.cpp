@@ -18,27 +18,27 @@ void ORVFXRecord<Self, kKey>::Read(ORVFile& file) {
   ReadClassRecord(file, code, [this](ORVRecordReader& reader) { ReadOwn(reader); });
 }
 
-template class ORVFXRecord<ORVFadeFX::FadeFXProperties, orv::fx::kFadeKey>;
-template class ORVFXRecord<ORVPixelFX::PixelFXProperties, orv::fx::kPixelKey>;
-template class ORVFXRecord<ORVBlindFX::BlindFXProperties, orv::fx::kBlindKey>;
-template class ORVFXRecord<ORVBlockFX::BlockFXProperties, orv::fx::kBlockKey>;
-template class ORVFXRecord<ORVScrollFX::ScrollFXProperties, orv::fx::kScrollKey>;
-template class ORVFXRecord<ORVSlideFX::SlideFXProperties, orv::fx::kSlideKey>;
-template class ORVFXRecord<ORVShapeFX::ShapeFXProperties, orv::fx::kShapeKey>;
-template class ORVFXRecord<ORVZoomFX::ZoomFXProperties, orv::fx::kZoomKey>;
+template class ORVFXRecord<ORVFadeFXRecords::FadeFXProperties, orv::fx::kFadeKey>;
+template class ORVFXRecord<ORVPixelFXRecords::PixelFXProperties, orv::fx::kPixelKey>;
+template class ORVFXRecord<ORVBlindFXRecords::BlindFXProperties, orv::fx::kBlindKey>;
+template class ORVFXRecord<ORVBlockFXRecords::BlockFXProperties, orv::fx::kBlockKey>;
+template class ORVFXRecord<ORVScrollFXRecords::ScrollFXProperties, orv::fx::kScrollKey>;
+template class ORVFXRecord<ORVSlideFXRecords::SlideFXProperties, orv::fx::kSlideKey>;
+template class ORVFXRecord<ORVShapeFXRecords::ShapeFXProperties, orv::fx::kShapeKey>;
+template class ORVFXRecord<ORVZoomFXRecords::ZoomFXProperties, orv::fx::kZoomKey>;
 
-void ORVFadeFX::FadeFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVFadeFXRecords::FadeFXProperties::ReadOwn(ORVRecordReader& reader) {
   duration = reader.I16();
   steps = reader.I16();
   colour = reader.I32Or(-1);
 }
 
-void ORVPixelFX::PixelFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVPixelFXRecords::PixelFXProperties::ReadOwn(ORVRecordReader& reader) {
   duration = reader.I32();
   mode = reader.U8();
 }
 
-void ORVBlindFX::BlindFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVBlindFXRecords::BlindFXProperties::ReadOwn(ORVRecordReader& reader) {
   slatCount = reader.I16();
   kind = reader.U8();
   duration = reader.I16();
@@ -46,27 +46,27 @@ void ORVBlindFX::BlindFXProperties::ReadOwn(ORVRecordReader& reader) {
   acrossWidth = reader.U8();
 }
 
-void ORVBlockFX::BlockFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVBlockFXRecords::BlockFXProperties::ReadOwn(ORVRecordReader& reader) {
   columns = reader.I32();
   rows = reader.I32();
   duration = reader.I32();
   pattern = reader.U8();
 }
 
-void ORVScrollFX::ScrollFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVScrollFXRecords::ScrollFXProperties::ReadOwn(ORVRecordReader& reader) {
   xDirection = reader.I32();
   yDirection = reader.I32();
   duration = reader.I32();
   wipe = reader.I16();
 }
 
-void ORVSlideFX::SlideFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVSlideFXRecords::SlideFXProperties::ReadOwn(ORVRecordReader& reader) {
   xDirection = reader.I32();
   yDirection = reader.I32();
   duration = reader.I32();
 }
 
-void ORVShapeFX::ShapeFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVShapeFXRecords::ShapeFXProperties::ReadOwn(ORVRecordReader& reader) {
   // Each field on its own: once the record has ended, every later one takes
   // its fallback too.
   shape = reader.U8Or(0);
@@ -78,7 +78,7 @@ void ORVShapeFX::ShapeFXProperties::ReadOwn(ORVRecordReader& reader) {
   duration = reader.I32Or(1000);
 }
 
-void ORVZoomFX::ZoomFXProperties::ReadOwn(ORVRecordReader& reader) {
+void ORVZoomFXRecords::ZoomFXProperties::ReadOwn(ORVRecordReader& reader) {
   duration = reader.I32Or(1000);
   anchorFlags = reader.U8Or(5);
 }

@@ -1,4 +1,4 @@
-// The property records of the transition effects, one class per record kind
+// The property records of the transition effects, one holder per record kind
 // (Block and Jigsaw share one). Each reads itself from the folder named by
 // its class code.
 #pragma once
@@ -34,7 +34,7 @@ class ORVFXRecord : public ORVFXManager::FXProperties {
   virtual void ReadOwn(ORVRecordReader& reader) = 0;
 };
 
-class ORVFadeFX {
+class ORVFadeFXRecords {
  public:
   class FadeFXProperties : public ORVFXRecord<FadeFXProperties, orv::fx::kFadeKey> {
    public:
@@ -49,7 +49,7 @@ class ORVFadeFX {
   };
 };
 
-class ORVPixelFX {
+class ORVPixelFXRecords {
  public:
   class PixelFXProperties : public ORVFXRecord<PixelFXProperties, orv::fx::kPixelKey> {
    public:
@@ -63,7 +63,7 @@ class ORVPixelFX {
   };
 };
 
-class ORVBlindFX {
+class ORVBlindFXRecords {
  public:
   class BlindFXProperties : public ORVFXRecord<BlindFXProperties, orv::fx::kBlindKey> {
    public:
@@ -80,7 +80,7 @@ class ORVBlindFX {
   };
 };
 
-class ORVBlockFX {
+class ORVBlockFXRecords {
  public:
   class BlockFXProperties : public ORVFXRecord<BlockFXProperties, orv::fx::kBlockKey> {
    public:
@@ -96,7 +96,7 @@ class ORVBlockFX {
   };
 };
 
-class ORVScrollFX {
+class ORVScrollFXRecords {
  public:
   class ScrollFXProperties : public ORVFXRecord<ScrollFXProperties, orv::fx::kScrollKey> {
    public:
@@ -112,7 +112,7 @@ class ORVScrollFX {
   };
 };
 
-class ORVSlideFX {
+class ORVSlideFXRecords {
  public:
   class SlideFXProperties : public ORVFXRecord<SlideFXProperties, orv::fx::kSlideKey> {
    public:
@@ -127,7 +127,7 @@ class ORVSlideFX {
   };
 };
 
-class ORVShapeFX {
+class ORVShapeFXRecords {
  public:
   class ShapeFXProperties : public ORVFXRecord<ShapeFXProperties, orv::fx::kShapeKey> {
    public:
@@ -146,7 +146,7 @@ class ORVShapeFX {
   };
 };
 
-class ORVZoomFX {
+class ORVZoomFXRecords {
  public:
   class ZoomFXProperties : public ORVFXRecord<ZoomFXProperties, orv::fx::kZoomKey> {
    public:

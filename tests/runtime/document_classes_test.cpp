@@ -37,14 +37,14 @@ TEST(DocumentClassesTest, FactoriesAndOwnCodes) {
       {3, 16, &typeid(ORVDropTrigger), true},
       {3, 17, &typeid(ORVSynchronizationTrigger), true},
       {3, 22, &typeid(ORVAutoStartTrigger), true},
-      {3, 7, &typeid(ORVBlockFX::BlockFXProperties), true},
-      {3, 8, &typeid(ORVBlindFX::BlindFXProperties), true},
-      {3, 9, &typeid(ORVScrollFX::ScrollFXProperties), true},
-      {3, 10, &typeid(ORVFadeFX::FadeFXProperties), true},
-      {3, 11, &typeid(ORVPixelFX::PixelFXProperties), true},
-      {3, 27, &typeid(ORVSlideFX::SlideFXProperties), true},
-      {3, 28, &typeid(ORVZoomFX::ZoomFXProperties), true},
-      {3, 29, &typeid(ORVShapeFX::ShapeFXProperties), true},
+      {3, 7, &typeid(ORVBlockFXRecords::BlockFXProperties), true},
+      {3, 8, &typeid(ORVBlindFXRecords::BlindFXProperties), true},
+      {3, 9, &typeid(ORVScrollFXRecords::ScrollFXProperties), true},
+      {3, 10, &typeid(ORVFadeFXRecords::FadeFXProperties), true},
+      {3, 11, &typeid(ORVPixelFXRecords::PixelFXProperties), true},
+      {3, 27, &typeid(ORVSlideFXRecords::SlideFXProperties), true},
+      {3, 28, &typeid(ORVZoomFXRecords::ZoomFXProperties), true},
+      {3, 29, &typeid(ORVShapeFXRecords::ShapeFXProperties), true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.category << "," << r.type);

@@ -36,7 +36,7 @@ const T* As(const ORVFXManager::FXParams& p) {
 TEST(EffectTest, RecordsReadTheirFieldsAndEarlyEndsGiveTheFileDefaults) {
   {
     ReadParams r("Fade", Effect(kFadeType, FadeRecord{300, 4, 0x123456}));
-    auto* p = As<ORVFadeFX::FadeFXProperties>(r.params);
+    auto* p = As<ORVFadeFXRecords::FadeFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->duration, 300);
     EXPECT_EQ(p->steps, 4);
@@ -45,60 +45,60 @@ TEST(EffectTest, RecordsReadTheirFieldsAndEarlyEndsGiveTheFileDefaults) {
   }
   {
     ReadParams r("Fade", Effect(kFadeType, FadeRecord{300, 4, 0x123456}, 4));
-    ASSERT_NE(As<ORVFadeFX::FadeFXProperties>(r.params), nullptr);
-    EXPECT_EQ(As<ORVFadeFX::FadeFXProperties>(r.params)->colour, -1);
+    ASSERT_NE(As<ORVFadeFXRecords::FadeFXProperties>(r.params), nullptr);
+    EXPECT_EQ(As<ORVFadeFXRecords::FadeFXProperties>(r.params)->colour, -1);
   }
   {
     ReadParams r("Zoom", Effect(kZoomType, ZoomRecord{700, 3}, 4));
-    auto* p = As<ORVZoomFX::ZoomFXProperties>(r.params);
+    auto* p = As<ORVZoomFXRecords::ZoomFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->duration, 700);
     EXPECT_EQ(p->anchorFlags, 5);
   }
   {
     ReadParams r("Zoom", Effect(kZoomType, ZoomRecord{700, 3}, 0));
-    auto* p = As<ORVZoomFX::ZoomFXProperties>(r.params);
+    auto* p = As<ORVZoomFXRecords::ZoomFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->duration, 1000);
-    EXPECT_EQ(ORVZoomFX::ZoomFXProperties().duration, 500);
+    EXPECT_EQ(ORVZoomFXRecords::ZoomFXProperties().duration, 500);
   }
   {
     ReadParams r("Shape", Effect(kShapeType, ShapeRecord{3}, 1));
-    auto* p = As<ORVShapeFX::ShapeFXProperties>(r.params);
+    auto* p = As<ORVShapeFXRecords::ShapeFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::make_tuple(p->shape, p->spike, p->corners, p->columns, p->rows, p->rotation, p->duration),
               std::make_tuple(3, int16_t(0), int16_t(5), 1, 1, 0, 1000));
   }
   {
     ReadParams r("Block", Effect(kBlockType, BlockRecord{4, 5, 600, 3}));
-    auto* p = As<ORVBlockFX::BlockFXProperties>(r.params);
+    auto* p = As<ORVBlockFXRecords::BlockFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::make_tuple(p->columns, p->rows, p->duration, p->pattern), std::make_tuple(4, 5, 600, 3));
-    EXPECT_EQ(ORVBlockFX::BlockFXProperties().pattern, 10);
+    EXPECT_EQ(ORVBlockFXRecords::BlockFXProperties().pattern, 10);
   }
   {
     ReadParams r("Blind", Effect(kBlindType, BlindRecord{6, 1, 250, 0, 0}));
-    auto* p = As<ORVBlindFX::BlindFXProperties>(r.params);
+    auto* p = As<ORVBlindFXRecords::BlindFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::make_tuple(p->slatCount, p->kind, p->duration, p->fixedContent, p->acrossWidth),
               std::make_tuple(int16_t(6), 1, int16_t(250), uint8_t(0), uint8_t(0)));
   }
   {
     ReadParams r("Scroll", Effect(kScrollType, ScrollRecord{1, -1, 800, 0}));
-    auto* p = As<ORVScrollFX::ScrollFXProperties>(r.params);
+    auto* p = As<ORVScrollFXRecords::ScrollFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::make_tuple(p->xDirection, p->yDirection, p->duration, p->wipe),
               std::make_tuple(1, -1, 800, int16_t(0)));
   }
   {
     ReadParams r("Slide", Effect(kSlideType, SlideRecord{0, 1, 900}));
-    auto* p = As<ORVSlideFX::SlideFXProperties>(r.params);
+    auto* p = As<ORVSlideFXRecords::SlideFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->duration, 900);
   }
   {
     ReadParams r("Pixel", Effect(kPixelType, PixelRecord{450, 2}));
-    auto* p = As<ORVPixelFX::PixelFXProperties>(r.params);
+    auto* p = As<ORVPixelFXRecords::PixelFXProperties>(r.params);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->mode, 2);
   }
@@ -164,7 +164,7 @@ TEST(EffectTest, EffectsAreFoundByNameWithoutRegardToCase) {
 TEST(EffectTest, AssignCopiesDeeply) {
   ORVFXManager::FXParams a, b;
   a.name = "Block";
-  auto* p = new ORVBlockFX::BlockFXProperties;
+  auto* p = new ORVBlockFXRecords::BlockFXProperties;
   p->columns = 3;
   a.SetProperties(p);
   b.Assign(a);
@@ -174,7 +174,7 @@ TEST(EffectTest, AssignCopiesDeeply) {
   EXPECT_TRUE(b.properties->IsEqual(*a.properties));
   p->columns = 4;
   EXPECT_FALSE(b.properties->IsEqual(*a.properties));
-  EXPECT_FALSE(b.properties->IsEqual(ORVFadeFX::FadeFXProperties()));
+  EXPECT_FALSE(b.properties->IsEqual(ORVFadeFXRecords::FadeFXProperties()));
   ORVFXManager::FXParams none;
   b.Assign(none);
   EXPECT_EQ(b.properties, nullptr);
