@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "graphics/draw_context.h"
+#include "graphics/drawing_surface.h"
+#include "graphics/memory_bitmap.h"
 #include "platform/crt/rand.h"
 
 namespace orv::fx {
@@ -216,3 +219,65 @@ void ORVBlockOrder::TakeFirstUnused() {
 }
 
 }  // namespace orv::fx
+
+// ---- ORVBlockFX --------------------------------------------------------------
+
+ORVBlockFX::ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                       ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
+    : ORVTimedFX(newImage, oldImage, target) {
+  BlockFXProperties defaults;
+  const auto* own = dynamic_cast<const BlockFXProperties*>(params.properties);
+  const BlockFXProperties& properties = own ? *own : defaults;
+  columns = properties.columns;
+  rows = properties.rows;
+  pattern = properties.pattern;
+  SetDuration(properties.duration);
+}
+
+ORVBlockFX::~ORVBlockFX() = default;
+
+void ORVBlockFX::MakeMask() {
+  const ORVRect r = GetRect();
+  mask = std::make_unique<ORVMaskBitmap>(std::max(r.Width(), 1), std::max(r.Height(), 1));
+  ORVDrawContext* context = mask->GetDrawContext();
+  if (!context) return;
+  context->SetOrigin(r.left, r.top);
+  if (reverse) context->MaskRectOpaque(r);
+  else context->MaskRectTransparent(r);
+}
+
+void ORVBlockFX::Prepare() {
+  mask.reset();
+  if (!synchronous) MakeMask();
+  order.Start(columns, rows, pattern);
+}
+
+int32_t ORVBlockFX::GetTotalSteps() { return order.Total(); }
+
+void ORVBlockFX::DrawStep(int32_t step) {
+  orv::fx::BlockCell cell;
+  while (order.Done() < step && order.RevealNext(cell)) DrawBlock(cell.column, cell.row);
+}
+
+void ORVBlockFX::DrawBlock(int32_t column, int32_t row) {
+  const ORVRect block = orv::fx::BlockRect(GetRect(), order.Columns(), order.Rows(), {column, row});
+  if (synchronous) {
+    Paint(block, block);
+    return;
+  }
+  if (ORVDrawContext* context = mask ? mask->GetDrawContext() : nullptr) {
+    if (reverse) context->MaskRectTransparent(block);
+    else context->MaskRectOpaque(block);
+  }
+  if (newImage) newImage->InvalidateParent(block);
+}
+
+void ORVBlockFX::Paint(const ORVRect& source, const ORVRect& targetRect) {
+  if (oldImage) oldImage->BlitTo(source, targetRect, nullptr, nullptr, 0);
+  if (newImage) newImage->BlitTo(source, targetRect, mask ? mask->GetDrawContext() : nullptr, nullptr, 0);
+}
+
+ORVFX* CreateBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                     ORVDrawingSurface* target) {
+  return new ORVBlockFX(params, newImage, oldImage, target);
+}

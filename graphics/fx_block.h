@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "graphics/timed_fx.h"
 #include "library/rect.h"
+#include "runtime/effect_records.h"
+
+class ORVMaskBitmap;
 
 namespace orv::fx {
 
@@ -72,3 +77,34 @@ class ORVBlockOrder {
 };
 
 }  // namespace orv::fx
+
+// Reveals the new image block by block in one of the orders above.
+class ORVBlockFX : public ORVTimedFX {
+ public:
+  using BlockFXProperties = ORVBlockFXRecords::BlockFXProperties;
+
+  ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+             ORVDrawingSurface* target);
+  ~ORVBlockFX() override;
+
+  void Paint(const ORVRect& source, const ORVRect& target) override;
+
+ protected:
+  void Prepare() override;
+  int32_t GetTotalSteps() override;
+  void DrawStep(int32_t step) override;
+  void Cleanup() override {}
+  virtual void DrawBlock(int32_t column, int32_t row);
+
+  // A mask over the effect's rectangle, all shown when reverse, else hidden.
+  void MakeMask();
+
+  int32_t columns = 10;
+  int32_t rows = 10;
+  int32_t pattern = orv::fx::kRandomBlockPattern;
+  orv::fx::ORVBlockOrder order;
+  std::unique_ptr<ORVMaskBitmap> mask;
+};
+
+ORVFX* CreateBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                     ORVDrawingSurface* target);
