@@ -222,12 +222,20 @@ void ORVBlockOrder::TakeFirstUnused() {
 
 // ---- ORVBlockFX --------------------------------------------------------------
 
+namespace {
+ORVBlockFX::BlockFXProperties BlockPropertiesOf(const ORVFXManager::FXParams& params) {
+  const auto* own = dynamic_cast<const ORVBlockFX::BlockFXProperties*>(params.properties);
+  return own ? *own : ORVBlockFX::BlockFXProperties();
+}
+}  // namespace
+
 ORVBlockFX::ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
                        ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
+    : ORVBlockFX(BlockPropertiesOf(params), newImage, oldImage, target) {}
+
+ORVBlockFX::ORVBlockFX(const BlockFXProperties& properties, ORVDrawingSurface* newImage,
+                       ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
     : ORVTimedFX(newImage, oldImage, target) {
-  BlockFXProperties defaults;
-  const auto* own = dynamic_cast<const BlockFXProperties*>(params.properties);
-  const BlockFXProperties& properties = own ? *own : defaults;
   columns = properties.columns;
   rows = properties.rows;
   pattern = properties.pattern;

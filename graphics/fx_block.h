@@ -83,7 +83,10 @@ class ORVBlockFX : public ORVTimedFX {
  public:
   using BlockFXProperties = ORVBlockFXRecords::BlockFXProperties;
 
+  // The params' block record, or the default record when they hold another kind.
   ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+             ORVDrawingSurface* target);
+  ORVBlockFX(const BlockFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target);
   ~ORVBlockFX() override;
 

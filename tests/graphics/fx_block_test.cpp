@@ -114,3 +114,91 @@ TEST(BlockRect, EdgesFallOnTruncatedFractions) {
 }
 
 }  // namespace
+
+// ---- The effect on an object's own surface -----------------------------------
+
+#include "graphics/drawing_surface.h"
+#include "graphics/memory_bitmap.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+using graphics_test::TestApp;
+
+// The new image: records what it asks its parent to repaint.
+class InvalidationProbe : public ORVBitmapObjectSurface {
+ public:
+  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
+  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
+  void PaintRect(const ORVRect&) override {}
+  std::vector<ORVRect> invalidated;
+};
+
+class ProbeBlockFX : public ORVBlockFX {
+ public:
+  using ORVBlockFX::ORVBlockFX;
+  using ORVBlockFX::DrawStep;
+  int32_t ShownPixels() {
+    int32_t shown = 0;
+    const ORVRect r = GetRect();
+    for (int32_t y = 0; y < r.Height(); ++y)
+      for (int32_t x = 0; x < r.Width(); ++x) shown += GetPixel(mask->GetDC(), x, y) != 0 ? 1 : 0;
+    return shown;
+  }
+};
+
+ORVBlockFX::BlockFXProperties BlockProperties(int32_t columns, int32_t rows, int32_t pattern) {
+  ORVBlockFX::BlockFXProperties properties;
+  properties.columns = columns;
+  properties.rows = rows;
+  properties.pattern = pattern;
+  return properties;
+}
+
+TEST(BlockFX, EachStepRevealsItsBlocksOnTheMaskInOrder) {
+  TestApp app;
+  const ORVRect bounds(100, 50, 140, 80);  // 4 x 3 blocks of 10 x 10
+  InvalidationProbe image(bounds);
+  ProbeBlockFX fx(BlockProperties(4, 3, 6), &image, nullptr, nullptr);
+  fx.Start(FALSE);
+  ASSERT_EQ(fx.GetTotal(), 12);
+  EXPECT_EQ(fx.GetStepsPerUpdate(), 1);
+  EXPECT_EQ(fx.ShownPixels(), 0);
+  image.invalidated.clear();
+
+  const auto order = Walk(4, 3, 6);
+  const int32_t steps[] = {1, 2, 5, 12, 12};
+  int32_t revealed = 0;
+  for (int32_t step : steps) {
+    fx.DrawStep(step);
+    EXPECT_EQ(fx.ShownPixels(), step * 100) << "step " << step;
+    for (; revealed < step; ++revealed) {
+      ASSERT_LT(size_t(revealed), image.invalidated.size());
+      EXPECT_EQ(image.invalidated[size_t(revealed)], orv::fx::BlockRect(bounds, 4, 3, order[size_t(revealed)]));
+    }
+  }
+  EXPECT_EQ(image.invalidated.size(), size_t(12));
+}
+
+TEST(BlockFX, ReverseHidesTheImageBlockByBlock) {
+  TestApp app;
+  InvalidationProbe image(ORVRect(0, 0, 30, 20));  // 3 x 2 blocks of 10 x 10
+  ProbeBlockFX fx(BlockProperties(3, 2, 8), &image, nullptr, nullptr);
+  fx.Start(TRUE);
+  EXPECT_EQ(fx.ShownPixels(), 600);
+  fx.DrawStep(4);
+  EXPECT_EQ(fx.ShownPixels(), 200);
+  fx.DrawStep(6);
+  EXPECT_EQ(fx.ShownPixels(), 0);
+}
+
+TEST(BlockFX, TheDefaultRecordIsATenByTenGrid) {
+  TestApp app;
+  InvalidationProbe image(ORVRect(0, 0, 50, 50));
+  ProbeBlockFX fx(ORVBlockFX::BlockFXProperties(), &image, nullptr, nullptr);
+  fx.Start(FALSE);
+  EXPECT_EQ(fx.GetTotal(), 100);
+  EXPECT_EQ(fx.GetStepsPerUpdate(), 2);
+}
+
+}  // namespace
