@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/drawing_surface.h"
+
 namespace orv::fx {
 
 namespace {
@@ -61,3 +63,67 @@ ORVRect UnzoomedSource(const ORVRect& part, const ORVRect& full, const ORVRect& 
 }
 
 }  // namespace orv::fx
+
+// ---- ORVZoomFX ---------------------------------------------------------------
+
+namespace {
+ORVZoomFX::ZoomFXProperties ZoomPropertiesOf(const ORVFXManager::FXParams& params) {
+  const auto* own = dynamic_cast<const ORVZoomFX::ZoomFXProperties*>(params.properties);
+  return own ? *own : ORVZoomFX::ZoomFXProperties();
+}
+
+bool Contains(const ORVRect& outer, const ORVRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+}  // namespace
+
+ORVZoomFX::ORVZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                     ORVDrawingSurface* target)
+    : ORVZoomFX(ZoomPropertiesOf(params), newImage, oldImage, target) {}
+
+ORVZoomFX::ORVZoomFX(const ZoomFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                     ORVDrawingSurface* target)
+    : ORVTimedFX(newImage, oldImage, target), anchorFlags(properties.anchorFlags) {
+  SetDuration(properties.duration);
+}
+
+void ORVZoomFX::Prepare() {
+  const ORVRect r = GetRect();
+  last = r;
+  const int64_t extent = std::max<int64_t>(std::max(r.ExactWidth(), r.ExactHeight()), 0);
+  total = ClampToInt32(extent * 5);
+  current = reverse ? total : 0;
+}
+
+void ORVZoomFX::DrawStep(int32_t step) {
+  const int32_t a = reverse ? total - step : step;
+  ORVRect r = GetRect();
+  if (!(anchorFlags & orv::fx::kZoomMagnify)) r = orv::fx::ZoomRect(anchorFlags, r, a, total);
+  const ORVRect dirty = orv::fx::UnionIgnoringEmpty(r, last);
+  // Set before painting, so a synchronous step shows its own size.
+  current = a;
+  if (synchronous) Paint(dirty, dirty);
+  else if (newImage) newImage->InvalidateParent(dirty);
+  last = r;
+}
+
+void ORVZoomFX::Paint(const ORVRect& src, const ORVRect& dst) {
+  if (!newImage) return;
+  const ORVRect full = GetRect();
+  const ORVRect zoom = orv::fx::ZoomRect(anchorFlags, full, current, total);
+  if (anchorFlags & orv::fx::kZoomMagnify) {
+    newImage->BlitTo(orv::fx::MagnifiedSource(src, full, zoom), dst, nullptr, nullptr, 0);
+    return;
+  }
+  if (!Contains(src, zoom) && oldImage) oldImage->BlitTo(src, dst, nullptr, nullptr, 0);
+  ORVRect part;
+  if (!part.Intersect(src, zoom)) return;
+  const ORVRect target = part.Offset(dst.left - src.left, dst.top - src.top);
+  newImage->BlitTo(orv::fx::UnzoomedSource(part, full, zoom), target, nullptr, nullptr, 0);
+}
+
+ORVFX* CreateZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                    ORVDrawingSurface* target) {
+  return new ORVZoomFX(params, newImage, oldImage, target);
+}

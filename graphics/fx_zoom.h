@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "graphics/timed_fx.h"
 #include "library/rect.h"
+#include "runtime/effect_records.h"
 
 namespace orv::fx {
 
@@ -30,3 +32,33 @@ ORVRect MagnifiedSource(const ORVRect& src, const ORVRect& full, const ORVRect& 
 ORVRect UnzoomedSource(const ORVRect& part, const ORVRect& full, const ORVRect& zoom);
 
 }  // namespace orv::fx
+
+// Grows the new image out of its anchor, or (magnify) shows it blown up
+// around the anchor and shrinks it to its natural size.
+class ORVZoomFX : public ORVTimedFX {
+ public:
+  using ZoomFXProperties = ORVZoomFXRecords::ZoomFXProperties;
+
+  // The params' zoom record, or the default record when they hold another kind.
+  ORVZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+            ORVDrawingSurface* target);
+  ORVZoomFX(const ZoomFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+            ORVDrawingSurface* target);
+
+  void Paint(const ORVRect& source, const ORVRect& target) override;
+
+ protected:
+  void Prepare() override;
+  int32_t GetTotalSteps() override { return total; }
+  int32_t ComputeStepsPerUpdate() override { return 5; }
+  void DrawStep(int32_t step) override;
+  void Cleanup() override {}
+
+  int32_t anchorFlags = 5;
+  int32_t total = 0;
+  int32_t current = 0;
+  ORVRect last;
+};
+
+ORVFX* CreateZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
+                    ORVDrawingSurface* target);

@@ -54,3 +54,95 @@ TEST(ZoomRect, UnionIgnoresEmptyRectangles) {
 }
 
 }  // namespace
+
+// ---- The effect --------------------------------------------------------------
+
+#include <vector>
+
+#include "graphics/drawing_surface.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+using graphics_test::TestApp;
+
+class InvalidationProbe : public ORVBitmapObjectSurface {
+ public:
+  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
+  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
+  void PaintRect(const ORVRect&) override {}
+  std::vector<ORVRect> invalidated;
+};
+
+// Records the zoom rectangle each paint works with.
+class ProbeZoomFX : public ORVZoomFX {
+ public:
+  using ORVZoomFX::DrawStep;
+  using ORVZoomFX::ORVZoomFX;
+  void Paint(const ORVRect& src, const ORVRect&) override {
+    painted.push_back(src);
+    zooms.push_back(ZoomRect(anchorFlags, GetRect(), current, total));
+  }
+  void StartInside(const ORVRect& r) {
+    synchronous = 1;
+    rect = r;
+    Start(FALSE);
+  }
+  std::vector<ORVRect> painted, zooms;
+};
+
+ORVZoomFX::ZoomFXProperties Flags(int32_t flags) {
+  ORVZoomFX::ZoomFXProperties properties;
+  properties.anchorFlags = flags;
+  return properties;
+}
+
+TEST(ZoomFX, StepsRepaintTheGrowingRectangleAndWhatItLeft) {
+  TestApp app;
+  InvalidationProbe image(kFull);
+  ProbeZoomFX fx(Flags(0), &image, nullptr, nullptr);
+  fx.Start(FALSE);
+  ASSERT_EQ(fx.GetTotal(), 500);
+  EXPECT_EQ(fx.GetStepsPerUpdate(), 5);
+  image.invalidated.clear();
+  fx.DrawStep(250);  // the first step also clears what the whole image showed
+  fx.DrawStep(300);
+  fx.DrawStep(500);
+  EXPECT_EQ(image.invalidated, std::vector<ORVRect>({kFull, ORVRect(0, 0, 60, 36), kFull}));
+}
+
+TEST(ZoomFX, ReverseShrinksTowardTheAnchor) {
+  TestApp app;
+  InvalidationProbe image(kFull);
+  ProbeZoomFX fx(Flags(10), &image, nullptr, nullptr);
+  fx.Start(TRUE);
+  image.invalidated.clear();
+  fx.DrawStep(100);  // 400 of 500 left: 80 x 48 at the bottom-right
+  fx.DrawStep(500);  // gone: the empty rectangle adds nothing to the repaint
+  EXPECT_EQ(image.invalidated, std::vector<ORVRect>({kFull, ORVRect(20, 12, 100, 60)}));
+}
+
+TEST(ZoomFX, SynchronousPaintsUseTheStepBeingDrawn) {
+  TestApp app;
+  InvalidationProbe image(ORVRect(0, 0, 10, 10));
+  ProbeZoomFX fx(Flags(5), &image, nullptr, nullptr);
+  fx.StartInside(kFull);
+  for (int32_t step : {1, 250, 499, 500}) fx.DrawStep(step);
+  std::vector<ORVRect> expected;
+  for (int32_t step : {1, 250, 499, 500}) expected.push_back(ZoomRect(5, kFull, step, 500));
+  EXPECT_EQ(fx.zooms, expected);
+  EXPECT_TRUE(image.invalidated.size() <= 1);  // only Start's, nothing per step
+}
+
+TEST(ZoomFX, MagnifyRepaintsTheWholeImageEachStep) {
+  TestApp app;
+  InvalidationProbe image(kFull);
+  ProbeZoomFX fx(Flags(0x15), &image, nullptr, nullptr);
+  fx.Start(FALSE);
+  image.invalidated.clear();
+  fx.DrawStep(0);
+  fx.DrawStep(250);
+  EXPECT_EQ(image.invalidated, std::vector<ORVRect>({kFull, kFull}));
+}
+
+}  // namespace
