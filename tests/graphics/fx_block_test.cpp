@@ -202,3 +202,39 @@ TEST(BlockFX, TheDefaultRecordIsATenByTenGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside Run: blocks are painted straight onto the target, with no mask.
+class PaintProbeBlockFX : public ORVBlockFX {
+ public:
+  using ORVBlockFX::DrawStep;
+  using ORVBlockFX::ORVBlockFX;
+  void StartInside(const ORVRect& r) {
+    synchronous = 1;
+    rect = r;
+    Start(FALSE);
+  }
+  void Paint(const ORVRect& source, const ORVRect& target) override {
+    EXPECT_EQ(source, target);
+    EXPECT_EQ(mask, nullptr);
+    painted.push_back(source);
+  }
+  std::vector<ORVRect> painted;
+};
+
+TEST(BlockFX, InsideRunEachBlockIsPaintedOnceInOrder) {
+  TestApp app;
+  InvalidationProbe image(ORVRect(0, 0, 5, 5));
+  const ORVRect page(0, 0, 90, 40);  // 3 x 2 blocks of 30 x 20
+  PaintProbeBlockFX fx(BlockProperties(3, 2, 7), &image, nullptr, nullptr);
+  fx.StartInside(page);
+  fx.DrawStep(2);
+  fx.DrawStep(6);
+  fx.DrawStep(6);
+  std::vector<ORVRect> expected;
+  for (const auto& cell : Walk(3, 2, 7)) expected.push_back(orv::fx::BlockRect(page, 3, 2, cell));
+  EXPECT_EQ(fx.painted, expected);
+}
+
+}  // namespace

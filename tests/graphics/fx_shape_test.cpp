@@ -139,3 +139,38 @@ TEST(ShapeFX, ReverseShrinksTheShapesAway) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaintProbeShapeFX : public ORVShapeFX {
+ public:
+  using ORVShapeFX::DrawStep;
+  using ORVShapeFX::ORVShapeFX;
+  void StartInside(const ORVRect& r) {
+    synchronous = 1;
+    rect = r;
+    Start(FALSE);
+  }
+  void Paint(const ORVRect& source, const ORVRect&) override { painted.push_back(source); }
+  std::vector<ORVRect> painted;
+};
+
+TEST(ShapeFX, InsideRunCirclesPaintEachCellAndPolygonsTheirExtentOnce) {
+  TestApp app;
+  InvalidationProbe image(ORVRect(0, 0, 5, 5));
+  const ORVRect page(0, 0, 80, 40);
+  PaintProbeShapeFX circles(Shapes(kShapeCircle, 2, 1), &image, nullptr, nullptr);
+  circles.StartInside(page);
+  circles.DrawStep(100);
+  EXPECT_EQ(circles.painted, std::vector<ORVRect>({ORVRect(6, 6, 34, 34), ORVRect(46, 6, 74, 34)}));
+
+  PaintProbeShapeFX squares(Shapes(kShapePolygon, 2, 1), &image, nullptr, nullptr);
+  squares.StartInside(page);
+  squares.DrawStep(200);  // radius far past the cells: clamped to the page
+  EXPECT_EQ(squares.painted, std::vector<ORVRect>({page}));
+  image.invalidated.clear();
+  squares.DrawStep(200);
+  EXPECT_TRUE(image.invalidated.empty());
+}
+
+}  // namespace
