@@ -222,17 +222,6 @@ void ORVBlockOrder::TakeFirstUnused() {
 
 // ---- ORVBlockFX --------------------------------------------------------------
 
-namespace {
-ORVBlockFX::BlockFXProperties BlockPropertiesOf(const ORVFXManager::FXParams& params) {
-  const auto* own = dynamic_cast<const ORVBlockFX::BlockFXProperties*>(params.properties);
-  return own ? *own : ORVBlockFX::BlockFXProperties();
-}
-}  // namespace
-
-ORVBlockFX::ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
-                       ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
-    : ORVBlockFX(BlockPropertiesOf(params), newImage, oldImage, target) {}
-
 ORVBlockFX::ORVBlockFX(const BlockFXProperties& properties, ORVDrawingSurface* newImage,
                        ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
     : ORVTimedFX(newImage, oldImage, target) {
@@ -283,9 +272,4 @@ void ORVBlockFX::DrawBlock(int32_t column, int32_t row) {
 void ORVBlockFX::Paint(const ORVRect& source, const ORVRect& targetRect) {
   if (oldImage) oldImage->BlitTo(source, targetRect, nullptr, nullptr, 0);
   if (newImage) newImage->BlitTo(source, targetRect, mask ? mask->GetDrawContext() : nullptr, nullptr, 0);
-}
-
-ORVFX* CreateBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                     ORVDrawingSurface* target) {
-  return new ORVBlockFX(params, newImage, oldImage, target);
 }

@@ -160,8 +160,3 @@ void ORVJigsawFX::Cleanup() {
   scratchMask.reset();
   randomWords.clear();
 }
-
-ORVFX* CreateJigsawFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                      ORVDrawingSurface* target) {
-  return new ORVJigsawFX(params, newImage, oldImage, target);
-}

@@ -38,5 +38,7 @@ class ORVJigsawFX : public ORVBlockFX {
   void CutEdge(bool keep, bool flipped, const ORVMaskBitmap& tab, const ORVRect& target);
 };
 
-ORVFX* CreateJigsawFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                      ORVDrawingSurface* target);
+inline ORVFX* CreateJigsawFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                             ORVDrawingSurface* oldImage, ORVDrawingSurface* target) {
+  return new ORVJigsawFX(params, newImage, oldImage, target);
+}

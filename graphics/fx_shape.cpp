@@ -72,17 +72,6 @@ bool OutlineShape(int32_t kind, int32_t spike, int32_t corners, const ORVRect& b
 
 // ---- ORVShapeFX --------------------------------------------------------------
 
-namespace {
-ORVShapeFX::ShapeFXProperties ShapePropertiesOf(const ORVFXManager::FXParams& params) {
-  const auto* own = dynamic_cast<const ORVShapeFX::ShapeFXProperties*>(params.properties);
-  return own ? *own : ORVShapeFX::ShapeFXProperties();
-}
-}  // namespace
-
-ORVShapeFX::ORVShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
-                       ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
-    : ORVShapeFX(ShapePropertiesOf(params), newImage, oldImage, target) {}
-
 ORVShapeFX::ORVShapeFX(const ShapeFXProperties& properties, ORVDrawingSurface* newImage,
                        ORVDrawingSurface* oldImage, ORVDrawingSurface* target)
     : ORVTimedFX(newImage, oldImage, target),
@@ -161,9 +150,4 @@ void ORVShapeFX::DrawStep(int32_t step) {
 void ORVShapeFX::Paint(const ORVRect& source, const ORVRect& targetRect) {
   if (oldImage) oldImage->BlitTo(source, targetRect, nullptr, nullptr, 0);
   if (newImage) newImage->BlitTo(source, targetRect, mask ? mask->GetDrawContext() : nullptr, nullptr, 0);
-}
-
-ORVFX* CreateShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                     ORVDrawingSurface* target) {
-  return new ORVShapeFX(params, newImage, oldImage, target);
 }

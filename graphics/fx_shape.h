@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/fx_block.h"
 #include "graphics/timed_fx.h"
 #include "library/rect.h"
 #include "platform/types.h"
@@ -40,7 +41,8 @@ class ORVShapeFX : public ORVTimedFX {
 
   // The params' shape record, or the default record when they hold another kind.
   ORVShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-             ORVDrawingSurface* target);
+             ORVDrawingSurface* target)
+      : ORVShapeFX(orv::fx::OwnRecord<ShapeFXProperties>(params), newImage, oldImage, target) {}
   ORVShapeFX(const ShapeFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target);
   ~ORVShapeFX() override;
@@ -68,5 +70,7 @@ class ORVShapeFX : public ORVTimedFX {
   std::vector<POINT> vertices;  // one cell's shape, moved cell by cell
 };
 
-ORVFX* CreateShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                     ORVDrawingSurface* target);
+inline ORVFX* CreateShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                          ORVDrawingSurface* oldImage, ORVDrawingSurface* target) {
+  return new ORVShapeFX(params, newImage, oldImage, target);
+}

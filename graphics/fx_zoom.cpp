@@ -67,20 +67,12 @@ ORVRect UnzoomedSource(const ORVRect& part, const ORVRect& full, const ORVRect& 
 // ---- ORVZoomFX ---------------------------------------------------------------
 
 namespace {
-ORVZoomFX::ZoomFXProperties ZoomPropertiesOf(const ORVFXManager::FXParams& params) {
-  const auto* own = dynamic_cast<const ORVZoomFX::ZoomFXProperties*>(params.properties);
-  return own ? *own : ORVZoomFX::ZoomFXProperties();
-}
 
 bool Contains(const ORVRect& outer, const ORVRect& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
 }
 }  // namespace
-
-ORVZoomFX::ORVZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                     ORVDrawingSurface* target)
-    : ORVZoomFX(ZoomPropertiesOf(params), newImage, oldImage, target) {}
 
 ORVZoomFX::ORVZoomFX(const ZoomFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
                      ORVDrawingSurface* target)
@@ -121,9 +113,4 @@ void ORVZoomFX::Paint(const ORVRect& src, const ORVRect& dst) {
   if (!part.Intersect(src, zoom)) return;
   const ORVRect target = part.Offset(dst.left - src.left, dst.top - src.top);
   newImage->BlitTo(orv::fx::UnzoomedSource(part, full, zoom), target, nullptr, nullptr, 0);
-}
-
-ORVFX* CreateZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                    ORVDrawingSurface* target) {
-  return new ORVZoomFX(params, newImage, oldImage, target);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "graphics/fx_block.h"
 #include "graphics/timed_fx.h"
 #include "library/rect.h"
 #include "runtime/effect_records.h"
@@ -41,7 +42,8 @@ class ORVZoomFX : public ORVTimedFX {
 
   // The params' zoom record, or the default record when they hold another kind.
   ORVZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-            ORVDrawingSurface* target);
+             ORVDrawingSurface* target)
+      : ORVZoomFX(orv::fx::OwnRecord<ZoomFXProperties>(params), newImage, oldImage, target) {}
   ORVZoomFX(const ZoomFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
             ORVDrawingSurface* target);
 
@@ -60,5 +62,7 @@ class ORVZoomFX : public ORVTimedFX {
   ORVRect last;
 };
 
-ORVFX* CreateZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
-                    ORVDrawingSurface* target);
+inline ORVFX* CreateZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage,
+                          ORVDrawingSurface* oldImage, ORVDrawingSurface* target) {
+  return new ORVZoomFX(params, newImage, oldImage, target);
+}
