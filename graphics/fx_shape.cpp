@@ -142,7 +142,7 @@ void ORVShapeFX::DrawStep(int32_t step) {
   if (!known || !clamped.Intersect(extent, r)) clamped = ORVRect();
   if (synchronous && known && shape != orv::fx::kShapeCircle && clamped.right > clamped.left)
     Paint(clamped, clamped);
-  const ORVRect dirty = orv::fx::UnionIgnoringEmpty(clamped, lastDrawn);
+  const ORVRect dirty = orv::fx::UnionOf(clamped, lastDrawn);
   if (!synchronous && newImage) newImage->InvalidateParent(dirty);
   lastDrawn = clamped;
 }

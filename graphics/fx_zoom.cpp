@@ -7,8 +7,6 @@
 namespace orv::fx {
 
 namespace {
-bool IsEmpty(const ORVRect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 // Places a span of length size at the anchor (0 start, 1 centre, 2 end).
 void Anchor(int anchor, int32_t start, int32_t end, int64_t size, int32_t& outStart, int32_t& outEnd) {
   int64_t first = start;
@@ -22,14 +20,6 @@ int32_t Map(int32_t x, int32_t fromOrigin, int64_t fromExtent, int32_t toOrigin,
   return ClampToInt32(toOrigin + (int64_t(x) - fromOrigin) * toExtent / fromExtent);
 }
 }  // namespace
-
-ORVRect UnionIgnoringEmpty(const ORVRect& a, const ORVRect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  ORVRect both;
-  both.Union(a, b);
-  return both;
-}
 
 ORVRect ZoomRect(int32_t flags, const ORVRect& full, int64_t step, int64_t total) {
   if (total <= 0) return full;
@@ -92,7 +82,7 @@ void ORVZoomFX::DrawStep(int32_t step) {
   const int32_t a = reverse ? total - step : step;
   ORVRect r = GetRect();
   if (!(anchorFlags & orv::fx::kZoomMagnify)) r = orv::fx::ZoomRect(anchorFlags, r, a, total);
-  const ORVRect dirty = orv::fx::UnionIgnoringEmpty(r, last);
+  const ORVRect dirty = orv::fx::UnionOf(r, last);
   // Set before painting, so a synchronous step shows its own size.
   current = a;
   if (synchronous) Paint(dirty, dirty);

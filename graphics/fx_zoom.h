@@ -15,10 +15,6 @@ namespace orv::fx {
 // 2-3 horizontal (0 left, 4 centre, 8 right, 12 left), 0x10 magnify.
 constexpr int32_t kZoomMagnify = 0x10;
 
-// The union of the two, where an empty rectangle adds nothing: a clamped-away
-// extent would otherwise stretch a dirty rectangle to the origin.
-ORVRect UnionIgnoringEmpty(const ORVRect& a, const ORVRect& b);
-
 // The rectangle of step out of total inside full, sized step/total of it.
 ORVRect ZoomRect(int32_t flags, const ORVRect& full, int64_t step, int64_t total);
 

@@ -47,10 +47,10 @@ TEST(ZoomRect, UnzoomedSourceMapsTheZoomBackToTheFullImage) {
 
 TEST(ZoomRect, UnionIgnoresEmptyRectangles) {
   const ORVRect shown(40, 40, 60, 50);
-  EXPECT_EQ(UnionIgnoringEmpty(shown, ORVRect()), shown);
-  EXPECT_EQ(UnionIgnoringEmpty(ORVRect(5, 5, 5, 9), shown), shown);
-  EXPECT_EQ(UnionIgnoringEmpty(shown, ORVRect(10, 45, 20, 70)), ORVRect(10, 40, 60, 70));
-  EXPECT_EQ(UnionIgnoringEmpty(ORVRect(), ORVRect()), ORVRect());
+  EXPECT_EQ(UnionOf(shown, ORVRect()), shown);
+  EXPECT_EQ(UnionOf(ORVRect(5, 5, 5, 9), shown), shown);
+  EXPECT_EQ(UnionOf(shown, ORVRect(10, 45, 20, 70)), ORVRect(10, 40, 60, 70));
+  EXPECT_EQ(UnionOf(ORVRect(), ORVRect()), ORVRect());
 }
 
 }  // namespace
