@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/fx_block.h"
+#include "graphics/memory_bitmap.h"
 
 class ORVJigsawFX : public ORVBlockFX {
  public:

@@ -4,11 +4,15 @@
 #include <typeinfo>
 
 #include "graphics/fx_blind.h"
+#include "graphics/fx_block.h"
 #include "graphics/fx_fade.h"
+#include "graphics/fx_jigsaw.h"
 #include "graphics/fx_pixel.h"
 #include "graphics/fx_registration.h"
 #include "graphics/fx_scroll.h"
+#include "graphics/fx_shape.h"
 #include "graphics/fx_slide.h"
+#include "graphics/fx_zoom.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -25,7 +29,9 @@ TEST(FXRegistration, NamesCreateTheirEffectsInAnyCase) {
   };
   const Case cases[] = {{"Fade", &typeid(ORVFadeFX)},   {"PIXEL", &typeid(ORVPixelFX)},
                         {"blind", &typeid(ORVBlindFX)}, {"Scroll", &typeid(ORVScrollFX)},
-                        {"Slide", &typeid(ORVSlideFX)}, {"Wipe", nullptr},
+                        {"Slide", &typeid(ORVSlideFX)}, {"jigsaw", &typeid(ORVJigsawFX)},
+                        {"BLOCK", &typeid(ORVBlockFX)}, {"Zoom", &typeid(ORVZoomFX)},
+                        {"shape", &typeid(ORVShapeFX)}, {"Wipe", nullptr},
                         {"Scroll/Wipe", nullptr},       {"", nullptr}};
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();
   ASSERT_TRUE(ops.destroy && ops.asTransition && ops.start && ops.run && ops.isSynchronous);
