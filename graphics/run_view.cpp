@@ -390,10 +390,14 @@ void ORVRunView::EnterPage() {
   if (!effect) {
     StartPage();
   } else if (gEffectOps.isSynchronous(effect, TRUE)) {
+    orv::platform::Trace("transition", "in sync");
     RunTransition(effect, pageRect, TRUE, FALSE);
+    orv::platform::Trace("transition", "in done");
     StartPage();
     DestroyEffect(effect);
-  } else if (!RunInBuffer(screenBuffer, effect)) {
+  } else if (RunInBuffer(screenBuffer, effect)) {
+    orv::platform::Trace("transition", "in timed");
+  } else {
     DestroyEffect(effect);
     StartPage();
   }
@@ -417,13 +421,17 @@ void ORVRunView::LeavePage(ORVPageInstance* instance) {
   FillWithColour(screenBuffer->GetDrawContext(), screenBuffer->GetVisibleRect(), colour);
   screenBuffer->ReleaseDrawContext();
   if (gEffectOps.isSynchronous(effect, TRUE)) {
+    orv::platform::Trace("transition", "out sync");
     RunTransition(effect, pageRect, TRUE, FALSE);
+    orv::platform::Trace("transition", "out done");
     FillWithColour(GetDrawContext(), bounds, colour);
     DeleteWindowContext();
     if (windowDC) ReleaseDC(window, windowDC);
     windowDC = nullptr;
     DestroyEffect(effect);
-  } else if (!RunInBuffer(screenBuffer, effect)) {
+  } else if (RunInBuffer(screenBuffer, effect)) {
+    orv::platform::Trace("transition", "out timed");
+  } else {
     DestroyEffect(effect);
   }
 }

@@ -1,0 +1,164 @@
+// Page transitions played by the real player, headless: a red page that
+// goes on to a blue page entered with an effect, snapshots at virtual times
+// measured from the moment the transition starts (its trace line).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/player_copy.h"
+#include "tests/support/png_snapshot.h"
+#include "tests/support/run_program.h"
+#include "tools/container_writer.h"
+#include "tools/document_records.h"
+#include "tools/frame_records.h"
+#include "tools/picture_records.h"
+#include "tools/resource_records.h"
+
+namespace fx_e2e {
+
+namespace fs = std::filesystem;
+namespace w = orv::writer;
+
+constexpr uint32_t kFileVersion = 0x4000003;
+// A small page, a whole number of 16 x 16 cells, centred on 800 x 600.
+constexpr int32_t kW = 192, kH = 144;
+constexpr int32_t kPageX = (800 - kW) / 2, kPageY = (600 - kH) / 2;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;  // as snapshot pixels
+// Page 1 goes on to page 2 after this long.
+constexpr int32_t kJump = 300;
+
+// A COLORREF (0x00BBGGRR) from a snapshot pixel (0x00RRGGBB), and back.
+inline uint32_t Swap(uint32_t v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); }
+
+// A frame filling the page with one colour; further frames on the page.
+struct Marker {
+  int32_t left, top, right, bottom;
+  uint32_t rgb;
+};
+
+struct Transition {
+  std::string name;        // the effect's name in the publication
+  w::EffectRecord record;  // its record
+};
+
+// The two-page show: page 1 red, page 2 blue entered with `in`; page 2
+// goes on to `next` (page 3, green) after `nextDelay` when that is not -1.
+struct ShowSpec {
+  Transition in;
+  std::vector<Marker> markers;  // on page 2, above its colour
+  uint32_t colourDepth = 24;
+  std::vector<uint32_t> palette;  // for depth 8
+  int32_t nextDelay = -1;
+  Transition nextIn;  // page 3's in-transition
+  Transition out;     // page 2's out-transition
+};
+
+// One played show: its trace and snapshots.
+struct Played {
+  orv::test::RunResult run;
+  fs::path dir;
+  long start = -1;  // when page 2's transition started (virtual ms)
+  std::unique_ptr<orv::test::PngSnapshot> Snap(const std::string& name) const {
+    return std::make_unique<orv::test::PngSnapshot>(dir / (name + ".png"));
+  }
+};
+
+inline std::string OffsetName(int32_t offset) { return "o" + std::to_string(offset); }
+
+// A picture frame numbered `number` at that rectangle of one colour.
+inline void AddColourFrame(w::Container& c, w::Folder& page, int32_t number, uint32_t& slot, const Marker& m) {
+  w::AddInternalResourceData(c, slot, w::PackedDib(w::SolidPicture(m.right - m.left, m.bottom - m.top, m.rgb)));
+  w::AddPictureFrame(page, number, w::StretchedPictureAt(m.left, m.top, m.right, m.bottom), slot, w::kBitmapType);
+  ++slot;
+}
+
+inline w::Container BuildShow(const ShowSpec& spec) {
+  w::Container c(kFileVersion);
+  w::PublicationRecord pub;
+  pub.properties.fullScreen = 1;
+  pub.colourDepth = spec.colourDepth;
+  if (spec.colourDepth == 8) pub.palette = spec.palette;
+  w::Folder& publication = w::AddPublication(c, pub);
+  w::ChapterProperties chapter;
+  chapter.maxWidth = kW;
+  chapter.maxHeight = kH;
+  w::Folder& ch = w::AddChapter(publication, 1, chapter);
+  uint32_t slot = 2;  // slot 1 is the preview picture
+  auto page = [&](int32_t number, uint32_t rgb, int32_t jumpDelay, int32_t jumpTo, const Transition& in,
+                  const Transition& out) -> w::Folder& {
+    w::PageRecord r;
+    r.windowColour = int32_t(Swap(rgb));
+    r.right = kW;
+    r.bottom = kH;
+    r.name = "page" + std::to_string(number);
+    r.mapIndices = {};
+    if (jumpDelay != -1) {
+      r.jumpDelay = jumpDelay;
+      r.jumpTarget = w::Code8{0, 4, jumpTo};
+    }
+    r.inName = in.name;
+    r.inRecord = in.record;
+    r.outName = out.name;
+    r.outRecord = out.record;
+    w::Folder& f = *w::AddPage(ch, number, r).page;
+    AddColourFrame(c, f, 10, slot, Marker{0, 0, kW, kH, rgb});
+    return f;
+  };
+  page(1, kRed, kJump, 2, {}, {});
+  w::Folder& second = page(2, kBlue, spec.nextDelay, 3, spec.in, spec.out);
+  int32_t number = 20;
+  for (const Marker& m : spec.markers) AddColourFrame(c, second, number += 10, slot, m);
+  if (spec.nextDelay != -1) page(3, kGreen, -1, 0, spec.nextIn, {});
+  return c;
+}
+
+// Runs the show with `script` (plus a quit at `quitAt`).
+inline orv::test::RunResult RunShow(const fs::path& player, const std::string& script, long quitAt,
+                                    std::map<std::string, std::string> env) {
+  if (!env.count("ORV_DESKTOP")) env["ORV_DESKTOP"] = "800x600x24";
+  return orv::test::RunProgram(player, {"/s"}, player.parent_path(),
+                               script + std::to_string(quitAt) + " quit\n", env);
+}
+
+// Plays once to learn when page 2's transition starts, then again with
+// snapshots at these offsets from it (named "o120"), after `extra` lines.
+inline Played PlayAtOffsets(const std::string& name, const ShowSpec& spec, const std::vector<int32_t>& offsets,
+                            const std::map<std::string, std::string>& env = {}, const std::string& extra = "") {
+  Played p;
+  fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-" + name), BuildShow(spec));
+  p.dir = player.parent_path();
+  int32_t last = 0;
+  for (int32_t o : offsets) last = std::max(last, o);
+  // The transition starts at the same virtual time in every run of the show.
+  orv::test::RunResult first = RunShow(player, "", kJump + last + 1000, env);
+  const long start = first.TimeOf(" transition in ");
+  EXPECT_GT(start, 0) << name << ": no transition\n" << first.Joined() << first.stderrText;
+  if (start <= 0) return p;
+  std::string script = extra;
+  for (int32_t o : offsets) script += std::to_string(start + o) + " snap " + OffsetName(o) + ".png\n";
+  p.run = RunShow(player, script, start + last + 200, env);
+  p.start = p.run.TimeOf(" transition in ");
+  EXPECT_EQ(p.start, start) << name << ": the snapshots moved the start\n" << p.run.Joined();
+  EXPECT_EQ(p.run.status, 0) << name << "\n" << p.run.Joined() << p.run.stderrText;
+  return p;
+}
+
+// Pixels of one colour inside a rectangle of the page (page coordinates).
+inline int CountIn(const orv::test::PngSnapshot& s, uint32_t rgb, int32_t left = 0, int32_t top = 0,
+                   int32_t right = kW, int32_t bottom = kH) {
+  int n = 0;
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) n += s.At(kPageX + x, kPageY + y) == rgb;
+  return n;
+}
+
+}  // namespace fx_e2e
