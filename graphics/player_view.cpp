@@ -261,6 +261,11 @@ LRESULT ORVPlayerView::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT:
       OnPaint(wParam, lParam);
       break;
+    case WM_ERASEBKGND:
+      // Painting fills the margins and the page; erasing would blank the old
+      // page under a running transition, which paints only what changes.
+      answer = 1;
+      break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE && OnCloseBox() == 0) break;
       taken = false;
