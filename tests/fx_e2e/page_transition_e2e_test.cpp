@@ -392,5 +392,190 @@ TEST(FxPageE2E, SlidePushesTheOldPageOutAsTheNewOneComesIn) {
   RunTable("slide", cases, true);
 }
 
+// ---- fade ----------------------------------------------------------------------
+
+uint32_t Channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+// What a step's paint leaves on a page showing `shown`: with no old image
+// each step blends onto the last one's result.
+uint32_t FadeStep(uint32_t shown, const w::FadeRecord& r, int64_t b) {
+  uint32_t out = 0;
+  auto mix = [&](uint32_t s, uint32_t d, int64_t level) {  // level of s in 0..256
+    for (int shift : {16, 8, 0})
+      out |= uint32_t(Channel(s, shift) * level / 256 + Channel(d, shift) * (256 - level) / 256) << shift;
+  };
+  auto tint = [&](uint32_t d, uint32_t c, int64_t level) {
+    for (int shift : {16, 8, 0})
+      out |= std::min<uint32_t>(uint32_t(Channel(c, shift) * level / 256 + Channel(d, shift) * (255 - level) / 256),
+                                255)
+             << shift;
+  };
+  if (r.colour == -1) {
+    const int64_t t = r.steps == 0 ? 0 : 255 - b * 256 / r.steps;
+    if (t == 255) return shown;
+    mix(kBlue, shown, 255 - std::max<int64_t>(t, 0));
+    return out;
+  }
+  const int64_t half = r.steps / 2;
+  int64_t level;
+  uint32_t under = shown;
+  if (b <= half) {
+    level = half == 0 ? 0 : b * 256 / half;
+  } else {
+    under = kBlue;
+    const int64_t rest = r.steps - half;
+    level = rest == 0 ? 0 : (half - b) * 256 / rest + 255;
+  }
+  const uint32_t colour = Swap(uint32_t(r.colour));
+  if (level <= 0) return under;
+  if (level > 255) return colour;
+  tint(under, colour, level);
+  return out;
+}
+
+TEST(FxPageE2E, FadeBlendsTheNewPageInStepByStep) {
+  for (auto [label, record] : std::vector<std::pair<std::string, w::FadeRecord>>{
+           {"cross", w::FadeRecord{500, 8, -1}}, {"through-black", w::FadeRecord{800, 8, 0}},
+           {"through-white", w::FadeRecord{600, 6, 0xFFFFFF}}}) {
+    SCOPED_TRACE(label);
+    const w::FadeRecord r = record;
+    auto steps = TimedSteps(r.steps, r.steps / 100 + 1, r.duration);
+    // The steps drawn, in order, and the moments they hold from.
+    std::vector<std::pair<int64_t, int32_t>> drawn;
+    for (int64_t e = 0; e <= r.duration; ++e)
+      if (drawn.empty() || steps(e) != drawn.back().second) drawn.emplace_back(e, steps(e));
+    ASSERT_EQ(drawn.back().second, r.steps);
+    std::vector<int32_t> offsets{-1};
+    for (size_t i = 0; i + 1 < drawn.size(); ++i)
+      if (drawn[i + 1].first - drawn[i].first > 10) offsets.push_back(int32_t((drawn[i].first + drawn[i + 1].first) / 2));
+    offsets.push_back(r.duration + 60);
+    ShowSpec spec;
+    spec.in = Effect("Fade", w::kFadeType, r);
+    Played p = PlayAtOffsets("fade-" + label, spec, offsets);
+    ASSERT_GT(p.start, 0);
+    EXPECT_TRUE(p.run.Has("transition in timed")) << p.run.Joined();
+    uint32_t shown = kRed;
+    size_t next = 0;
+    for (int32_t o : offsets) {
+      auto snap = p.Snap(OffsetName(o));
+      ASSERT_TRUE(snap->Ok()) << o;
+      for (; next < drawn.size() && drawn[next].first <= o; ++next)
+        shown = drawn[next].second == r.steps ? kBlue : FadeStep(shown, r, drawn[next].second);
+      const uint32_t want = o < 0 ? kRed : shown;
+      const uint32_t seen = snap->At(kPageX, kPageY);
+      EXPECT_EQ(CountIn(*snap, seen), kW * kH) << "at " << o << " ms: one colour over the page";
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(double(Channel(seen, shift)), double(Channel(want, shift)), 0.0)
+            << "at " << o << " ms: " << std::hex << seen << " for " << want;
+    }
+  }
+}
+
+// ---- jigsaw --------------------------------------------------------------------
+
+// Whole blocks as the block effect shows them, give or take a knob or a
+// notch on every edge between a shown piece and one still to come.
+Counts PiecesShown(const Order& order, int columns, int rows, int32_t step) {
+  Counts out = BlocksShown(order, columns, rows, step);
+  out.whollyNew.clear();
+  std::set<std::pair<int, int>> shown(order.begin(), order.begin() + std::min<size_t>(size_t(step), order.size()));
+  int edges = 0;
+  for (auto [c, r] : shown)
+    for (auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nc = c + dc, nr = r + dr;
+      if (nc >= 0 && nr >= 0 && nc < columns && nr < rows && !shown.count({nc, nr})) ++edges;
+    }
+  // A knob lies within (0.685 - 0.5) of the piece's width by 0.63 of its
+  // height (and the same turned for the bottom tabs).
+  const double pw = double(kW) / columns, ph = double(kH) / rows;
+  const double knob = std::max((0.685 - 0.5) * pw * (1 - 2 * 22.0 / 120) * ph, (0.685 - 0.5) * ph * (1 - 2 * 22.0 / 120) * pw);
+  out.tolerance = int(std::ceil(edges * knob));
+  return out;
+}
+
+TEST(FxPageE2E, JigsawRevealsInterlockingPiecesInTheBlocksOrder) {
+  const Order spiral{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {1, 1}};
+  const Order serpentine{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}, {2, 1}};
+  std::vector<Case> cases;
+  cases.push_back({"spiral", Effect("Jigsaw", w::kBlockType, w::BlockRecord{3, 3, 900, 8}), 900, 9,
+                   ClockSteps(9, 900), [=](int32_t s) { return PiecesShown(spiral, 3, 3, s); }});
+  cases.push_back({"serpentine", Effect("Jigsaw", w::kBlockType, w::BlockRecord{3, 2, 600, 6}), 600, 6,
+                   ClockSteps(6, 600), [=](int32_t s) { return PiecesShown(serpentine, 3, 2, s); }});
+  RunTable("jigsaw", cases, false);
+}
+
+// ---- shape ---------------------------------------------------------------------
+
+struct Point {
+  double x, y;
+};
+
+bool Inside(const std::vector<Point>& polygon, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const Point a = polygon[i], b = polygon[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The shapes of step a in every cell, counted by pixel centres; the raster
+// of their edges is the drawing layer's, so a pixel either side of the
+// outline may go either way.
+Counts ShapesShown(const w::ShapeRecord& r, int32_t a) {
+  const int64_t cellW = kW / r.columns, cellH = kH / r.rows, total = std::max(cellW, cellH) * 5;
+  const int64_t bw = a * cellW / total, bh = a * cellH / total;
+  const int64_t left = (cellW - bw) / 2, top = (cellH - bh) / 2;
+  const double cx = double(left + bw / 2), cy = double(top + bh / 2);
+  const double diagonal = std::sqrt(double(bw * bw + bh * bh));
+  const double pi = 3.14159265358979323846;
+  std::vector<Point> outline;
+  double radius = 0, perimeter = 0;
+  if (r.shape == 0) {
+    radius = std::trunc((diagonal + 1) * 0.5);
+    perimeter = 2 * pi * radius;
+  } else {
+    const double turn = pi / r.corners, first = -90 * pi / 180 + (r.spike < 0 ? turn : 0);
+    const double notch = diagonal / 2;
+    const double tip = r.shape == 1 ? notch / std::cos(turn) : notch * (1 + std::abs(r.spike) / 256.0);
+    for (int k = 0; k < r.corners; ++k) {
+      const double m = first + k * 2 * turn;
+      outline.push_back({cx + std::trunc(tip * std::cos(m)), cy + std::trunc(tip * std::sin(m))});
+      if (r.shape == 2) outline.push_back({cx + std::trunc(notch * std::cos(m + turn)), cy + std::trunc(notch * std::sin(m + turn))});
+    }
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const Point p = outline[i], q = outline[(i + 1) % outline.size()];
+      perimeter += std::hypot(q.x - p.x, q.y - p.y);
+    }
+  }
+  Counts out;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      bool in = false;
+      for (int32_t row = 0; row < r.rows && !in; ++row)
+        for (int32_t column = 0; column < r.columns && !in; ++column) {
+          const double px = x + 0.5 - double(column * cellW), py = y + 0.5 - double(row * cellH);
+          in = r.shape == 0 ? std::hypot(px - cx, py - cy) < radius : !outline.empty() && Inside(outline, px, py);
+        }
+      out.blue += in;
+    }
+  out.tolerance = int(std::ceil(perimeter * r.columns * r.rows)) + 4;
+  return out;
+}
+
+TEST(FxPageE2E, ShapesGrowInEveryCellOfTheirGrid) {
+  std::vector<Case> cases;
+  for (auto [label, record] : std::vector<std::pair<std::string, w::ShapeRecord>>{
+           {"circles-side-by-side", w::ShapeRecord{0, 256, 5, 2, 1, 0, 7200}},
+           {"square-on-its-corner", w::ShapeRecord{1, 0, 4, 1, 1, 0, 9600}},
+           {"star", w::ShapeRecord{2, 256, 5, 1, 1, 0, 9600}},
+           {"stars-in-a-grid", w::ShapeRecord{2, -128, 6, 2, 2, 0, 4800}}}) {
+    const w::ShapeRecord r = record;
+    const int32_t total = int32_t(std::max(kW / r.columns, kH / r.rows) * 5);
+    cases.push_back({label, Effect("Shape", w::kShapeType, r), r.duration, total, ClockSteps(total, r.duration),
+                     [r](int32_t s) { return ShapesShown(r, s); }});
+  }
+  RunTable("shape", cases, false);
+}
+
 }  // namespace
 }  // namespace fx_e2e
