@@ -313,6 +313,30 @@ TEST(FxPageE2E, ZoomGrowsTheNewPageFromItsAnchor) {
   RunTable("zoom", cases, false);
 }
 
+// A green square in the middle of the new page, seen through the magnifier:
+// the page shrinks from the zoom rectangle stretched over it to its size.
+const Marker kMiddle{72, 54, 120, 90, kGreen};
+
+Counts MagnifiedShown(int32_t a, int32_t total) {
+  const int64_t w = std::max<int64_t>(int64_t(a) * kW / total, 1), h = std::max<int64_t>(int64_t(a) * kH / total, 1);
+  const int64_t zl = (kW - w) / 2, zt = (kH - h) / 2;
+  const Area green = Area{(kMiddle.left - zl) * kW / w, (kMiddle.top - zt) * kH / h, (kMiddle.right - zl) * kW / w,
+                          (kMiddle.bottom - zt) * kH / h}
+                         .Cut(kPage);
+  Counts out;
+  out.green = int(green.Size());
+  out.blue = kW * kH - out.green;
+  return out;
+}
+
+TEST(FxPageE2E, MagnifiedZoomShrinksTheNewPageToItsSize) {
+  const int32_t total = 5 * kW;
+  std::vector<Case> cases;
+  cases.push_back({"magnify-centre", Effect("Zoom", w::kZoomType, w::ZoomRecord{2400, 0x15}), 2400, total,
+                   ClockSteps(total, 2400), [=](int32_t s) { return MagnifiedShown(s, total); }, {kMiddle}});
+  RunTable("zoom", cases, false);
+}
+
 // ---- pixel dissolve ------------------------------------------------------------
 
 // Lines painted so far: whole columns and rows of the page.
