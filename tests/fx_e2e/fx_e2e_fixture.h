@@ -60,6 +60,8 @@ struct ShowSpec {
   int32_t nextDelay = -1;
   Transition nextIn;  // page 3's in-transition
   Transition out;     // page 2's out-transition
+  int64_t secondWindow = -1;  // page 2's window colour (0xRRGGBB); -1: its own
+  uint32_t first = kRed, second = kBlue;  // the pages' colours
 };
 
 // One played show: its trace and snapshots.
@@ -94,9 +96,9 @@ inline w::Container BuildShow(const ShowSpec& spec) {
   w::Folder& ch = w::AddChapter(publication, 1, chapter);
   uint32_t slot = 2;  // slot 1 is the preview picture
   auto page = [&](int32_t number, uint32_t rgb, int32_t jumpDelay, int32_t jumpTo, const Transition& in,
-                  const Transition& out) -> w::Folder& {
+                  const Transition& out, int64_t window = -1) -> w::Folder& {
     w::PageRecord r;
-    r.windowColour = int32_t(Swap(rgb));
+    r.windowColour = int32_t(Swap(window == -1 ? rgb : uint32_t(window)));
     r.right = kW;
     r.bottom = kH;
     r.name = "page" + std::to_string(number);
@@ -113,8 +115,8 @@ inline w::Container BuildShow(const ShowSpec& spec) {
     AddColourFrame(c, f, 10, slot, Marker{0, 0, kW, kH, rgb});
     return f;
   };
-  page(1, kRed, kJump, 2, {}, {});
-  w::Folder& second = page(2, kBlue, spec.nextDelay, 3, spec.in, spec.out);
+  page(1, spec.first, kJump, 2, {}, {});
+  w::Folder& second = page(2, spec.second, spec.nextDelay, 3, spec.in, spec.out, spec.secondWindow);
   int32_t number = 20;
   for (const Marker& m : spec.markers) AddColourFrame(c, second, number += 10, slot, m);
   if (spec.nextDelay != -1) page(3, kGreen, -1, 0, spec.nextIn, {});
@@ -129,24 +131,26 @@ inline orv::test::RunResult RunShow(const fs::path& player, const std::string& s
                                script + std::to_string(quitAt) + " quit\n", env);
 }
 
-// Plays once to learn when page 2's transition starts, then again with
-// snapshots at these offsets from it (named "o120"), after `extra` lines.
+// Plays once to learn when a transition starts (the first trace line with
+// `from`, page 2's in-transition by default), then again with snapshots at
+// these offsets from it (named "o120").
 inline Played PlayAtOffsets(const std::string& name, const ShowSpec& spec, const std::vector<int32_t>& offsets,
-                            const std::map<std::string, std::string>& env = {}, const std::string& extra = "") {
+                            const std::map<std::string, std::string>& env = {},
+                            const std::string& from = " transition in ") {
   Played p;
   fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-" + name), BuildShow(spec));
   p.dir = player.parent_path();
   int32_t last = 0;
   for (int32_t o : offsets) last = std::max(last, o);
   // The transition starts at the same virtual time in every run of the show.
-  orv::test::RunResult first = RunShow(player, "", kJump + last + 1000, env);
-  const long start = first.TimeOf(" transition in ");
+  orv::test::RunResult first = RunShow(player, "", kJump + last + 3000, env);
+  const long start = first.TimeOf(from);
   EXPECT_GT(start, 0) << name << ": no transition\n" << first.Joined() << first.stderrText;
   if (start <= 0) return p;
-  std::string script = extra;
+  std::string script;
   for (int32_t o : offsets) script += std::to_string(start + o) + " snap " + OffsetName(o) + ".png\n";
   p.run = RunShow(player, script, start + last + 200, env);
-  p.start = p.run.TimeOf(" transition in ");
+  p.start = p.run.TimeOf(from);
   EXPECT_EQ(p.start, start) << name << ": the snapshots moved the start\n" << p.run.Joined();
   EXPECT_EQ(p.run.status, 0) << name << "\n" << p.run.Joined() << p.run.stderrText;
   return p;
