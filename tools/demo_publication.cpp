@@ -247,6 +247,8 @@ w::Container BuildDemoPublication() {
   // jump would start that chapter again.
   w::PageRecord p2 = Plain(kPageColours[1], 640, 480, 0);
   p2.name = "Second";
+  p2.inName = "Fade";
+  p2.inRecord = w::Effect(w::kFadeType, w::FadeRecord{kFadeMs, 8, -1});
   p2.mapIndices = {0, 1};
   w::PageFolders f2 = w::AddPage(chapter1, 2, p2);
   w::AddAutoStartTrigger(*f2.map);
@@ -261,6 +263,8 @@ w::Container BuildDemoPublication() {
 
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";
+  exitPage.inName = "Pixel";
+  exitPage.inRecord = w::Effect(w::kPixelType, w::PixelRecord{kCombMs, 1});
   w::AddPage(chapter1, kExitPage, exitPage);
 
   // Chapter 2 plays in a captioned window of its own.
@@ -278,8 +282,14 @@ w::Container BuildDemoPublication() {
   second.maxHeight = 240;
   second.windowStyle = 0xCF0000;
   w::Folder& chapter2 = w::AddChapter(publication, 2, second);
-  w::AddPage(chapter2, 3, Plain(kPageColours[2], 320, 240, 4));
-  w::AddPage(chapter2, 4, Plain(kPageColours[3], 320, 240, 1));
+  w::PageRecord p3 = Plain(kPageColours[2], 320, 240, 4);
+  p3.inName = "Blind";
+  p3.inRecord = w::Effect(w::kBlindType, w::BlindRecord{4, 2, kBlindMs, 0, 1});
+  w::AddPage(chapter2, 3, p3);
+  w::PageRecord p4 = Plain(kPageColours[3], 320, 240, 1);
+  p4.inName = "Zoom";
+  p4.inRecord = w::Effect(w::kZoomType, w::ZoomRecord{kZoomMs, 5});
+  w::AddPage(chapter2, 4, p4);
   return c;
 }
 

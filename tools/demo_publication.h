@@ -4,7 +4,8 @@
 // jump tests through a variable, and an exit page reached with Esc. Its
 // first two pages carry pictures: a background each, a translucent banner
 // with a drop shadow, a sun flown in from the right, a row of tiles in a
-// frame and a photograph that shows for a while on the second page.
+// frame and a photograph that shows for a while on the second page. Its
+// pages after the first come in with transition effects.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,13 @@ constexpr const char* kExpectedPercent = "50";
 constexpr uint16_t kFlyInMs = 700;
 constexpr int32_t kPhotoShowMs = 1500;
 constexpr int32_t kPhotoHideMs = 3000;
+// The pages' in-transitions: a fade into page 2 (timed), blinds from the
+// slat middles into page 3, a zoom from the centre into page 4 and a comb
+// of lines into the exit page (each run to its end before its page starts).
+constexpr int16_t kFadeMs = 500;
+constexpr int16_t kBlindMs = 400;
+constexpr int32_t kZoomMs = 400;
+constexpr int32_t kCombMs = 200;
 // The see-through key colour of the demo's pictures (0xRRGGBB, and as a
 // COLORREF the same).
 constexpr uint32_t kKeyColour = 0xFF00FF;

@@ -46,15 +46,23 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
   ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
   EXPECT_EQ(r.TimeOf(PageLine(1, 1)), 0) << r.Joined();
   EXPECT_EQ(r.TimeOf(PageLine(1, 2)), 4000) << r.Joined();
-  // Page 2 goes on at half its delay when page 1 could set V, else at its
-  // timed jump.
+  // Page 2 starts when its fade is over: 8 steps in 500 ms end at 375 ms,
+  // the steps doubling after the first. It goes on at half its delay when
+  // page 1 could set V, else at its timed jump, at the queue's next tick.
   long third = r.TimeOf(PageLine(2, 3));
-  EXPECT_TRUE(third == 6000 || third == 8000) << r.Joined();
+  EXPECT_TRUE(third == 6400 || third == 8400) << r.Joined();
   EXPECT_EQ(r.TimeOf("window create \"ORV_VIEW_CLASS\""), third) << r.Joined();
-  EXPECT_EQ(r.TimeOf(PageLine(2, 4)), third + 4000) << r.Joined();
+  // Page 3 starts after its blinds, page 4 comes its delay later.
+  long fourth = r.TimeOf(PageLine(2, 4));
+  EXPECT_GE(fourth, third + orv::demo::kBlindMs + 4000) << r.Joined();
+  EXPECT_LE(fourth, third + orv::demo::kBlindMs + 4000 + 100) << r.Joined();
   EXPECT_EQ(r.TimeOf(PageLine(1, orv::demo::kExitPage)), 13500) << r.Joined();
-  // The exit page's delay of 3 s ends the show.
-  EXPECT_EQ(r.TimeOf(" exit 0"), 16500) << r.Joined();
+  // The exit page's delay of 3 s, from the end of its transition, ends the show.
+  long end = r.TimeOf(" exit 0");
+  EXPECT_GE(end, 13500 + orv::demo::kCombMs + 3000) << r.Joined();
+  EXPECT_LE(end, 13500 + orv::demo::kCombMs + 3000 + 20) << r.Joined();
+  for (const char* line : {" transition in timed", " transition in sync"})
+    EXPECT_TRUE(r.Has(line)) << line << "\n" << r.Joined();
 
   // 640 x 480 pages centred on the 800 x 600 desktop: margins of the page's
   // window colour; the first two pages show their background pictures
