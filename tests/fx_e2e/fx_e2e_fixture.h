@@ -3,32 +3,20 @@
 // measured from the moment the transition starts (its trace line).
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <filesystem>
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "tests/support/player_copy.h"
-#include "tests/support/png_snapshot.h"
-#include "tests/support/run_program.h"
-#include "tools/container_writer.h"
-#include "tools/document_records.h"
-#include "tools/frame_records.h"
-#include "tools/picture_records.h"
-#include "tools/resource_records.h"
+// The page objects' end-to-end helpers: the writer, the player copy, runs
+// and snapshots.
+#include "tests/objects/e2e_fixture.h"
 
 namespace fx_e2e {
 
 namespace fs = std::filesystem;
 namespace w = orv::writer;
+using objects_e2e::kFileVersion;
 
-constexpr uint32_t kFileVersion = 0x4000003;
 // A small page, a whole number of 16 x 16 cells, centred on 800 x 600.
 constexpr int32_t kW = 192, kH = 144;
 constexpr int32_t kPageX = (800 - kW) / 2, kPageY = (600 - kH) / 2;
@@ -37,7 +25,7 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;  // as 
 constexpr int32_t kJump = 300;
 
 // A COLORREF (0x00BBGGRR) from a snapshot pixel (0x00RRGGBB), and back.
-inline uint32_t Swap(uint32_t v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); }
+inline uint32_t Swap(uint32_t v) { return objects_e2e::Rgb(v); }
 
 // A frame filling the page with one colour; further frames on the page.
 struct Marker {

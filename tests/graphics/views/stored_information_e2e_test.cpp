@@ -59,13 +59,20 @@ TEST(StoredInformationShow, TheDemosQuizScoreSendsPageTwoOnEarly) {
   EXPECT_EQ(r.TimeOf(PageLine(1, 1)), 0) << r.Joined();
   EXPECT_EQ(r.TimeOf(PageLine(1, 2)), jump) << r.Joined();
   // Page 1 counted one answer of two right; V holds the 50 per cent, and
-  // page 2 leaves at half its delay, once.
-  EXPECT_EQ(r.TimeOf(PageLine(2, 3)), jump + jump / 2) << r.Joined();
-  EXPECT_EQ(r.TimeOf("window create \"ORV_VIEW_CLASS\""), jump + jump / 2) << r.Joined();
-  EXPECT_EQ(r.TimeOf(PageLine(2, 4)), 2 * jump + jump / 2) << r.Joined();
-  size_t third = 0;
-  for (const std::string& line : r.trace) third += line.find(PageLine(2, 3)) != std::string::npos ? 1 : 0;
-  EXPECT_EQ(third, 1u) << r.Joined();
+  // page 2 leaves at half its delay, once. Page 2 starts when its fade of
+  // 8 steps ends, at three quarters of its time (the steps double after the
+  // first), page 3 after its blinds; jumps wait for the queue's next tick.
+  const long started = jump + orv::demo::kFadeMs * 3 / 4;
+  const long third = r.TimeOf(PageLine(2, 3));
+  EXPECT_GE(third, started + jump / 2) << r.Joined();
+  EXPECT_LE(third, started + jump / 2 + 100) << r.Joined();
+  EXPECT_EQ(r.TimeOf("window create \"ORV_VIEW_CLASS\""), third) << r.Joined();
+  const long fourth = r.TimeOf(PageLine(2, 4));
+  EXPECT_GE(fourth, third + orv::demo::kBlindMs + jump) << r.Joined();
+  EXPECT_LE(fourth, third + orv::demo::kBlindMs + jump + 100) << r.Joined();
+  size_t shown = 0;
+  for (const std::string& line : r.trace) shown += line.find(PageLine(2, 3)) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(shown, 1u) << r.Joined();
   // The chapter's window shows page 3 over the main view's page 2.
   EXPECT_EQ(PixelAt(dir / "p3.png", 400 - 160 - 20, 300 - 120 - 15), Rgb(orv::demo::kPageColours[2]));
   EXPECT_EQ(PixelAt(dir / "p3.png", 5, 5), Rgb(orv::demo::kPageColours[1]));
