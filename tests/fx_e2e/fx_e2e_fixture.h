@@ -37,6 +37,10 @@ struct Transition {
   std::string name;        // the effect's name in the publication
   w::EffectRecord record;  // its record
 };
+template <typename R>
+Transition Effect(const std::string& name, int16_t type, const R& record) {
+  return Transition{name, w::Effect(type, record)};
+}
 
 // The two-page show: page 1 red, page 2 blue entered with `in`; page 2
 // goes on to `next` (page 3, green) after `nextDelay` when that is not -1.

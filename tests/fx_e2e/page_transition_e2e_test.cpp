@@ -144,11 +144,6 @@ void RunTable(const std::string& table, const std::vector<Case>& cases, bool tim
 
 Counts Plain(int64_t blue) { return Counts{int(blue), 0, 0}; }
 
-template <typename R>
-Transition Effect(const std::string& name, int16_t type, const R& record) {
-  return Transition{name, w::Effect(type, record)};
-}
-
 // ---- block ---------------------------------------------------------------------
 
 // The blocks of a grid in the order a pattern reveals them.

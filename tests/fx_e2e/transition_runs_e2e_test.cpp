@@ -9,11 +9,6 @@
 namespace fx_e2e {
 namespace {
 
-template <typename R>
-Transition Effect(const std::string& name, int16_t type, const R& record) {
-  return Transition{name, w::Effect(type, record)};
-}
-
 // ---- the same run twice --------------------------------------------------------
 
 TEST(FxRunsE2E, RandomPatternsGiveTheSameSnapshotsRunForRun) {
