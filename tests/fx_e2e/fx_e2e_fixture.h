@@ -54,6 +54,7 @@ struct ShowSpec {
   Transition out;     // page 2's out-transition
   int64_t secondWindow = -1;  // page 2's window colour (0xRRGGBB); -1: its own
   uint32_t first = kRed, second = kBlue;  // the pages' colours
+  bool exitToThird = false;  // Esc leads to page 3, which ends the show after 1 s
 };
 
 // One played show: its trace and snapshots.
@@ -79,6 +80,11 @@ inline w::Container BuildShow(const ShowSpec& spec) {
   w::Container c(kFileVersion);
   w::PublicationRecord pub;
   pub.properties.fullScreen = 1;
+  if (spec.exitToThird) {
+    pub.properties.flags |= 0x4;  // the exit page shows before the end
+    pub.properties.exitPage = w::Code8{0, 4, 3};
+    pub.properties.exitDelay = 1;
+  }
   pub.colourDepth = spec.colourDepth;
   if (spec.colourDepth == 8) pub.palette = spec.palette;
   w::Folder& publication = w::AddPublication(c, pub);
@@ -111,7 +117,7 @@ inline w::Container BuildShow(const ShowSpec& spec) {
   w::Folder& second = page(2, spec.second, spec.nextDelay, 3, spec.in, spec.out, spec.secondWindow);
   int32_t number = 20;
   for (const Marker& m : spec.markers) AddColourFrame(c, second, number += 10, slot, m);
-  if (spec.nextDelay != -1) page(3, kGreen, -1, 0, spec.nextIn, {});
+  if (spec.nextDelay != -1 || spec.exitToThird) page(3, kGreen, -1, 0, spec.nextIn, {});
   return c;
 }
 
@@ -126,9 +132,11 @@ inline orv::test::RunResult RunShow(const fs::path& player, const std::string& s
 // Plays once to learn when a transition starts (the first trace line with
 // `from`, page 2's in-transition by default), then again with snapshots at
 // these offsets from it (named "o120").
+// `input` adds script lines (a verb and its arguments) at offsets too.
 inline Played PlayAtOffsets(const std::string& name, const ShowSpec& spec, const std::vector<int32_t>& offsets,
                             const std::map<std::string, std::string>& env = {},
-                            const std::string& from = " transition in ") {
+                            const std::string& from = " transition in ",
+                            const std::vector<std::pair<int32_t, std::string>>& input = {}) {
   Played p;
   fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-" + name), BuildShow(spec));
   p.dir = player.parent_path();
@@ -139,8 +147,12 @@ inline Played PlayAtOffsets(const std::string& name, const ShowSpec& spec, const
   const long start = first.TimeOf(from);
   EXPECT_GT(start, 0) << name << ": no transition\n" << first.Joined() << first.stderrText;
   if (start <= 0) return p;
+  std::vector<std::pair<long, std::string>> lines;
+  for (int32_t o : offsets) lines.emplace_back(start + o, "snap " + OffsetName(o) + ".png");
+  for (const auto& [o, line] : input) lines.emplace_back(start + o, line);
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string script;
-  for (int32_t o : offsets) script += std::to_string(start + o) + " snap " + OffsetName(o) + ".png\n";
+  for (const auto& [t, line] : lines) script += std::to_string(t) + " " + line + "\n";
   p.run = RunShow(player, script, start + last + 200, env);
   p.start = p.run.TimeOf(from);
   EXPECT_EQ(p.start, start) << name << ": the snapshots moved the start\n" << p.run.Joined();

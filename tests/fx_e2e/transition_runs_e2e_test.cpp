@@ -100,6 +100,31 @@ TEST(FxRunsE2E, APageChangeAfterASynchronousTransitionIsNotDeferred) {
   EXPECT_EQ(CountIn(*after, kGreen), kW * kH);
 }
 
+// ---- Esc during a synchronous transition ---------------------------------------
+
+TEST(FxRunsE2E, EscapeLeavesASynchronousTransitionForTheExitPage) {
+  const int32_t duration = 2000;
+  ShowSpec spec;
+  spec.in = Effect("Block", w::kBlockType, w::BlockRecord{4, 3, duration, 6});
+  spec.exitToThird = true;
+  Played p = PlayAtOffsets("escape-sync", spec, {400, 800}, {}, " transition in ", {{500, "key ESCAPE"}});
+  ASSERT_GT(p.start, 0);
+  // The loop ends on the waiting Esc, which the show then takes to its exit
+  // page at once rather than at the effect's end.
+  const long left = p.run.TimeOf("transition in done"), exit = p.run.TimeOf(" page 0,3,1 0,4,3");
+  EXPECT_GE(left, p.start + 500) << p.run.Joined();
+  EXPECT_LE(left, p.start + 510) << p.run.Joined();
+  EXPECT_GE(exit, left) << p.run.Joined();
+  EXPECT_LT(exit, p.start + 800) << p.run.Joined();
+  auto before = p.Snap(OffsetName(400));
+  ASSERT_TRUE(before->Ok());
+  EXPECT_EQ(CountIn(*before, kBlue), 2 * (kW / 4) * (kH / 3)) << "two blocks of twelve by then";
+  auto after = p.Snap(OffsetName(800));
+  ASSERT_TRUE(after->Ok());
+  EXPECT_EQ(CountIn(*after, kGreen), kW * kH) << "the exit page";
+  EXPECT_TRUE(p.run.Has(" exit 0")) << p.run.Joined();
+}
+
 // ---- 8 bits --------------------------------------------------------------------
 
 // A whole palette of 256: a 6 x 6 x 6 cube and 40 greys between its steps,
