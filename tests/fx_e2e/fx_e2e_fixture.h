@@ -54,7 +54,7 @@ struct ShowSpec {
   Transition out;     // page 2's out-transition
   int64_t secondWindow = -1;  // page 2's window colour (0xRRGGBB); -1: its own
   uint32_t first = kRed, second = kBlue;  // the pages' colours
-  bool exitToThird = false;  // Esc leads to page 3, which ends the show after 1 s
+  bool exitToThird = false;  // Esc leads to page 3, the exit page
 };
 
 // One played show: its trace and snapshots.
