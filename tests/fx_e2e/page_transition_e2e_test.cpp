@@ -28,7 +28,6 @@ struct Counts {
   std::vector<Area> whollyNew = {};  // where the order of a rule puts them
 };
 
-
 // One case of a table: the effect and what it shows at a step.
 struct Case {
   std::string label;
