@@ -26,6 +26,7 @@ struct Counts {
   int green = 0;
   int tolerance = 0;  // only where the rule leaves the raster open
   std::vector<Area> whollyNew = {};  // where the order of a rule puts them
+  int gridColumns = 0, gridRows = 0;  // cells each wholly old or wholly new
 };
 
 // One case of a table: the effect and what it shows at a step.
@@ -137,6 +138,14 @@ void RunTable(const std::string& table, const std::vector<Case>& cases, bool tim
         EXPECT_EQ(CountIn(*snap, kBlue, int32_t(a.left), int32_t(a.top), int32_t(a.right), int32_t(a.bottom)),
                   a.Size())
             << "at " << o << " ms, step " << step << ": not new at " << a.left << "," << a.top;
+      for (int column = 0; column < want.gridColumns; ++column)
+        for (int row = 0; row < want.gridRows; ++row) {
+          const int32_t l = column * kW / want.gridColumns, t = row * kH / want.gridRows;
+          const int32_t r = (column + 1) * kW / want.gridColumns, b = (row + 1) * kH / want.gridRows;
+          const int n = CountIn(*snap, kBlue, l, t, r, b);
+          EXPECT_TRUE(n == 0 || n == (r - l) * (b - t)) << "at " << o << " ms: block " << column << "," << row
+                                                       << " partly shown";
+        }
     }
   }
 }
@@ -167,7 +176,12 @@ TEST(FxPageE2E, BlockRevealsWholeBlocksOneAStep) {
   {
     w::BlockRecord r{8, 6, 1440, 10};  // random: 48 blocks of 24 x 24, 30 ms each
     cases.push_back({"random", Effect("Block", w::kBlockType, r), 1440, 48, ClockSteps(48, 1440),
-                     [](int32_t s) { return Plain(int64_t(s) * 24 * 24); }});
+                     [](int32_t s) {
+                       Counts c = Plain(int64_t(s) * 24 * 24);
+                       c.gridColumns = 8;
+                       c.gridRows = 6;
+                       return c;
+                     }});
   }
   {
     w::BlockRecord r{3, 3, 900, 8};
