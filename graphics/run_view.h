@@ -207,8 +207,9 @@ class ORVRunView : public ORVActionReceiver,
   void StepEdgeScroll();
 
  private:
-  // The pointer from a button message's client point.
-  void TakeButtonPoint(LPARAM lParam);
+  // The pointer from a button message's client point (unsigned words),
+  // then the press or release dispatched there.
+  int32_t ButtonAt(LPARAM lParam, uint32_t verb);
   // Addresses an input action to the object, from this view and its page.
   void AimAt(ORVObjectAction& action, ORVGraphicalLink* object);
   // A pointer action at the pointer, with these modifier bits.

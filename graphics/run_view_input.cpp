@@ -59,6 +59,15 @@ bool Contains(const ORVRect& r, int32_t x, int32_t y) {
   return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
+// A step of the page's offset on one axis, cut so that the offset stays
+// between client - page and 0: a step thus stops exactly at the page's edge.
+int32_t ClampedEdgeStep(int32_t step, int32_t offset, int32_t client, int32_t page) {
+  if (step == 0) return 0;
+  if (offset - step < client - page) step = offset - (client - page);
+  if (offset - step > 0) step = offset;
+  return step;
+}
+
 ORVPublication* ShownPublication() {
   return gORVApp ? dynamic_cast<ORVPublication*>(gORVApp->GetPublication()) : nullptr;
 }
@@ -198,44 +207,35 @@ void ORVRunView::ReleaseCaptureObject(ORVGraphicalLink* object) {
 
 // ---- message handlers ------------------------------------------------------------
 
-void ORVRunView::TakeButtonPoint(LPARAM lParam) {
+int32_t ORVRunView::ButtonAt(LPARAM lParam, uint32_t verb) {
   pointerX = LOWORD(lParam) - xOffset;
   pointerY = HIWORD(lParam) - yOffset;
+  return DispatchMouseButton(verb);
 }
 
 int32_t ORVRunView::OnLButtonDown(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
   leftHeld = true;
-  return DispatchMouseButton(orv::action::kLeftDown);
+  return ButtonAt(lParam, orv::action::kLeftDown);
 }
 
 int32_t ORVRunView::OnLButtonUp(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
   leftHeld = false;
-  return DispatchMouseButton(orv::action::kLeftUp);
+  return ButtonAt(lParam, orv::action::kLeftUp);
 }
 
-int32_t ORVRunView::OnLButtonDblClk(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
-  return DispatchMouseButton(orv::action::kLeftDoubleClick);
-}
+int32_t ORVRunView::OnLButtonDblClk(WPARAM, LPARAM lParam) { return ButtonAt(lParam, orv::action::kLeftDoubleClick); }
 
 int32_t ORVRunView::OnRButtonDown(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
   rightHeld = true;
-  return DispatchMouseButton(orv::action::kRightDown);
+  return ButtonAt(lParam, orv::action::kRightDown);
 }
 
 int32_t ORVRunView::OnRButtonUp(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
   rightHeld = false;
-  return DispatchMouseButton(orv::action::kRightUp);
+  return ButtonAt(lParam, orv::action::kRightUp);
 }
 
-int32_t ORVRunView::OnRButtonDblClk(WPARAM, LPARAM lParam) {
-  TakeButtonPoint(lParam);
-  return DispatchMouseButton(orv::action::kRightDoubleClick);
-}
+int32_t ORVRunView::OnRButtonDblClk(WPARAM, LPARAM lParam) { return ButtonAt(lParam, orv::action::kRightDoubleClick); }
 
 int32_t ORVRunView::OnKeyDown(WPARAM wParam, LPARAM lParam) {
   keyHeld = true;
@@ -329,25 +329,18 @@ void ORVRunView::StopEdgeScroll() {
 void ORVRunView::StepEdgeScroll() {
   const int32_t width = clientRect.right - clientRect.left, height = clientRect.bottom - clientRect.top;
   const int32_t pageWidth = pageRect.right - pageRect.left, pageHeight = pageRect.bottom - pageRect.top;
-  // Each step stops exactly at the page's edge.
-  if (int32_t step = edgeStepX) {
-    if (xOffset - step < width - pageWidth) step = xOffset - (width - pageWidth);
-    if (xOffset - step > 0) step = xOffset;
-    if (step != 0) {
-      ScrollWindowEx(window, -step, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-      xOffset -= step;
-      MoveTo(-xOffset, -yOffset, TRUE);
-      MoveChildWindows(-xOffset, -1);
-    }
+  const int32_t dx = ClampedEdgeStep(edgeStepX, xOffset, width, pageWidth);
+  if (dx != 0) {
+    ScrollWindowEx(window, -dx, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    xOffset -= dx;
+    MoveTo(-xOffset, -yOffset, TRUE);
+    MoveChildWindows(-xOffset, -1);
   }
-  if (int32_t step = edgeStepY) {
-    if (yOffset - step < height - pageHeight) step = yOffset - (height - pageHeight);
-    if (yOffset - step > 0) step = yOffset;
-    if (step != 0) {
-      ScrollWindowEx(window, 0, -step, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-      yOffset -= step;
-      MoveTo(-xOffset, -yOffset, TRUE);
-      MoveChildWindows(-1, -yOffset);
-    }
+  const int32_t dy = ClampedEdgeStep(edgeStepY, yOffset, height, pageHeight);
+  if (dy != 0) {
+    ScrollWindowEx(window, 0, -dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    yOffset -= dy;
+    MoveTo(-xOffset, -yOffset, TRUE);
+    MoveChildWindows(-1, -yOffset);
   }
 }

@@ -1,10 +1,13 @@
 // Real hot spots on a shown page, reached through the run view's input
 // handlers as a host that routes input would call them: a press and a
 // release fire the mouse triggers and their events, keys reach the focus
-// object, the release a lost focus sends ends a press, and a move reaches
-// every hot spot under the pointer.
+// object, the release a lost focus sends ends a press, a move reaches every
+// hot spot under the pointer, and a draggable one follows the pointer, drops
+// on an object that takes it (firing that object's drop trigger) or slides
+// home when none does.
 #include "tests/graphics/views/views_fixture.h"
 
+#include "objects/drag_drop.h"
 #include "objects/hot_spot.h"
 #include "tools/hot_spot_records.h"
 
@@ -38,27 +41,59 @@ struct SpotCase {
   int32_t page;
 };
 
-w::Container SpotPublication(const std::vector<SpotCase>& spots) {
-  w::Container c(kFileVersion);
-  w::Folder& chapter = w::AddChapter(w::AddPublication(c, w::PublicationRecord{}), 1);
-  w::PageFolders one = w::AddPage(chapter, 1, Page());
+w::HotSpotRecord SpotRecord(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  w::HotSpotRecord r;
+  r.graphical.left = left;
+  r.graphical.top = top;
+  r.graphical.right = right;
+  r.graphical.bottom = bottom;
+  r.graphical.mapIndices = {0};
+  r.passThrough = 0;
+  return r;
+}
+
+// Page 1 holds the hot spots; pages 2 to 4 are where their events lead.
+struct SpotPublication {
+  SpotPublication() : container(kFileVersion) {
+    w::Folder& chapter = w::AddChapter(w::AddPublication(container, w::PublicationRecord{}), 1);
+    page = w::AddPage(chapter, 1, Page()).page;
+    for (int32_t n = 2; n <= 4; ++n) w::AddPage(chapter, n, Page());
+  }
+  // Its one event goes to page `to`.
+  w::ObjectFolders Add(int32_t number, const w::HotSpotRecord& r, int32_t to) {
+    w::ObjectFolders f = w::AddHotSpotFolder(page->Object(1, kSpotType, number), r);
+    w::AddGotoPage(w::AddEvent(*f.events, {0}), {0, 4, to}, true);
+    return f;
+  }
+  w::Container container;
+  w::Folder* page = nullptr;
+};
+
+w::Container SpotsPublication(const std::vector<SpotCase>& spots) {
+  SpotPublication p;
   for (const SpotCase& s : spots) {
-    w::HotSpotRecord r;
-    r.graphical.left = s.left;
-    r.graphical.top = s.top;
-    r.graphical.right = s.right;
-    r.graphical.bottom = s.bottom;
-    r.graphical.mapIndices = {0};
-    r.passThrough = 0;
-    w::ObjectFolders f = w::AddHotSpotFolder(one.page->Object(1, kSpotType, s.number), r);
-    w::AddGotoPage(w::AddEvent(*f.events, {0}), {0, 4, s.page}, true);
+    w::ObjectFolders f = p.Add(s.number, SpotRecord(s.left, s.top, s.right, s.bottom), s.page);
     if (s.mouseCode)
       w::AddMouseTrigger(*f.map, s.mouseCode);
     else
       w::AddKeyboardTrigger(*f.map, 'a');
   }
-  for (int32_t n = 2; n <= 4; ++n) w::AddPage(chapter, n, Page());
-  return c;
+  return std::move(p.container);
+}
+
+// The target 2 at (300,100,500,300), whose drop of 1 goes to page 2; above
+// it the draggable 1 at (10,10,60,40) with a return time of a second.
+w::Container DragPublication() {
+  SpotPublication p;
+  w::HotSpotRecord target = SpotRecord(300, 100, 500, 300);
+  target.graphical.acceptsDrops = 1;
+  w::AddDropTrigger(*p.Add(2, target, 2).map, {1, kSpotType, 1});
+  w::HotSpotRecord dragged = SpotRecord(10, 10, 60, 40);
+  dragged.graphical.draggable = 1;
+  dragged.graphical.dragReturnTime = 1000;
+  dragged.graphical.mapIndices.clear();
+  w::AddHotSpotFolder(p.page->Object(1, kSpotType, 1), dragged);
+  return std::move(p.container);
 }
 
 class HotSpotInputTest : public ViewsTest {
@@ -70,9 +105,10 @@ class HotSpotInputTest : public ViewsTest {
     });
   }
   // Shows page 1; answers its hot spots, bottom first, placed by their records.
-  std::vector<Spot*> Show(const std::vector<SpotCase>& spots) {
+  std::vector<Spot*> Show(const std::vector<SpotCase>& spots) { return Show(SpotsPublication(spots)); }
+  std::vector<Spot*> Show(const w::Container& publication) {
     std::vector<Spot*> out;
-    if (!App().Open(SpotPublication(spots), "hot-spot-input") || !App().Go(P(1))) return out;
+    if (!App().Open(publication, "hot-spot-input") || !App().Go(P(1))) return out;
     path = App().path;
     view = App().View(1);
     if (!view) return out;
@@ -87,6 +123,11 @@ class HotSpotInputTest : public ViewsTest {
     return out;
   }
   LPARAM At(int32_t x, int32_t y) { return MAKELPARAM(x + view->GetXOffset(), y + view->GetYOffset()); }
+  // The dragged hot spot of the drag publication.
+  Spot* ShowDrag() {
+    std::vector<Spot*> spots = Show(DragPublication());
+    return spots.size() == 2 && spots[1]->code.number == 1 ? spots[1] : nullptr;
+  }
 
   ORVRunView* view = nullptr;
 };
@@ -144,6 +185,55 @@ TEST_F(HotSpotInputTest, EveryVisibleHotSpotUnderThePointerEntersOnAMove) {
   EXPECT_EQ(spots[0]->GetState(), ORVHotSpot::kInside);
   App().RunFor(200);
   EXPECT_EQ(App().Shown(1), 4);
+}
+
+TEST_F(HotSpotInputTest, ADraggedObjectFollowsThePointerAndADropOnATakerFiresItsDropTrigger) {
+  Spot* d = ShowDrag();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->IsDraggable());
+  view->OnMouseMove(0, At(20, 20));
+  EXPECT_TRUE(view->OnLButtonDown(0, At(20, 20)));
+  // The first move with the button held starts the drag from there.
+  view->OnMouseMove(0, At(25, 22));
+  EXPECT_TRUE(d->IsDragging());
+  EXPECT_EQ(view->GetCaptureObject(), d);
+  EXPECT_EQ(d->GetRect(), ORVRect(10, 10, 60, 40));
+  view->OnMouseMove(0, At(345, 142));
+  EXPECT_EQ(d->GetRect(), ORVRect(330, 130, 380, 160));
+  // The release goes to the dragged object alone, which holds the capture.
+  EXPECT_TRUE(view->OnLButtonUp(0, At(345, 142)));
+  EXPECT_EQ(view->GetCaptureObject(), nullptr);
+  EXPECT_FALSE(d->IsDraggable());
+  EXPECT_EQ(d->GetRect(), ORVRect(330, 130, 380, 160));
+  App().RunFor(200);
+  EXPECT_EQ(App().Shown(1), 2);
+}
+
+TEST_F(HotSpotInputTest, ARefusedDropSlidesTheObjectHome) {
+  Spot* d = ShowDrag();
+  ASSERT_NE(d, nullptr);
+  view->OnMouseMove(0, At(20, 20));
+  view->OnLButtonDown(0, At(20, 20));
+  view->OnMouseMove(0, At(25, 22));
+  view->OnMouseMove(0, At(290, 120));
+  // Let go half over the target: it does not take it.
+  EXPECT_EQ(d->GetRect(), ORVRect(275, 108, 325, 138));
+  view->OnLButtonUp(0, At(290, 120));
+  EXPECT_EQ(view->GetCaptureObject(), nullptr);
+  ASSERT_NE(d->GetDragController(), nullptr);
+  EXPECT_EQ(d->GetDragController()->GetState(), ORVDragDropController::kReturning);
+  App().RunFor(500);
+  const ORVRect halfway = d->GetRect();
+  EXPECT_GT(halfway.left, 10);
+  EXPECT_LT(halfway.left, 275);
+  EXPECT_GT(halfway.top, 10);
+  EXPECT_LT(halfway.top, 108);
+  EXPECT_EQ(halfway.right - halfway.left, 50);
+  App().RunFor(700);
+  EXPECT_EQ(d->GetRect(), ORVRect(10, 10, 60, 40));
+  EXPECT_EQ(d->GetDragController()->GetState(), ORVDragDropController::kIdle);
+  EXPECT_TRUE(d->IsDraggable());
+  EXPECT_EQ(App().Shown(1), 1);
 }
 
 }  // namespace
