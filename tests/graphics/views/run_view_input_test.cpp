@@ -418,6 +418,27 @@ TEST_F(RunViewInputTest, LosingTheFocusSendsThePendingReleases) {
   EXPECT_TRUE(Log().empty());
 }
 
+// The objects of a page left may be gone with its copy: nothing is offered
+// to them afterwards, and what they held is not released to the next page.
+TEST_F(RunViewInputTest, APageChangeForgetsTheFocusTheCaptureAndWhatWasHeld) {
+  ORVRunView* view = Show();
+  ASSERT_NE(view, nullptr);
+  view->SetFocusObject(probes[1]);
+  view->SetCaptureObject(probes[2]);
+  view->OnLButtonDown(0, At(80 + 10, 60 + 10));
+  view->OnKeyDown('A', 1);
+  ASSERT_TRUE(App().Go(P(2)));
+  App().RunFor(50);
+  ASSERT_EQ(App().Shown(1), 2);
+  EXPECT_EQ(view->GetFocusObject(), nullptr);
+  EXPECT_EQ(view->GetCaptureObject(), nullptr);
+  Log().clear();
+  view->OnKillFocus(0, 0);
+  view->OnKeyDown('B', 1);
+  view->OnLButtonDown(0, At(80 + 10, 60 + 10));
+  EXPECT_TRUE(Log().empty());
+}
+
 // Objects learn where the pointer is from the move a refresh sends. On a
 // scrolled page a pointer left of the window has a negative window x: it
 // comes back at its page position, not 65536 pixels away.
