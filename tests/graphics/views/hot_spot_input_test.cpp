@@ -7,6 +7,8 @@
 // home when none does.
 #include "tests/graphics/views/views_fixture.h"
 
+#include <vector>
+
 #include "objects/drag_drop.h"
 #include "objects/hot_spot.h"
 #include "tools/hot_spot_records.h"

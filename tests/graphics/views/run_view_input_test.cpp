@@ -472,6 +472,9 @@ TEST_F(RunViewInputTest, EdgeScrollingStepsUntilThePageEdgeAndStopsWhenThePointe
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->GetClientRectangle(), ORVRect(0, 0, 800, 600));
   ASSERT_EQ(view->GetPageRect(), ORVRect(0, 0, 1000, 700));
+  // A child window placed over the page moves with it.
+  HWND child = nullptr;
+  ASSERT_TRUE(view->CreateChildWindow(ORVRect(100, 50, 150, 90), &child, nullptr));
   view->OnMouseMove(0, At(400, 300));
   EXPECT_FALSE(view->IsEdgeScrollingActive());
   // Into the right band, moving outward: 20 pixels every 100 ms.
@@ -489,6 +492,11 @@ TEST_F(RunViewInputTest, EdgeScrollingStepsUntilThePageEdgeAndStopsWhenThePointe
   EXPECT_EQ(view->GetXOffset(), -200);
   EXPECT_EQ(view->GetYOffset(), 0);
   EXPECT_EQ(view->GetBounds(), ORVRect(200, 0, 1000, 600));
+  RECT childRect{}, parentRect{};
+  GetWindowRect(child, &childRect);
+  GetWindowRect(saver, &parentRect);
+  EXPECT_EQ(childRect.left - parentRect.left, 100 - 200);
+  EXPECT_EQ(childRect.top - parentRect.top, 50);
   // The bottom-right corner turns the step vertical as well.
   view->OnMouseMove(0, At(790, 595));
   EXPECT_EQ(view->GetEdgeStep(), ORVPoint(20, 20));
