@@ -26,7 +26,6 @@ namespace {
 ORVRunView::PageObjectsPreparer gPreparer = nullptr;
 ORVViewEffectOps gEffectOps;
 
-constexpr UINT_PTR kEdgeScrollTimer = 5;
 constexpr int32_t kWheelStep = 20;
 
 RECT ToRECT(const ORVRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
@@ -51,8 +50,7 @@ const ORVViewEffectOps& ORVRunView::GetEffectOps() { return gEffectOps; }
 ORVRunView::ORVRunView(int32_t number) : ORVActionReceiver(orv::classid::kView, number) { Register(); }
 
 ORVRunView::~ORVRunView() {
-  if (edgeScrollingActive && window) KillTimer(window, kEdgeScrollTimer);
-  edgeScrollingActive = false;
+  if (edgeScrollingActive) StopEdgeScroll();
   DeleteWindowContext();
   if (windowDC) ReleaseDC(window, windowDC);
   windowDC = nullptr;
@@ -671,7 +669,7 @@ void ORVRunView::ApplyCursor() {
   cursorPending = 0;
 }
 
-// ---- palette and input ---------------------------------------------------
+// ---- palette -------------------------------------------------------------
 
 int32_t ORVRunView::OnQueryNewPalette(WPARAM, LPARAM) {
   if (!window) return 1;
@@ -692,13 +690,4 @@ int32_t ORVRunView::OnPaletteChanged(WPARAM wParam, LPARAM lParam) {
   if (!window || reinterpret_cast<HWND>(wParam) == window) return 0;
   OnQueryNewPalette(wParam, lParam);
   return 0;
-}
-
-int32_t ORVRunView::OnKillFocus(WPARAM, LPARAM) { return 0; }
-
-int32_t ORVRunView::OnTimer(WPARAM, LPARAM) { return 0; }
-
-void ORVRunView::DispatchMouseMove(WPARAM, LPARAM lParam) {
-  pointerX = static_cast<int16_t>(LOWORD(lParam)) - xOffset;
-  pointerY = static_cast<int16_t>(HIWORD(lParam)) - yOffset;
 }

@@ -23,6 +23,7 @@
 
 class ORVDrawContext;
 class ORVFX;
+class ORVGraphicalObjectAction;
 class ORVPageInstance;
 class ORVScreenBuffer;
 class ORVTransitionLink;
@@ -155,11 +156,70 @@ class ORVRunView : public ORVActionReceiver,
   virtual int32_t OnMouseWheel(WPARAM wParam, LPARAM lParam);
   virtual int32_t OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
   virtual int32_t OnPaletteChanged(WPARAM wParam, LPARAM lParam);
+
+  // ---- input routing (graphics/run_view_input.cpp) -------------------------
+  // Pointer moves go to every visible object, presses to the capture object
+  // or the topmost object under the pointer, keys to the focus object or the
+  // others from the top. The player's windows route only the focus and timer
+  // messages here (a click or a key ends the saver); the button, key and
+  // move handlers are for a host that routes input. Their lParam is a
+  // client point, or the key's data.
+  virtual int32_t OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnLButtonUp(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnRButtonDown(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnRButtonUp(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnRButtonDblClk(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnKeyDown(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnKeyUp(WPARAM wParam, LPARAM lParam);
+  virtual int32_t OnChar(WPARAM wParam, LPARAM lParam);
+  // Edge scrolling, then the move itself.
+  virtual int32_t OnMouseMove(WPARAM wParam, LPARAM lParam);
   virtual int32_t OnSetFocus(WPARAM, LPARAM) { return 0; }
+  // Sends the releases of whatever is still held.
   virtual int32_t OnKillFocus(WPARAM wParam, LPARAM lParam);
   virtual int32_t OnTimer(WPARAM wParam, LPARAM lParam);
-  virtual void DispatchMouseMove(WPARAM wParam, LPARAM lParam);
+  // Esc, when the publication lets it end the show: TRUE once the exit is asked for.
+  virtual BOOL OnUnhandledKey(WPARAM key);
+  // lParam holds the window point as two signed 16-bit words.
+  virtual int32_t DispatchMouseMove(WPARAM wParam, LPARAM lParam);
+  // TRUE when an object took the press or release (verbs 2 to 7).
+  virtual BOOL DispatchMouseButton(uint32_t verb);
+  // TRUE when an object took the key (verbs 9 to 11).
+  virtual BOOL DispatchKey(uint32_t verb, WPARAM key, LPARAM keyData);
 
+  // Objects of the shown page take and give up the focus and the capture;
+  // the one that loses either is told so.
+  void SetFocusObject(ORVGraphicalLink* object);
+  void KillFocusObject(ORVGraphicalLink* object);
+  void SetCaptureObject(ORVGraphicalLink* object);
+  void ReleaseCaptureObject(ORVGraphicalLink* object);
+  ORVGraphicalLink* GetFocusObject() const { return focusObject; }
+  ORVGraphicalLink* GetCaptureObject() const { return captureObject; }
+  ORVPoint GetPointer() const { return ORVPoint(pointerX, pointerY); }
+  bool IsEdgeScrollingActive() const { return edgeScrollingActive; }
+  ORVPoint GetEdgeStep() const { return ORVPoint(edgeStepX, edgeStepY); }
+
+ protected:
+  BOOL GetEdgeScrollDirection(int32_t x, int32_t y, int32_t& dx, int32_t& dy);
+  void StartEdgeScroll(int32_t dx, int32_t dy);
+  void StopEdgeScroll();
+  void StepEdgeScroll();
+
+ private:
+  // The pointer from a button message's client point (unsigned words),
+  // then the press or release dispatched there.
+  int32_t ButtonAt(LPARAM lParam, uint32_t verb);
+  // Addresses an input action to the object, from this view and its page.
+  void AimAt(ORVObjectAction& action, ORVGraphicalLink* object);
+  // A pointer action at the pointer, with these modifier bits.
+  void FillPointerAction(ORVGraphicalObjectAction& action, uint32_t verb, int32_t modifiers);
+  // Offers the object a pointer action (focus lost, capture released).
+  BOOL OfferPointerAction(ORVGraphicalLink* object, uint32_t verb);
+  BOOL Offer(ORVObjectAction& action, ORVGraphicalLink* object);
+  // ---- end of input routing -------------------------------------------------
+
+ public:
   void RequestSyntheticMouseMove() { syntheticMovePending = true; }
   void RequestCursor(const ORVExternalResourceIdentifier* identifier);
   void UpdateBufferBounds();

@@ -6,6 +6,7 @@
 #include "graphics/drawing_surface.h"
 #include "graphics/run_view.h"
 #include "objects/animation_controller.h"
+#include "objects/drag_drop.h"
 #include "objects/graphical_properties.h"
 #include "runtime/app.h"
 #include "runtime/object_action.h"
@@ -76,6 +77,7 @@ ORVGraphicalObject::ORVGraphicalObject(const ORVGraphicalObject& source)
     : ORVObject(source), ORVGraphicalLink(), rect(source.rect), guides(source.guides) {}
 
 ORVGraphicalObject::~ORVGraphicalObject() {
+  delete dragController;
   ReleaseSurfaces();
   ReleaseImage();
   DeleteTransition();
@@ -588,21 +590,65 @@ int32_t ORVGraphicalObject::GetDragReturnTime() {
   return p ? std::max<int32_t>(p->dragReturnTime, 0) : 0;
 }
 
-// ---- drag and drop: the hooks the drag controller will use --------------------------------
+// ---- drag and drop ---------------------------------------------------------------------------
 
-BOOL ORVGraphicalObject::AcceptDrop(ORVGraphicalObject*) { return FALSE; }
+namespace {
 
-void ORVGraphicalObject::ReleaseCapture() {}
+// The list holds the code before its all-zero end.
+bool Lists(const std::vector<ORVObjectCode>& list, const ORVObjectCode& wanted) {
+  for (const ORVObjectCode& entry : list) {
+    if (entry == ORVObjectCode(0, 0, 0)) break;
+    if (entry == wanted) return true;
+  }
+  return false;
+}
 
-void ORVGraphicalObject::BeginDrag(int32_t, int32_t) {}
+}  // namespace
 
-void ORVGraphicalObject::DragTo(int32_t, int32_t, BOOL) {}
+BOOL ORVGraphicalObject::AcceptDrop(ORVGraphicalObject* dragged) {
+  if (!dragged || !visible) return FALSE;
+  // Wholly inside: its last column and row too (right and bottom exclusive).
+  const ORVRect d = dragged->GetRect();
+  auto inside = [this](int32_t x, int32_t y) {
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+  };
+  if (!inside(d.left, d.top) || !inside(d.right - 1, d.bottom - 1)) return FALSE;
+  ORVGraphicalObjectProperties* source = dragged->GetGraphicalProperties();
+  if (source && source->HasAllowedTargets() && !Lists(source->allowedTargets, code)) return FALSE;
+  ORVGraphicalObjectProperties* p = GetGraphicalProperties();
+  if (!p || !p->acceptsDrops) return FALSE;
+  if (p->HasAcceptedSources() && !Lists(p->acceptedSources, dragged->code)) return FALSE;
+  OnDrop(dragged);
+  return TRUE;
+}
 
-void ORVGraphicalObject::OnDrop(ORVGraphicalObject*) {}
+void ORVGraphicalObject::ReleaseCapture() {
+  if (ORVRunView* runView = GetRunView()) runView->ReleaseCaptureObject(this);
+}
 
-BOOL ORVGraphicalObject::IsDragging() { return FALSE; }
+void ORVGraphicalObject::BeginDrag(int32_t x, int32_t y) {
+  if (!dragController) dragController = new ORVDragDropController(this);
+  if (ORVRunView* runView = GetRunView()) runView->SetCaptureObject(this);
+  dragController->Begin(x, y);
+}
+
+void ORVGraphicalObject::DragTo(int32_t x, int32_t y, BOOL buttonDown) {
+  if (dragController) dragController->Drag(x, y, buttonDown);
+}
+
+void ORVGraphicalObject::OnDrop(ORVGraphicalObject* dropped) {
+  ORVDropTrigger trigger(dropped->code);
+  FireEvents(trigger);
+}
+
+BOOL ORVGraphicalObject::IsDragging() {
+  if (!dragController) return FALSE;
+  const int32_t state = dragController->GetState();
+  return state == ORVDragDropController::kDragging || state == ORVDragDropController::kReturning ? TRUE : FALSE;
+}
 
 BOOL ORVGraphicalObject::IsDraggable() {
+  if (dragController && dragController->GetState() == ORVDragDropController::kDropped) return FALSE;
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();
   return p && p->draggable ? TRUE : FALSE;
 }

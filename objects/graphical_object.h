@@ -161,13 +161,17 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
   void BringToFront();
   void RestoreZOrder();
 
-  // ---- drag and drop
+  // ---- drag and drop (the controller in objects/drag_drop.h)
+  // TRUE when this object takes the dragged one, whose drop it then fires.
   virtual BOOL AcceptDrop(ORVGraphicalObject* dragged);
+  // Gives the run view's mouse capture back.
   virtual void ReleaseCapture();
   virtual void BeginDrag(int32_t x, int32_t y);
   virtual void DragTo(int32_t x, int32_t y, BOOL buttonDown);
   virtual void OnDrop(ORVGraphicalObject* dropped);
+  // Following the pointer, or on its way back home.
   virtual BOOL IsDragging();
+  // FALSE once dropped on an object that took it.
   BOOL IsDraggable();
 
   // ---- values the record holds, kept in range where they are used
