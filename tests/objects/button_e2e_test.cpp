@@ -26,6 +26,20 @@ void AddPictureButton(Show& show, int32_t number, int32_t left, int32_t top, int
   w::AddInternalResourceObject(*f.object, number * 10 + 3, highlighted, show.TypeOf(highlighted));
 }
 
+// Plays the show with a pointer move 3 pixels from where the saver started
+// (not enough to end it) at 400 ms; answers the snapshot taken at 1000 ms,
+// null when the run failed.
+std::unique_ptr<orv::test::PngSnapshot> PlayWithSmallMove(const std::string& name, Show& show) {
+  Played p;
+  const fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("objects-e2e-" + name), show.Container());
+  p.dir = player.parent_path();
+  const std::string script = "400 move 402 301\n1000 snap t1000.png\n1100 quit\n";
+  p.run = orv::test::RunProgram(player, {"/s"}, p.dir, script, {{"ORV_DESKTOP", "800x600x24"}});
+  EXPECT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  if (p.run.status != 0) return nullptr;
+  return p.Snap("t1000");
+}
+
 // Waits for the pointer dispatch of the run view: until it offers the
 // synthetic move to the page's objects, nothing takes the hover state.
 TEST(ObjectsButtonE2E, DISABLED_TheSyntheticMoveHighlightsTheButtonUnderTheViewsPointer) {
@@ -35,22 +49,13 @@ TEST(ObjectsButtonE2E, DISABLED_TheSyntheticMoveHighlightsTheButtonUnderTheViews
   // Under the desktop's pointer, which starts at the centre (400, 300).
   AddPictureButton(show, 2, 300, 220, 340, 260);
 
-  fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("objects-e2e-button-hover"), show.Container());
-  // Three pixels from where the saver started: not enough to end it.
-  const std::string script =
-      "400 move 402 301\n"
-      "1000 snap hover.png\n"
-      "1100 quit\n";
-  orv::test::RunResult run =
-      orv::test::RunProgram(player, {"/s"}, player.parent_path(), script, {{"ORV_DESKTOP", "800x600x24"}});
-  ASSERT_EQ(run.status, 0) << run.Joined() << run.stderrText;
-  orv::test::PngSnapshot snap(player.parent_path() / "hover.png");
-  ASSERT_TRUE(snap.Ok());
+  std::unique_ptr<orv::test::PngSnapshot> snap = PlayWithSmallMove("button-hover", show);
+  ASSERT_TRUE(snap && snap->Ok());
   // The show went on to the snapshot: the move did not end it.
-  EXPECT_EQ(snap.At(kPageX + 50, kPageY + 25), kBlue);
-  EXPECT_EQ(snap.At(kPageX + 99, kPageY + 49), kBlue);
-  EXPECT_EQ(snap.At(kPageX + 320, kPageY + 240), kRed);
-  EXPECT_EQ(snap.At(kPageX + 100, kPageY + 25), 0xFFFFFFu);
+  EXPECT_EQ(snap->At(kPageX + 50, kPageY + 25), kBlue);
+  EXPECT_EQ(snap->At(kPageX + 99, kPageY + 49), kBlue);
+  EXPECT_EQ(snap->At(kPageX + 320, kPageY + 240), kRed);
+  EXPECT_EQ(snap->At(kPageX + 100, kPageY + 25), 0xFFFFFFu);
 }
 
 // What already holds without the dispatch: the buttons show their up
@@ -58,19 +63,11 @@ TEST(ObjectsButtonE2E, DISABLED_TheSyntheticMoveHighlightsTheButtonUnderTheViews
 TEST(ObjectsButtonE2E, ASmallPointerMoveLeavesTheShowRunningWithItsButtonsUp) {
   Show show;
   AddPictureButton(show, 2, 300, 220, 340, 260);
-  fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("objects-e2e-button-up"), show.Container());
-  const std::string script =
-      "400 move 402 301\n"
-      "1000 snap up.png\n"
-      "1100 quit\n";
-  orv::test::RunResult run =
-      orv::test::RunProgram(player, {"/s"}, player.parent_path(), script, {{"ORV_DESKTOP", "800x600x24"}});
-  ASSERT_EQ(run.status, 0) << run.Joined() << run.stderrText;
-  orv::test::PngSnapshot snap(player.parent_path() / "up.png");
-  ASSERT_TRUE(snap.Ok());
-  EXPECT_EQ(snap.At(kPageX + 320, kPageY + 240), kRed);
-  EXPECT_EQ(snap.At(kPageX + 300, kPageY + 220), kRed);
-  EXPECT_EQ(snap.At(kPageX + 340, kPageY + 240), 0xFFFFFFu);
+  std::unique_ptr<orv::test::PngSnapshot> snap = PlayWithSmallMove("button-up", show);
+  ASSERT_TRUE(snap && snap->Ok());
+  EXPECT_EQ(snap->At(kPageX + 320, kPageY + 240), kRed);
+  EXPECT_EQ(snap->At(kPageX + 300, kPageY + 220), kRed);
+  EXPECT_EQ(snap->At(kPageX + 340, kPageY + 240), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -130,28 +130,26 @@ class ButtonTest : public DrawingTest {
   }
   ORVButton* Button() { return Find<ORVButton>(1); }
 
-  // A pointer action at a page point aimed at the button, as the run view
-  // builds it.
-  BOOL Pointer(ORVHotSpot* spot, uint32_t verb, int32_t x, int32_t y) {
-    ORVGraphicalObjectAction a;
+  // A pointer or key action aimed at the hot spot from its page, as the
+  // run view builds it.
+  BOOL Deliver(ORVHotSpot* spot, ORVObjectAction& a, uint32_t verb) {
     a.target = spot->code;
     a.viewCode = spot->GetViewCode();
     a.pageCode = spot->GetPageCode();
     a.actionCode = verb;
-    a.x = x;
-    a.y = y;
     ORVActionContext context(a);
     return spot->ReceiveAction(&a, context);
   }
+  BOOL Pointer(ORVHotSpot* spot, uint32_t verb, int32_t x, int32_t y) {
+    ORVGraphicalObjectAction a;
+    a.x = x;
+    a.y = y;
+    return Deliver(spot, a, verb);
+  }
   BOOL Key(ORVHotSpot* spot, uint32_t verb, uint16_t key) {
     ORVKeyboardObjectAction a;
-    a.target = spot->code;
-    a.viewCode = spot->GetViewCode();
-    a.pageCode = spot->GetPageCode();
-    a.actionCode = verb;
     a.key = key;
-    ORVActionContext context(a);
-    return spot->ReceiveAction(&a, context);
+    return Deliver(spot, a, verb);
   }
   // Lets the view repaint what changed.
   void Settle() { App().RunFor(20); }
@@ -391,6 +389,50 @@ TEST_F(ButtonTest, APressAndReleaseFireTheClickEventThatGoesToTheNextPage) {
       App().RunFor(300);
       EXPECT_EQ(App().Shown(1), 1);
     }
+  }
+}
+
+// Rows: pointer actions in turn -> the button's state after each.
+TEST_F(ButtonTest, PressesReleasesAndMovesOfEitherButtonSetTheState) {
+  struct Step {
+    uint32_t verb;
+    bool inside;
+    int16_t state;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  using B = ORVButton;
+  const uint32_t down = orv::action::kLeftDown, up = orv::action::kLeftUp, rdown = orv::action::kRightDown,
+                 rup = orv::action::kRightUp, move = orv::action::kMouseMove;
+  const Row rows[] = {
+      {"left click", {{down, true, B::kDown}, {up, true, B::kHighlighted}, {move, false, B::kUp}}},
+      {"right click", {{rdown, true, B::kDown}, {rup, true, B::kHighlighted}, {move, false, B::kUp}}},
+      {"right press, pointer leaves", {{move, true, B::kHighlighted}, {rdown, true, B::kDown}, {move, false, B::kUp}}},
+      {"press beside", {{down, false, B::kUp}, {move, true, B::kHighlighted}, {down, false, B::kHighlighted}}},
+      // The left button is held: the right one's release changes nothing.
+      {"right release while the left is held", {{down, true, B::kDown}, {rup, true, B::kDown}}},
+  };
+  ButtonPages pages;
+  AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages), {kRed, kGreen, kBlue});
+  ASSERT_NE(ShowPages(pages), nullptr);
+  ORVButton* button = Button();
+  ASSERT_NE(button, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Outside and up to begin with.
+    Pointer(button, move, 100, 100);
+    Pointer(button, up, 100, 100);
+    ASSERT_EQ(button->GetButtonState(), B::kUp);
+    for (const Step& step : row.steps) {
+      Pointer(button, step.verb, step.inside ? 30 : 100, 20);
+      EXPECT_EQ(button->GetButtonState(), step.state) << step.verb;
+    }
+    // What the state draws.
+    Settle();
+    const int16_t last = row.steps.back().state;
+    EXPECT_EQ(Pixel(30, 20), last == B::kUp ? kRed : last == B::kDown ? kGreen : kBlue);
   }
 }
 
