@@ -697,4 +697,27 @@ TEST_F(ButtonTest, ImagesAndSimpleHotSpotsAreHotSpotsOfTheirOwnClassCodes) {
   EXPECT_EQ(App().Shown(1), 2);
 }
 
+// Bevel widths from a damaged record, far wider than the button or
+// negative, draw and end; the face rectangle, turned inside out or grown,
+// covers the button and nothing beyond it.
+TEST_F(ButtonTest, BevelWidthsBeyondTheButtonStillDraw) {
+  for (int16_t width : {int16_t(32767), int16_t(-3)}) {
+    SCOPED_TRACE(width);
+    TearDown();
+    SetUp();
+    ButtonPages pages;
+    w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30));
+    r.bevelWidth = width;
+    AddButton(pages, r);
+    ASSERT_NE(ShowPages(pages), nullptr);
+    ORVButton* button = Button();
+    ASSERT_NE(button, nullptr);
+    Pointer(button, orv::action::kLeftDown, 30, 20);
+    Settle();
+    EXPECT_EQ(Pixel(10, 10), kFace);
+    EXPECT_EQ(Pixel(49, 29), kFace);
+    EXPECT_EQ(Pixel(50, 20), kPage);
+    EXPECT_EQ(Pixel(30, 9), kPage);
+  }
+}
 }  // namespace
