@@ -160,8 +160,8 @@ void ORVButton::ComputeFlags() {
   if (p && (p->flags & kImages)) {
     constexpr uint32_t kSeeThroughMasked = ORVDrawFlags::kSeeThrough | ORVDrawFlags::kNeedsMask;
     const ORVImageDrawParams& params = p->imageDrawParams;
-    // Keyed pictures, and pictures that may leave part of the face
-    // uncovered, show what lies behind them; only tiling covers it all.
+    // Keyed pictures, and pictures drawn any way but tiled, are taken to
+    // show what lies behind them.
     if (params.transparency != ORVImageDrawParams::kOpaque) flags.bits |= kSeeThroughMasked;
     if (params.drawMode != ORVImageDrawParams::kTiled) flags.bits |= kSeeThroughMasked;
   }
