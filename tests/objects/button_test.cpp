@@ -129,6 +129,13 @@ class ButtonTest : public DrawingTest {
     return nullptr;
   }
   ORVButton* Button() { return Find<ORVButton>(1); }
+  // Shows page 1; answers its button.
+  ORVButton* ShowButton(const ButtonPages& pages) { return ShowPages(pages) ? Button() : nullptr; }
+  // Each row of a table starts with a new application.
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
 
   // A pointer or key action aimed at the hot spot from its page, as the
   // run view builds it.
@@ -190,8 +197,7 @@ TEST_F(ButtonTest, TheDefaultBevelIsDrawnUpHighlightedAndDown) {
   w::ButtonRecord r = ButtonAt(ORVRect(0, 0, 40, 20));
   r.darkColour = ColourRef(kNavy);
   AddButton(pages, r);
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   const auto up = [](int32_t x, int32_t y) { return DefaultBevel(x, y, kLight, kNavy); };
   EXPECT_EQ(button->GetButtonState(), ORVButton::kUp);
@@ -220,8 +226,7 @@ TEST_F(ButtonTest, PressedTheChildrenMoveByTheBevelWidth) {
   r.bevelWidth = 3;
   r.darkColour = ColourRef(kNavy);
   AddButton(pages, r, {}, kYellow);
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   // Up, the child covers the whole button, bevel and all.
   ExpectPixels(ORVRect(20, 30, 60, 50), [](int32_t, int32_t) { return kYellow; });
@@ -258,12 +263,10 @@ TEST_F(ButtonTest, EachStateShowsItsPictureOrFallsBackToTheUpPicture) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages), row.pictures);
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Pixel(30, 20), row.up);
     EXPECT_EQ(Pixel(10, 10), row.up);
@@ -291,8 +294,7 @@ TEST_F(ButtonTest, ShiftedPicturesMoveWithThePressAndBevelledOnesAreDrawnOverThe
   {
     ButtonPages pages;
     AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages | w::kButtonShiftImage), {kRed, kGreen, 0});
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Pixel(10, 10), kRed);
     EXPECT_EQ(Pixel(49, 29), kRed);
@@ -303,8 +305,7 @@ TEST_F(ButtonTest, ShiftedPicturesMoveWithThePressAndBevelledOnesAreDrawnOverThe
     EXPECT_EQ(Pixel(12, 12), kGreen);
     EXPECT_EQ(Pixel(49, 29), kGreen);
   }
-  TearDown();
-  SetUp();
+  Restart();
   // With the bevel, the picture covers the whole button; pressed, it moves
   // by the bevel width and the bevel shows above and left of it.
   {
@@ -313,8 +314,7 @@ TEST_F(ButtonTest, ShiftedPicturesMoveWithThePressAndBevelledOnesAreDrawnOverThe
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30), 0x13);
     r.darkColour = ColourRef(kNavy);
     AddButton(pages, r, {kRed, 0, 0});
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Pixel(10, 10), kRed);
     Pointer(button, orv::action::kLeftDown, 30, 20);
@@ -328,8 +328,7 @@ TEST_F(ButtonTest, ShiftedPicturesMoveWithThePressAndBevelledOnesAreDrawnOverThe
 TEST_F(ButtonTest, WithImageHitTestOnlyTheUpPicturesOpaquePixelsHit) {
   for (uint16_t flags : {uint16_t(w::kButtonImages | w::kButtonImageHitTest), uint16_t(w::kButtonImages)}) {
     SCOPED_TRACE(flags);
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30), flags);
     r.hotSpot.graphical.transparency = 1;
@@ -341,8 +340,7 @@ TEST_F(ButtonTest, WithImageHitTestOnlyTheUpPicturesOpaquePixelsHit) {
     for (int32_t y = 0; y < 20; ++y)
       for (int32_t x = 0; x < 20; ++x) up.pixels[size_t(y) * 40 + size_t(x)] = kMagenta;
     pages.AddPicture(*f.object, 11, up);
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(Pixel(15, 20), kPage);
     EXPECT_EQ(Pixel(40, 20), kRed);
@@ -361,16 +359,14 @@ TEST_F(ButtonTest, WithImageHitTestOnlyTheUpPicturesOpaquePixelsHit) {
 TEST_F(ButtonTest, APressAndReleaseFireTheClickEventThatGoesToTheNextPage) {
   for (bool releasedInside : {true, false}) {
     SCOPED_TRACE(releasedInside);
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages);
     r.hotSpot.graphical.mapIndices = {0};
     w::ObjectFolders f = AddButton(pages, r, {kRed, kGreen, kBlue});
     w::AddGotoPage(w::AddEvent(*f.events, {0}), w::Code8{0, 4, 2}, true);
     w::AddMouseTrigger(*f.map, ORVHotSpot::kTriggerLeftClick);
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(Pointer(button, orv::action::kLeftDown, 20, 20));
     Settle();
@@ -416,8 +412,7 @@ TEST_F(ButtonTest, PressesReleasesAndMovesOfEitherButtonSetTheState) {
   };
   ButtonPages pages;
   AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages), {kRed, kGreen, kBlue});
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -444,8 +439,7 @@ TEST_F(ButtonTest, AKeyWithAnEventHoldsTheButtonDownUntilReleased) {
   w::ObjectFolders f = AddButton(pages, r, {kRed, kGreen, 0});
   w::AddGotoPage(w::AddEvent(*f.events, {0}), w::Code8{0, 4, 2}, true);
   w::AddKeyboardTrigger(*f.map, 'A');
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   // Another key: nothing; keys are never consumed.
   EXPECT_FALSE(Key(button, orv::action::kKeyDown, 'B'));
@@ -482,15 +476,13 @@ TEST_F(ButtonTest, EmptinessFlagsAndDepth) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.flags << " mode " << int(row.drawMode) << " key " << int(row.transparency));
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30), row.flags);
     r.hotSpot.graphical.drawMode = row.drawMode;
     r.hotSpot.graphical.transparency = row.transparency;
     AddButton(pages, r);
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->IsEmpty(TRUE), row.empty ? TRUE : FALSE);
     EXPECT_EQ(button->GetFlags().Has(ORVDrawFlags::kSeeThrough | ORVDrawFlags::kNeedsMask), row.seeThrough);
@@ -507,8 +499,7 @@ TEST_F(ButtonTest, AtEightBitsATrueColourDownPictureNeedsTheDepthPair) {
   pub.palette = std::vector<uint32_t>{0x000000, 0x808080, 0xFFFFFF, 0x2040D0, 0xD02020, 0x20A040};
   ButtonPages pages(pub);
   AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages), {0, kGreen, 0});
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   ASSERT_NE(button->GetDownImage(), nullptr);
   EXPECT_FALSE(button->SupportsDepth(8));
@@ -527,8 +518,7 @@ TEST_F(ButtonTest, TheRecordIsReadWholeCopiedAndCloned) {
   r.darkColour = 0x778899;
   r.bevelWidth = 4;
   AddButton(pages, r, {kRed, kGreen, kBlue});
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   const ORVButton::ORVButtonProperties& p = *button->GetButtonProperties();
   EXPECT_EQ(p.flags, 0x1F);
@@ -580,8 +570,7 @@ TEST_F(ButtonTest, ACutRecordDropsOnlyTheButton) {
   };
   for (const Cut& cut : cuts) {
     SCOPED_TRACE(cut.name);
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30));
     r.keep = cut.own;
@@ -598,8 +587,7 @@ TEST_F(ButtonTest, ACutRecordDropsOnlyTheButton) {
     EXPECT_EQ(Pixel(120, 20), kBlue);
   }
   // The whole record shows.
-  TearDown();
-  SetUp();
+  Restart();
   ButtonPages pages;
   AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30)));
   ASSERT_NE(ShowPages(pages), nullptr);
@@ -614,8 +602,7 @@ TEST_F(ButtonTest, CodesThatNameNoPictureLeaveTheirStateWithout) {
   r.downImage = w::Code8{4, 1, 99};  // nowhere
   r.highlightedImage = w::Code8{kTestCategory, kTestKind, 2};  // the child, not a resource
   AddButton(pages, r, {kRed, 0, 0}, kYellow);
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   EXPECT_NE(button->GetUpImage(), nullptr);
   EXPECT_EQ(button->GetDownImage(), nullptr);
@@ -632,8 +619,7 @@ TEST_F(ButtonTest, CodesThatNameNoPictureLeaveTheirStateWithout) {
 TEST_F(ButtonTest, HidingFreesThePicturesAndShowingLoadsThemAgain) {
   ButtonPages pages;
   AddButton(pages, ButtonAt(ORVRect(10, 10, 50, 30), w::kButtonImages), {kRed, kGreen, kBlue});
-  ASSERT_NE(ShowPages(pages), nullptr);
-  ORVButton* button = Button();
+  ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   ASSERT_NE(button->GetUpImage(), nullptr);
   Pointer(button, orv::action::kMouseMove, 30, 20);
@@ -703,14 +689,12 @@ TEST_F(ButtonTest, ImagesAndSimpleHotSpotsAreHotSpotsOfTheirOwnClassCodes) {
 TEST_F(ButtonTest, BevelWidthsBeyondTheButtonStillDraw) {
   for (int16_t width : {int16_t(32767), int16_t(-3)}) {
     SCOPED_TRACE(width);
-    TearDown();
-    SetUp();
+    Restart();
     ButtonPages pages;
     w::ButtonRecord r = ButtonAt(ORVRect(10, 10, 50, 30));
     r.bevelWidth = width;
     AddButton(pages, r);
-    ASSERT_NE(ShowPages(pages), nullptr);
-    ORVButton* button = Button();
+    ORVButton* button = ShowButton(pages);
     ASSERT_NE(button, nullptr);
     Pointer(button, orv::action::kLeftDown, 30, 20);
     Settle();
