@@ -2,9 +2,12 @@
 
 #include "graphics/run_view.h"
 #include "objects/animation_controller.h"
+#include "objects/button.h"
 #include "objects/frame.h"
+#include "objects/image.h"
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
+#include "objects/simple_hot_spot.h"
 #include "orvfile/class_registry.h"
 #include "runtime/page_instance.h"
 
@@ -23,6 +26,11 @@ void RegisterObjectClasses() {
   ORVClassRegistry* registry = ORVClassRegistry::Instance();
   registry->Register(1, 1, FromFile<ORVPlayerFrame>);
   registry->Register(0, 9, FromFile<ORVPlayerAnimationController>);
+  // Buttons, images (two class codes, one kind) and simple hot spots.
+  registry->Register(1, 2, FromFile<ORVPlayerButton>);
+  registry->Register(1, 3, FromFile<ORVPlayerImage>);
+  registry->Register(1, 6, FromFile<ORVPlayerImage>);
+  registry->Register(1, 7, FromFile<ORVPlayerSimpleHotSpot>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.

@@ -49,8 +49,8 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // leaves this list when its registration lands; a registered id still
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerBackground", "ORVPlayerBorder", "ORVPlayerButton",
-    "ORVPlayerImage", "ORVPlayerSimpleHotSpot", "ORVPlayerText", "ORVPlayerVideo",
+    "ORVPlayerBackground", "ORVPlayerBorder",
+    "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerSlideshow", "ORVPlayerScrollbar", "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
     "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",

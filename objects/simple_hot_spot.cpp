@@ -1,0 +1,7 @@
+#include "objects/simple_hot_spot.h"
+
+ORVPlayerSimpleHotSpot::ORVPlayerSimpleHotSpot(const ORVPlayerSimpleHotSpot& source) : ORVSimpleHotSpot(source) {
+  properties.CopyFrom(source.properties);
+}
+
+ORVObject* ORVPlayerSimpleHotSpot::Clone() const { return new ORVPlayerSimpleHotSpot(*this); }
