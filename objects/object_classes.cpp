@@ -5,6 +5,7 @@
 #include "objects/frame.h"
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
+#include "objects/slide_show.h"
 #include "orvfile/class_registry.h"
 #include "runtime/page_instance.h"
 
@@ -23,6 +24,8 @@ void RegisterObjectClasses() {
   ORVClassRegistry* registry = ORVClassRegistry::Instance();
   registry->Register(1, 1, FromFile<ORVPlayerFrame>);
   registry->Register(0, 9, FromFile<ORVPlayerAnimationController>);
+  // Slide shows.
+  registry->Register(1, 8, FromFile<ORVPlayerSlideshow>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.
