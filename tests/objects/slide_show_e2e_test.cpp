@@ -28,7 +28,8 @@ bool Between(uint32_t pixel, uint32_t from, uint32_t to) {
   return true;
 }
 
-TEST(SlideShowE2E, ThreePicturesChangeAtTheirTimesThroughACrossFade) {
+// Red, green and blue slides, the second and third cross-faded in.
+Show ThreeSlides() {
   Show show;
   const uint32_t pictures[] = {show.Picture(Solid(100, 80, kRed)), show.Picture(Solid(100, 80, kGreen)),
                                show.Picture(Solid(100, 80, kBlue))};
@@ -38,14 +39,18 @@ TEST(SlideShowE2E, ThreePicturesChangeAtTheirTimesThroughACrossFade) {
   r.slides = {{1000, {4, 1, 11}, "", {}}, {1000, {4, 1, 12}, "Fade", fade}, {1000, {4, 1, 13}, "Fade", fade}};
   w::Folder& folder = w::AddSlideShow(show.Page(), 10, r);
   for (int i = 0; i < 3; ++i) w::AddInternalResourceObject(folder, 11 + i, pictures[i], show.TypeOf(pictures[i]));
+  return show;
+}
 
-  // The page starts at 0; each slide's tick is posted when it comes in.
-  const uint32_t second = FirstTick(DueTime(0, 1000));
-  const uint32_t third = FirstTick(DueTime(second, 1000));
-  ASSERT_EQ(second, 1000u);
-  ASSERT_EQ(third, 2000u);
-  const std::vector<uint32_t> times = {500, second + 200, second + 700, third + 200, third + 700, third + 1500};
-  Played p = Play("slide-show", show.Container(), times);
+// The page starts at 0; each slide's tick is posted when it comes in.
+const uint32_t kSecond = FirstTick(DueTime(0, 1000));
+const uint32_t kThird = FirstTick(DueTime(kSecond, 1000));
+
+TEST(SlideShowE2E, ThreePicturesChangeAtTheirTimesThroughACrossFade) {
+  ASSERT_EQ(kSecond, 1000u);
+  ASSERT_EQ(kThird, 2000u);
+  const std::vector<uint32_t> times = {500, kSecond + 200, kSecond + 700, kThird + 200, kThird + 700, kThird + 1500};
+  Played p = Play("slide-show", ThreeSlides().Container(), times);
   ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
 
   auto at = [&](uint32_t t) {
@@ -54,22 +59,36 @@ TEST(SlideShowE2E, ThreePicturesChangeAtTheirTimesThroughACrossFade) {
     return snap->Ok() ? snap->At(kX, kY) : 0xDEADBEEF;
   };
   EXPECT_EQ(at(500), kRed);
-  const uint32_t fading = at(second + 200);
+  const uint32_t fading = at(kSecond + 200);
   EXPECT_TRUE(Between(fading, kRed, kGreen)) << std::hex << fading;
-  EXPECT_EQ(at(second + 700), kGreen);
-  const uint32_t fadingAgain = at(third + 200);
+  EXPECT_EQ(at(kSecond + 700), kGreen);
+  const uint32_t fadingAgain = at(kThird + 200);
   EXPECT_TRUE(Between(fadingAgain, kGreen, kBlue)) << std::hex << fadingAgain;
-  EXPECT_EQ(at(third + 700), kBlue);
+  EXPECT_EQ(at(kThird + 700), kBlue);
   // No pass is left: the show stays on its last slide.
-  EXPECT_EQ(at(third + 1500), kBlue);
+  EXPECT_EQ(at(kThird + 1500), kBlue);
   // Only the show's rectangle changes.
-  auto last = p.Snap(SnapName(third + 1500));
+  auto last = p.Snap(SnapName(kThird + 1500));
   ASSERT_TRUE(last->Ok());
   Box blue = Find(*last, kBlue);
   EXPECT_EQ(blue.left, kPageX + 100);
   EXPECT_EQ(blue.top, kPageY + 100);
   EXPECT_EQ(blue.right, kPageX + 200);
   EXPECT_EQ(blue.bottom, kPageY + 180);
+}
+
+// At 8 bits raster slides are drawn at 24 bits and reduced, in both slots
+// an effect runs between.
+TEST(SlideShowE2E, RasterSlidesChangeAtEightBits) {
+  const std::vector<uint32_t> times = {500, kSecond + 700, kThird + 700};
+  Played p = Play("slide-show-8", ThreeSlides().Container(), times, {{"ORV_DESKTOP", "800x600x8"}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  const uint32_t want[] = {kRed, kGreen, kBlue};
+  for (size_t i = 0; i < times.size(); ++i) {
+    auto snap = p.Snap(SnapName(times[i]));
+    ASSERT_TRUE(snap->Ok()) << times[i];
+    EXPECT_EQ(snap->At(kX, kY), want[i]) << "at " << times[i] << " ms";
+  }
 }
 
 TEST(SlideShowE2E, AFoldersPicturesFollowOneAnother) {
