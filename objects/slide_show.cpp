@@ -140,17 +140,19 @@ BOOL ORVSlideshow::ReceiveAction(ORVObjectAction* action, ORVActionContext& cont
     case orv::action::kResume: PlayFrom(currentSlide); return TRUE;
     case orv::action::kNextSlide:
     case orv::action::kPreviousSlide:
-      if (Step(action->actionCode == orv::action::kPreviousSlide)) {
-        ShowCurrent();
-        // The tick queued for the slide left would cut the new one short.
-        if (playing) skipNextTick = TRUE;
-      }
+      // While playing, the tick ShowCurrent posts replaces the one queued
+      // for the slide left, which would cut the new one short.
+      if (Step(action->actionCode == orv::action::kPreviousSlide)) ShowCurrent();
       return TRUE;
     case orv::action::kLastSlide: ShowSlide(slideTotal - 1); return TRUE;
     case orv::action::kFirstSlide: ShowSlide(0); return TRUE;
     case orv::action::kShowSlide: ShowSlide(number); return TRUE;
     case orv::action::kPlayFromSlide: PlayFrom(number); return TRUE;
-    case orv::action::kSlideTick: Tick(); return TRUE;
+    case orv::action::kSlideTick: {
+      auto* tick = dynamic_cast<ORVSlideshowTickObjectAction*>(action);
+      Tick(tick ? tick->sequence : awaitedTick);
+      return TRUE;
+    }
     default: return ORVHotSpot::ReceiveAction(action, context);
   }
 }
@@ -159,7 +161,7 @@ void ORVSlideshow::Attach(ORVPageInstance* instance, int32_t visibleArgument) {
   ORVHotSpot::Attach(instance, visibleArgument);
   currentSlide = 0;
   loopCounter = 0;
-  skipNextTick = 0;
+  DropAwaitedTick();
   lastShown = -1;
   nothingChangedYet = 1;
   ORVSlideshowProperties* p = GetSlideshowProperties();
@@ -212,7 +214,6 @@ void ORVSlideshow::Play() {
 
 void ORVSlideshow::PlayFrom(int32_t slide) {
   if (playing || slideTotal <= 0) return;
-  skipNextTick = 0;
   if (slide < 0 || slide >= slideTotal) slide = 0;
   playing = 1;
   if (slide != currentSlide) {
@@ -229,27 +230,25 @@ void ORVSlideshow::Stop() {
   if (!playing) return;
   playing = 0;
   SendSyncStopped();
-  skipNextTick = 1;
+  DropAwaitedTick();
 }
 
 void ORVSlideshow::Pause() {
-  if (playing) skipNextTick = 1;
   playing = 0;
+  DropAwaitedTick();
 }
 
 void ORVSlideshow::ShowSlide(int32_t slide) {
   if (slide < 0 || slide >= slideTotal) return;
   nothingChangedYet = 0;
   currentSlide = slide;
+  // While playing, the slide gets a tick of its own in place of the one queued.
   ShowCurrent();
-  if (playing) skipNextTick = 1;
 }
 
-void ORVSlideshow::Tick() {
-  if (skipNextTick) {
-    skipNextTick = 0;
-    return;
-  }
+void ORVSlideshow::Tick(int32_t sequence) {
+  if (sequence != awaitedTick || awaitedTick == -1) return;
+  DropAwaitedTick();
   if (slideTotal <= 0) return;
   if (transition && !IsFinished(transition)) {
     PostTick(kEffectWaitMs);
@@ -299,7 +298,17 @@ BOOL ORVSlideshow::Step(BOOL backward) {
   return TRUE;
 }
 
-void ORVSlideshow::PostTick(uint32_t delayMs) { PostToSelf(orv::action::kSlideTick, delayMs); }
+void ORVSlideshow::PostTick(uint32_t delayMs) {
+  if (!gORVApp) return;
+  lastTickSequence = lastTickSequence == INT32_MAX ? 0 : lastTickSequence + 1;
+  awaitedTick = lastTickSequence;
+  auto* tick = new ORVSlideshowTickObjectAction;
+  tick->sequence = awaitedTick;
+  tick->target = code;
+  tick->viewCode = viewCode;
+  tick->pageCode = pageCode;
+  gORVApp->PostAction(delayMs, tick, nullptr);
+}
 
 uint32_t ORVSlideshow::SlideTime(int32_t entry) {
   ORVSlideshowProperties* p = GetSlideshowProperties();

@@ -3,7 +3,9 @@
 // shuffled, a number of passes or endlessly; or, in folder mode, every
 // picture file a folder pattern finds, all with the first slide's time and
 // effect. Two surface slots hold the outgoing and the incoming slide while
-// an effect runs between them.
+// an effect runs between them. Each tick the show posts itself carries a
+// number: only the one it waits for moves it on, so a tick left queued by a
+// manual change, a pause or a stop never runs a second chain of ticks.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,15 @@ class ORVSlideshow : public ORVHotSpot {
     std::vector<std::unique_ptr<ORVFXManager::FXParams>> effects;
   };
 
+  // Posted by a show to itself for the end of a slide's time.
+  class ORVSlideshowTickObjectAction : public ORVObjectAction {
+   public:
+    ORVSlideshowTickObjectAction() : ORVObjectAction(0, 0) { actionCode = orv::action::kSlideTick; }
+    ORVObjectAction* Clone() const override { return new ORVSlideshowTickObjectAction(*this); }
+
+    int32_t sequence = -1;
+  };
+
   ORVSlideshow(uint32_t classId, int32_t number);
   ~ORVSlideshow() override = default;
 
@@ -83,13 +94,17 @@ class ORVSlideshow : public ORVHotSpot {
   void Stop();
   void Pause();
   void ShowSlide(int32_t slide);
-  void Tick();
+  // sequence: the tick's number; a tick from elsewhere (a publication's
+  // action) counts as the one awaited.
+  void Tick(int32_t sequence);
   // FALSE when the wrap the step needs is refused.
   BOOL Step(BOOL backward);
 
   int32_t GetCurrentSlide() const { return currentSlide; }
   int32_t GetSlideTotal() const { return slideTotal; }
   int32_t GetLoopCounter() const { return loopCounter; }
+  // The number of the tick the show waits for; -1: none.
+  int32_t GetAwaitedTick() const { return awaitedTick; }
   BOOL IsPlaying() const { return playing; }
   const std::vector<std::string>& GetFolderPictures() const { return folderPictures; }
 
@@ -109,7 +124,10 @@ class ORVSlideshow : public ORVHotSpot {
   int32_t EntryOfCurrent();
   // A wrap is allowed while passes remain; every wrap asked for counts.
   BOOL LoopCheck();
+  // Posts the next tick, the only one awaited from now on.
   void PostTick(uint32_t delayMs);
+  // The tick queued is left to pass without effect.
+  void DropAwaitedTick() { awaitedTick = -1; }
   // How long the slide of that record entry stays, kept to the shortest.
   uint32_t SlideTime(int32_t entry);
   void StartsItself();
@@ -121,7 +139,8 @@ class ORVSlideshow : public ORVHotSpot {
   int32_t currentSlide = 0;
   int32_t loopCounter = 0;
   BOOL playing = 0;
-  BOOL skipNextTick = 0;
+  int32_t awaitedTick = -1;
+  int32_t lastTickSequence = -1;
   BOOL nothingChangedYet = 1;
   int32_t lastShown = -1;
   ORVRandomOrder order;

@@ -139,21 +139,50 @@ TEST_F(SlideShowTest, StepsBackFromTheFirstSlideOnlyWhileAPassRemains) {
 }
 
 TEST_F(SlideShowTest, NextSlideWhilePlayingGivesTheNewSlideItsWholeTime) {
-  ORVPlayerSlideshow* show = AddShow(1, {{600, ""}, {1000, ""}, {300, ""}}, 0);
-  Enter();
-  app->RunQueueAt(timeGetTime() + 250);
-  const uint32_t pressed = timeGetTime();
-  EXPECT_TRUE(Send(show, orv::action::kNextSlide));
-  EXPECT_EQ(show->GetCurrentSlide(), 1);
-  const std::vector<Posted> ticks = Ticks(show);
-  ASSERT_EQ(ticks.size(), 2u);
-  EXPECT_EQ(ticks[1].delay, 1000u);
-  EXPECT_EQ(ticks[1].at, pressed);
-  // The tick queued for the first slide comes and goes.
-  EXPECT_EQ(Run(show, 1), Slides({1}));
-  EXPECT_EQ(Ticks(show).size(), 2u);
-  EXPECT_EQ(Run(show, 1), Slides({2}));
-  EXPECT_GE(timeGetTime(), EventDueTime(pressed, 1000));
+  // The tick queued for the first slide falls due before the new slide's
+  // time is up, or after it.
+  for (int32_t second : {1000, 200}) {
+    SCOPED_TRACE(second);
+    TearDown();
+    SetUp();
+    ORVPlayerSlideshow* show = AddShow(1, {{600, ""}, {second, ""}, {300, ""}}, 0);
+    Enter();
+    app->RunQueueAt(timeGetTime() + 250);
+    const uint32_t pressed = timeGetTime();
+    EXPECT_TRUE(Send(show, orv::action::kNextSlide));
+    EXPECT_EQ(show->GetCurrentSlide(), 1);
+    const std::vector<Posted> ticks = Ticks(show);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[1].delay, uint32_t(second));
+    EXPECT_EQ(ticks[1].at, pressed);
+    // The two ticks in the order they fall due: only the new one moves on.
+    const bool oldFirst = EventDueTime(ticks[0].at, ticks[0].delay) < EventDueTime(pressed, uint32_t(second));
+    app->RunQueueWhenDue(ticks[oldFirst ? 0 : 1]);
+    EXPECT_EQ(show->GetCurrentSlide(), oldFirst ? 1 : 2);
+    app->RunQueueWhenDue(ticks[oldFirst ? 1 : 0]);
+    EXPECT_EQ(show->GetCurrentSlide(), 2);
+    EXPECT_EQ(Ticks(show).size(), 3u) << "one tick for the third slide, none more";
+    EXPECT_GE(timeGetTime(), EventDueTime(pressed, uint32_t(second)));
+  }
+}
+
+TEST_F(SlideShowTest, APauseOrStopLeavesNoSecondChainOfTicks) {
+  for (uint32_t halt : {orv::action::kPause, orv::action::kStop}) {
+    SCOPED_TRACE(halt);
+    TearDown();
+    SetUp();
+    ORVPlayerSlideshow* show = AddShow(1, {{400, ""}, {400, ""}, {400, ""}}, ORVSlideshow::kEndless);
+    Enter();
+    app->RunQueueAt(timeGetTime() + 100);
+    EXPECT_TRUE(Send(show, halt));
+    EXPECT_FALSE(show->IsPlaying());
+    // Going on before the queued tick falls due.
+    EXPECT_TRUE(Send(show, halt == orv::action::kPause ? orv::action::kResume : orv::action::kPlay));
+    EXPECT_TRUE(show->IsPlaying());
+    // The queued tick passes; the show then moves once a slide time.
+    EXPECT_EQ(Run(show, 5), Slides({0, 1, 2, 0, 1}));
+    EXPECT_EQ(Ticks(show).size(), 6u);
+  }
 }
 
 TEST_F(SlideShowTest, TimesOfZeroOrLessStillLeaveTheTickTheyRunIn) {
