@@ -323,6 +323,26 @@ TEST_F(SlideShowTest, TheSlidesDecideDepthFlagsAndStretching) {
   }
 }
 
+TEST_F(SlideShowTest, AShowWithAShowEffectStartsWhenTheEffectEnds) {
+  ORVPlayerSlideshow* show = AddShow(1, kThree, 0);
+  show->GetSlideshowProperties()->showEffect.name = "Test";
+  show->GetSlideshowProperties()->fullScreenEffect = 0;
+  Enter();
+  ASSERT_TRUE(show->IsShowing());
+  EXPECT_FALSE(show->IsPlaying());
+  EXPECT_TRUE(Ticks(show).empty());
+  AsTest(show->GetTransition())->finished = true;
+  // The repaint sees the end and reports it.
+  Pixel(150, 140);
+  const std::vector<Posted> finished = app->PostsOf(orv::action::kShowFinished, show->code);
+  ASSERT_EQ(finished.size(), 1u);
+  app->RunQueueWhenDue(finished[0]);
+  EXPECT_FALSE(show->IsShowing());
+  EXPECT_TRUE(show->IsPlaying());
+  EXPECT_EQ(app->Broadcasts(orv::action::kSyncStarted), 1u);
+  EXPECT_EQ(Run(show, 1), Slides({1}));
+}
+
 TEST_F(SlideShowTest, AShowWithoutSlidesNeverStartsAndIgnoresEveryVerb) {
   ORVPlayerSlideshow* show = AddShow(1, {}, ORVSlideshow::kEndless);
   Enter();
