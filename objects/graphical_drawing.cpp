@@ -343,9 +343,13 @@ void ORVGraphicalObject::Invalidate() {
 ORVGfxImage* ORVGraphicalObject::CreateImage(ORVResourceObject* resource, const ORVImageDrawParams& params,
                                              const ORVRect& rect) {
   if (!resource) return nullptr;
-  const int32_t id = resource->GetResource();
+  return CreateImage(resource->GetResource(), resource->GetResourceType(), params, rect);
+}
+
+ORVGfxImage* ORVGraphicalObject::CreateImage(int32_t id, int32_t resourceType, const ORVImageDrawParams& params,
+                                             const ORVRect& rect) {
   ORVGfxImage* made = nullptr;
-  switch (resource->GetResourceType()) {
+  switch (resourceType) {
     case orv::restype::kImage:
       made = new ORVDIBResourceImage(id, params);
       break;

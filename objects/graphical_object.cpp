@@ -175,13 +175,14 @@ void ORVGraphicalObject::Hide(int32_t depth) {
   ReleaseSurfaces();
 }
 
-ORVFX* ORVGraphicalObject::MakeOwnTransition(const ORVFXManager::FXParams& params, BOOL reverse) {
+ORVFX* ORVGraphicalObject::MakeOwnTransition(const ORVFXManager::FXParams& params, BOOL reverse,
+                                             ORVDrawingSurface* oldImage) {
   ORVFXManager* manager = gORVApp ? gORVApp->GetFXManager() : nullptr;
   ORVDrawingSurface* shown = GetConversionSurface() ? GetConversionSurface() : GetCurrentSurface();
   auto* surface = dynamic_cast<ORVObjectSurface*>(shown);
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();
   if (!manager || !surface) return nullptr;
-  ORVFX* effect = manager->CreateEffect(params, surface, nullptr, surface->GetParent());
+  ORVFX* effect = manager->CreateEffect(params, surface, oldImage, surface->GetParent());
   if (!effect) return nullptr;
   if (!ops.start) {
     // Without the effects' layer an effect can be neither run nor kept.

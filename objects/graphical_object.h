@@ -113,6 +113,9 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
   // The image drawer for a resource by its type, or null; the caller owns it.
   static ORVGfxImage* CreateImage(ORVResourceObject* resource, const ORVImageDrawParams& params,
                                   const ORVRect& rect);
+  // The same for a resource known by its id and type alone.
+  static ORVGfxImage* CreateImage(int32_t resourceId, int32_t resourceType, const ORVImageDrawParams& params,
+                                  const ORVRect& rect);
   void LoadImage();
   void ReleaseImage();
   // Marks the screen rectangle dirty on the current surface; kinds call it
@@ -223,8 +226,9 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
   // A show or hide effect run by the view over the screen rectangle, to its
   // end; FALSE when the view made none. The object is shown (or hidden) first.
   BOOL RunViewTransition(const ORVFXManager::FXParams& params, BOOL showNow);
-  // An effect on the object's own surface, started; null when none could be made.
-  ORVFX* MakeOwnTransition(const ORVFXManager::FXParams& params, BOOL reverse);
+  // An effect on the object's own surface, started; null when none could be
+  // made. oldImage: what the effect brings the surface in over (slide shows).
+  ORVFX* MakeOwnTransition(const ORVFXManager::FXParams& params, BOOL reverse, ORVDrawingSurface* oldImage = nullptr);
   // The animation controller among the children with that code; null for a
   // null code or when there is none.
   ORVAnimationController* FindAnimation(const ORVObjectCode& animation);

@@ -8,6 +8,7 @@
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
 #include "objects/simple_hot_spot.h"
+#include "objects/slide_show.h"
 #include "orvfile/class_registry.h"
 #include "runtime/page_instance.h"
 
@@ -31,6 +32,8 @@ void RegisterObjectClasses() {
   registry->Register(1, 3, FromFile<ORVPlayerImage>);
   registry->Register(1, 6, FromFile<ORVPlayerImage>);
   registry->Register(1, 7, FromFile<ORVPlayerSimpleHotSpot>);
+  // Slide shows.
+  registry->Register(1, 8, FromFile<ORVPlayerSlideshow>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.

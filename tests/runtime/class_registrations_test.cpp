@@ -51,7 +51,7 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerBackground", "ORVPlayerBorder",
     "ORVPlayerText", "ORVPlayerVideo",
-    "ORVPlayerSlideshow", "ORVPlayerScrollbar", "ORVPlayerBrowser",
+    "ORVPlayerScrollbar", "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
     "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
 };
