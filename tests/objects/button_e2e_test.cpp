@@ -42,7 +42,7 @@ std::unique_ptr<orv::test::PngSnapshot> PlayWithSmallMove(const std::string& nam
 
 // Waits for the pointer dispatch of the run view: until it offers the
 // synthetic move to the page's objects, nothing takes the hover state.
-TEST(ObjectsButtonE2E, DISABLED_TheSyntheticMoveHighlightsTheButtonUnderTheViewsPointer) {
+TEST(ObjectsButtonE2E, TheSyntheticMoveHighlightsTheButtonUnderTheViewsPointer) {
   Show show;
   // Under the view's pointer: the page's top-left corner.
   AddPictureButton(show, 1, 0, 0, 100, 50);

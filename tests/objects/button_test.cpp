@@ -200,7 +200,9 @@ TEST_F(ButtonTest, TheDefaultBevelIsDrawnUpHighlightedAndDown) {
   ORVButton* button = ShowButton(pages);
   ASSERT_NE(button, nullptr);
   const auto up = [](int32_t x, int32_t y) { return DefaultBevel(x, y, kLight, kNavy); };
-  EXPECT_EQ(button->GetButtonState(), ORVButton::kUp);
+  // The view's pointer starts at the page's corner, inside the button: the
+  // refresh's synthetic move has highlighted it already.
+  EXPECT_EQ(button->GetButtonState(), ORVButton::kHighlighted);
   ExpectPixels(ORVRect(0, 0, 40, 20), up);
   // Beside the button, the page.
   EXPECT_EQ(Pixel(40, 10), kPage);
