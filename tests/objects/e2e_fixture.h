@@ -74,7 +74,7 @@ class Show {
  public:
   explicit Show(uint32_t pageColour = 0x808080, int32_t chapterWidth = 640, int32_t chapterHeight = 480,
                 int32_t pageWidth = 640, int32_t pageHeight = 480, const w::PublicationRecord& pub = {},
-                int32_t jumpDelay = -1, int32_t jumpTo = 0)
+                int32_t jumpDelay = -1, int32_t jumpTo = 0, const std::vector<int16_t>& pageMap = {})
       : container(kFileVersion) {
     w::PublicationRecord r = pub;
     r.properties.fullScreen = 1;
@@ -83,19 +83,22 @@ class Show {
     chapter.maxWidth = chapterWidth;
     chapter.maxHeight = chapterHeight;
     chapterFolder = &w::AddChapter(publication, 1, chapter);
-    folders = AddPage(1, pageColour, pageWidth, pageHeight, jumpDelay, jumpTo);
+    folders = AddPage(1, pageColour, pageWidth, pageHeight, jumpDelay, jumpTo, pageMap);
   }
 
   w::Folder& Page() { return *folders.page; }
+  // The first page's events and event map (its triggers go in pageMap's order).
+  w::PageFolders& PageEvents() { return folders; }
   // Another page of the chapter; with a jump delay, it goes on to jumpTo.
   w::PageFolders AddPage(int32_t number, uint32_t pageColour = 0x808080, int32_t pageWidth = 640,
-                         int32_t pageHeight = 480, int32_t jumpDelay = -1, int32_t jumpTo = 0) {
+                         int32_t pageHeight = 480, int32_t jumpDelay = -1, int32_t jumpTo = 0,
+                         const std::vector<int16_t>& pageMap = {}) {
     w::PageRecord page;
     page.windowColour = int32_t(pageColour);
     page.right = pageWidth;
     page.bottom = pageHeight;
     page.name = "objects";
-    page.mapIndices = {};
+    page.mapIndices = pageMap;
     if (jumpDelay != -1) {
       page.jumpDelay = jumpDelay;
       page.jumpTarget = w::Code8{0, 4, jumpTo};
