@@ -290,5 +290,128 @@ TEST_P(ObjectEffectsE2E, ShowsAndHidesAsTheViewRunsIt) {
 INSTANTIATE_TEST_SUITE_P(Effects, ObjectEffectsE2E, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.label); });
 
+// ---- an effect asked to change course, and a page leaving during one
+
+// A page event that aims a verb at the object (frame 20) at `delay` ms.
+void AimAtObject(Show& show, int32_t delay, uint32_t verb) {
+  w::Folder& event = w::AddEvent(*show.PageEvents().events, {delay});
+  w::ActionCommon a;
+  a.target = w::Code8{1, 1, 20};
+  a.code = verb;
+  a.view = w::Code8{0, 3, 1};
+  a.page = w::Code8{0, 4, 1};
+  w::AddAction(event, w::kPlainActionType, a, true);
+}
+
+constexpr uint32_t kShowObject = 12, kHideObject = 13;
+
+// The object shown and hidden with blocks on its own surface; the page's
+// events (one auto-start trigger each) ask more of it.
+void AddBlockObject(Show& show, int32_t showDelay, int32_t hideDelay, uint8_t fullScreen = 0) {
+  PictureFrame(show, show.Page(), 10, At(0, 0, 640, 480), show.Picture(Solid(640, 480, kBack)));
+  w::GraphicalRecord g = At(kLeft, kTop, kLeft + kWidth, kTop + kHeight);
+  // Without a show delay it shows at the start, through its effect.
+  g.visibleAtStart = showDelay < 0 ? 1 : 0;
+  g.showDelay = showDelay;
+  g.hideDelay = hideDelay;
+  g.fullScreenEffect = fullScreen;
+  g.showEffect = g.hideEffect = "Block";
+  g.showRecord = g.hideRecord = w::Effect(w::kBlockType, w::BlockRecord{8, 6, kDuration, 10});
+  PictureFrame(show, show.Page(), 20, g, show.Picture(Solid(kWidth, kHeight, kPicture)));
+}
+
+int64_t PictureAt(const std::vector<Sample>& samples, uint32_t time) {
+  for (const Sample& s : samples)
+    if (s.time == time) return s.picture;
+  ADD_FAILURE() << "no sample at " << time;
+  return -1;
+}
+
+// Asked to hide while its show runs, the object finishes its show and stays.
+TEST(ObjectEffectsCourseE2E, AHideAskedForDuringTheShowLeavesTheShowToEnd) {
+  Show show(0x808080, 640, 480, 640, 480, {}, -1, 0, {0});
+  w::AddAutoStartTrigger(*show.PageEvents().map);
+  AddBlockObject(show, int32_t(kShowAt), -1);
+  AimAtObject(show, 1200, kHideObject);
+  const std::vector<Sample> samples = PlayAndMeasure("hide-during-show", show.Container());
+  ASSERT_FALSE(samples.empty());
+  int64_t last = 0;
+  for (const Sample& s : samples) {
+    EXPECT_EQ(s.other, 0) << "at " << s.time << " ms";
+    EXPECT_GE(s.picture, last) << "at " << s.time << " ms";
+    last = s.picture;
+  }
+  EXPECT_GT(PictureAt(samples, 1200), 0);
+  EXPECT_LT(PictureAt(samples, 1200), kArea);
+  EXPECT_EQ(samples.back().picture, kArea);
+}
+
+// Asked to show while its hide runs, the object finishes hiding; asked again
+// once hidden, it shows through its effect again.
+TEST(ObjectEffectsCourseE2E, AShowAskedForDuringTheHideLeavesTheHideToEnd) {
+  Show show(0x808080, 640, 480, 640, 480, {}, -1, 0, {0, 1});
+  w::AddAutoStartTrigger(*show.PageEvents().map);
+  w::AddAutoStartTrigger(*show.PageEvents().map);
+  AddBlockObject(show, -1, 700);  // shown by 400, hidden from about 1100
+  AimAtObject(show, 1300, kShowObject);
+  AimAtObject(show, 1800, kShowObject);
+  const std::vector<Sample> samples = PlayAndMeasure("show-during-hide", show.Container());
+  ASSERT_FALSE(samples.empty());
+  EXPECT_EQ(samples.front().picture, kArea);
+  int64_t last = kArea;
+  bool hidden = false;
+  for (const Sample& s : samples) {
+    EXPECT_EQ(s.other, 0) << "at " << s.time << " ms";
+    if (s.time < 1800) {
+      EXPECT_LE(s.picture, last) << "at " << s.time << " ms";
+      hidden = hidden || s.picture == 0;
+    } else if (s.time > 1800) {
+      EXPECT_GE(s.picture, last) << "at " << s.time << " ms";
+    }
+    last = s.picture;
+  }
+  EXPECT_TRUE(hidden);
+  EXPECT_GT(PictureAt(samples, 1300), 0);
+  EXPECT_LT(PictureAt(samples, 1300), kArea);
+  EXPECT_LT(PictureAt(samples, 2000), kArea);  // showing again, step by step
+  EXPECT_GT(PictureAt(samples, 2000), 0);
+  EXPECT_EQ(samples.back().picture, kArea);
+}
+
+// A page left while its object's effect runs: the next page shows whole,
+// nothing of the object or its effect stays on it. An effect the view runs
+// to its end holds the page change back until then.
+TEST(ObjectEffectsCourseE2E, APageLeftDuringAnObjectsEffectShowsTheNextPageWhole) {
+  constexpr uint32_t kNext = 0x33CC33;
+  for (uint8_t fullScreen : {uint8_t(0), uint8_t(1)}) {
+    SCOPED_TRACE(fullScreen ? "run by the view" : "on its own surface");
+    Show show(0x808080, 640, 480, 640, 480, {}, 1200, 2);
+    AddBlockObject(show, int32_t(kShowAt), -1, fullScreen);
+    w::PageFolders second = show.AddPage(2);
+    PictureFrame(show, *second.page, 40, At(0, 0, 640, 480), show.Picture(Solid(640, 480, kNext)));
+    Played p = Play(std::string("page-left-") + (fullScreen ? "view" : "own"), show.Container(),
+                    {1150, 1300, 1450, 1700});
+    ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+    auto during = p.Snap(SnapName(1150));
+    ASSERT_TRUE(during->Ok());
+    const int32_t shown = Find(*during, kPicture).count;
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, kArea);
+    for (uint32_t t : {1450u, 1700u}) {
+      auto snap = p.Snap(SnapName(t));
+      ASSERT_TRUE(snap->Ok());
+      EXPECT_EQ(Find(*snap, kNext).count, 640 * 480) << "at " << t << " ms";
+      EXPECT_EQ(Find(*snap, kPicture).count, 0) << "at " << t << " ms";
+    }
+    if (fullScreen) {
+      // Still in the effect at 1300: the jump due at 1200 waits for its end.
+      auto late = p.Snap(SnapName(1300));
+      ASSERT_TRUE(late->Ok());
+      EXPECT_GT(Find(*late, kPicture).count, shown);
+      EXPECT_EQ(Find(*late, kNext).count, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace objects_e2e
