@@ -66,6 +66,16 @@ inline uint32_t Tint(uint32_t oldRgb, uint32_t colourRgb, uint32_t level) {
   return out;
 }
 
+// The 6 x 6 x 6 colour cube: a palette the pictures and an 8-bit desktop
+// share, so no colour is approximated.
+inline std::vector<uint32_t> Cube() {
+  std::vector<uint32_t> p;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+  return p;
+}
+
 // A picture of one colour (0xRRGGBB).
 inline w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 

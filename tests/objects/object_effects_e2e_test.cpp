@@ -413,5 +413,50 @@ TEST(ObjectEffectsCourseE2E, APageLeftDuringAnObjectsEffectShowsTheNextPageWhole
   }
 }
 
+// ---- 8 bits
+
+// The colours an 8-bit desktop can show with the cube realized: the cube
+// and the system's static colours.
+std::set<uint32_t> EightBitColours() {
+  std::set<uint32_t> out;
+  for (uint32_t c : Cube()) out.insert(c);
+  for (uint32_t c : {0x000000u, 0x800000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u, 0x008080u, 0xC0C0C0u,
+                     0xC0DCC0u, 0xA6CAF0u, 0xFFFBF0u, 0xA0A0A4u, 0x808080u, 0xFF0000u, 0x00FF00u, 0xFFFF00u,
+                     0x0000FFu, 0xFF00FFu, 0x00FFFFu, 0xFFFFFFu})
+    out.insert(c);
+  return out;
+}
+
+// On an 8-bit desktop an object's effect shows colours of the palette only,
+// and still goes through its steps.
+TEST(ObjectEffectsEightBitE2E, AnObjectsEffectShowsPaletteColoursOnly) {
+  const std::set<uint32_t> palette = EightBitColours();
+  const std::vector<EffectCase> all = Cases();
+  for (const char* label : {"Fade", "PixelCells", "Block"}) {
+    const EffectCase& c = *std::find_if(all.begin(), all.end(), [&](const EffectCase& e) { return e.label == std::string(label); });
+    for (uint8_t fullScreen : {uint8_t(0), uint8_t(1)}) {
+      if (fullScreen && !c.runByView) continue;
+      SCOPED_TRACE(std::string(label) + (fullScreen ? " run by the view" : " on its own surface"));
+      w::PublicationRecord pub;
+      pub.colourDepth = 8;
+      pub.palette = Cube();
+      Show show(0x808080, 640, 480, 640, 480, pub);
+      AddObjects(show, c, fullScreen);
+      const std::vector<Sample> samples = PlayAndMeasure(std::string("eight-") + label + (fullScreen ? "-view" : "-own"),
+                                                         show.Container(), {{"ORV_DESKTOP", "800x600x8"}});
+      ASSERT_FALSE(samples.empty());
+      std::set<uint32_t> outside;
+      size_t between = 0;
+      for (const Sample& s : samples) {
+        for (uint32_t colour : s.colours) EXPECT_TRUE(palette.count(colour)) << std::hex << colour << std::dec << " at " << s.time << " ms";
+        between += s.picture != kArea && s.back != kArea;
+      }
+      EXPECT_GE(between, 3u);
+      EXPECT_EQ(samples.front().back, kArea);
+      EXPECT_EQ(samples.back().back, kArea);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace objects_e2e
