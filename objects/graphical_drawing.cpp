@@ -88,7 +88,8 @@ void ORVGraphicalObject::Draw(const ORVRect& clip, ORVDrawContext* context) {
     return;
   }
   const bool transitionDone = IsFinished(transition);
-  if (hiding && transitionDone && !animationController) {
+  const bool hideDone = hiding && transitionDone && !animationController;
+  if (hideDone) {
     // Hide checks visibility: a second post before the first is handled
     // changes nothing.
     PostToSelf(orv::action::kHideFinished, 0);
@@ -98,6 +99,9 @@ void ORVGraphicalObject::Draw(const ORVRect& clip, ORVDrawContext* context) {
     PostToSelf(orv::action::kShowFinished, 0);
   }
   if (transition && transitionDone) DeleteTransition();
+  // The hide has run its course: until it is handled, the page shows
+  // where the object was, not the object whole again.
+  if (hideDone) return;
 
   if (flags.Has(ORVDrawFlags::kCopiesBackdrop)) {
     CopyBackdrop(clip);
@@ -229,7 +233,8 @@ void ORVGraphicalObject::CopyBackdrop(const ORVRect& clip) {
 }
 
 BOOL ORVGraphicalObject::IsTransparent() {
-  if (!visible || transition) return TRUE;
+  // A hide at its end draws nothing: what lies beneath must be drawn.
+  if (!visible || transition || hiding) return TRUE;
   return flags.Has(ORVDrawFlags::kSeeThrough | ORVDrawFlags::kTranslucent | ORVDrawFlags::kShadow |
                    ORVDrawFlags::kEmptySubtree)
              ? TRUE
@@ -252,6 +257,8 @@ BOOL ORVGraphicalObject::SupportsDepth(int32_t bitsPerPixel) {
 
 void ORVGraphicalObject::CreateSurfaces(ORVView* forView) {
   if (ownBuffer) {
+    // The effect draws from these surfaces: it ends with them.
+    DeleteTransition();
     DeleteSurface(surfaces[pairIndex]);
     DeleteSurface(conversionSurfaces[pairIndex]);
     ownBuffer = 0;
@@ -300,6 +307,9 @@ void ORVGraphicalObject::CreateSurfaces(ORVView* forView) {
 void ORVGraphicalObject::RecreateSurfaces() {
   if (!visible || !view) return;
   if (ownBuffer) {
+    // The effect draws from these surfaces: it ends with them, and the next
+    // repaint reports the end of the show or hide it was running.
+    DeleteTransition();
     for (int32_t slot = 0; slot < 2; ++slot) {
       if (surfaces[1 - slot] == surfaces[slot]) surfaces[1 - slot] = nullptr;
       DeleteSurface(surfaces[slot]);

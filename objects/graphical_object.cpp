@@ -181,7 +181,9 @@ ORVFX* ORVGraphicalObject::MakeOwnTransition(const ORVFXManager::FXParams& param
   ORVDrawingSurface* shown = GetConversionSurface() ? GetConversionSurface() : GetCurrentSurface();
   auto* surface = dynamic_cast<ORVObjectSurface*>(shown);
   const ORVViewEffectOps& ops = ORVRunView::GetEffectOps();
-  if (!manager || !surface) return nullptr;
+  // Drawn straight into its parent, the object has no image of its own to
+  // bring in, and no repaint of its own would report the effect's end.
+  if (!manager || !surface || !ownBuffer) return nullptr;
   ORVFX* effect = manager->CreateEffect(params, surface, oldImage, surface->GetParent());
   if (!effect) return nullptr;
   if (!ops.start) {

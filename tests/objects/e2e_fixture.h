@@ -66,6 +66,16 @@ inline uint32_t Tint(uint32_t oldRgb, uint32_t colourRgb, uint32_t level) {
   return out;
 }
 
+// The 6 x 6 x 6 colour cube: a palette the pictures and an 8-bit desktop
+// share, so no colour is approximated.
+inline std::vector<uint32_t> Cube() {
+  std::vector<uint32_t> p;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+  return p;
+}
+
 // A picture of one colour (0xRRGGBB).
 inline w::Picture Solid(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 
@@ -74,7 +84,7 @@ class Show {
  public:
   explicit Show(uint32_t pageColour = 0x808080, int32_t chapterWidth = 640, int32_t chapterHeight = 480,
                 int32_t pageWidth = 640, int32_t pageHeight = 480, const w::PublicationRecord& pub = {},
-                int32_t jumpDelay = -1, int32_t jumpTo = 0)
+                int32_t jumpDelay = -1, int32_t jumpTo = 0, const std::vector<int16_t>& pageMap = {})
       : container(kFileVersion) {
     w::PublicationRecord r = pub;
     r.properties.fullScreen = 1;
@@ -83,19 +93,22 @@ class Show {
     chapter.maxWidth = chapterWidth;
     chapter.maxHeight = chapterHeight;
     chapterFolder = &w::AddChapter(publication, 1, chapter);
-    folders = AddPage(1, pageColour, pageWidth, pageHeight, jumpDelay, jumpTo);
+    folders = AddPage(1, pageColour, pageWidth, pageHeight, jumpDelay, jumpTo, pageMap);
   }
 
   w::Folder& Page() { return *folders.page; }
+  // The first page's events and event map (its triggers go in pageMap's order).
+  w::PageFolders& PageEvents() { return folders; }
   // Another page of the chapter; with a jump delay, it goes on to jumpTo.
   w::PageFolders AddPage(int32_t number, uint32_t pageColour = 0x808080, int32_t pageWidth = 640,
-                         int32_t pageHeight = 480, int32_t jumpDelay = -1, int32_t jumpTo = 0) {
+                         int32_t pageHeight = 480, int32_t jumpDelay = -1, int32_t jumpTo = 0,
+                         const std::vector<int16_t>& pageMap = {}) {
     w::PageRecord page;
     page.windowColour = int32_t(pageColour);
     page.right = pageWidth;
     page.bottom = pageHeight;
     page.name = "objects";
-    page.mapIndices = {};
+    page.mapIndices = pageMap;
     if (jumpDelay != -1) {
       page.jumpDelay = jumpDelay;
       page.jumpTarget = w::Code8{0, 4, jumpTo};

@@ -55,6 +55,16 @@ class TestKind : public ORVGraphicalObject {
     ORVGraphicalObject::ComputeFlags();
     if (unbuffered) flags.bits &= ~ORVDrawFlags::kBuffered;
   }
+  // A kind that always draws straight into the page, whatever its flags.
+  void CreateSurfaces(ORVView* forView) override {
+    if (!drawsIntoParent) {
+      ORVGraphicalObject::CreateSurfaces(forView);
+      return;
+    }
+    auto* runView = dynamic_cast<ORVRunView*>(forView);
+    surfaces[pairIndex] = runView ? runView->GetScreenBuffer() : nullptr;
+    UpdateSurfaceRect();
+  }
   void LayoutChildren(const ORVRect& r) override {
     laidOut.push_back(r);
     ORVGraphicalObject::LayoutChildren(r);
@@ -62,6 +72,7 @@ class TestKind : public ORVGraphicalObject {
   Properties properties;
   std::vector<ORVRect> laidOut;
   bool unbuffered = false;
+  bool drawsIntoParent = false;
 
  protected:
   TestKind(const TestKind& source) : ORVGraphicalObject(source) {}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "graphical_fixture.h"
+#include "graphics/fx_registration.h"
+#include "graphics/timed_fx.h"
 #include "objects/animation_controller.h"
 #include "runtime/event_queue.h"
 #include "runtime/update_controller.h"
@@ -278,6 +280,98 @@ TEST_F(GraphicalTransitionTest, StartAnimationRunsWhileShownAndStopsAtHide) {
   Send(o, action::kHideObject);
   EXPECT_FALSE(c->IsRunning());
   EXPECT_FALSE(o->IsVisible());
+}
+
+// A kind that draws straight into the page has no surface of its own for an
+// effect to bring in: it shows and hides at once instead of waiting for the
+// end of an effect that no repaint of its own would ever report.
+TEST_F(GraphicalTransitionTest, AKindDrawingIntoThePageShowsAndHidesAtOnce) {
+  TestKind* o = EffectObject("Test", "Test");
+  o->drawsIntoParent = true;
+  Enter();
+  ASSERT_FALSE(o->HasOwnBuffer());
+  EXPECT_TRUE(o->IsVisible());
+  EXPECT_FALSE(o->IsShowing());
+  EXPECT_EQ(o->GetTransition(), nullptr);
+  EXPECT_EQ(AutoStarts(o), 1u);
+  Send(o, action::kHideObject);
+  EXPECT_FALSE(o->IsVisible());
+  EXPECT_FALSE(o->IsHiding());
+  EXPECT_TRUE(LiveEffects().empty());
+}
+
+// The player's own effects, on the objects' own surfaces.
+class OwnSurfaceEffectTest : public GraphicalTransitionTest {
+ protected:
+  void SetUp() override {
+    GraphicalTransitionTest::SetUp();
+    orv::graphics::RegisterEffectsWith(app->fx);
+    ORVRunView::SetEffectOps(orv::graphics::GetViewEffectOps());
+  }
+  void RunEffects(int times) {
+    for (int i = 0; i < times; ++i) {
+      Sleep(20);
+      app->GetUpdateController()->Run();
+      view->GetScreenBuffer()->Flush();
+    }
+  }
+};
+
+// Surfaces made afresh while an effect runs: the effect must not go on
+// drawing from the surfaces that were deleted. It ends, and the show or hide
+// it was running ends with it at the next repaint.
+TEST_F(OwnSurfaceEffectTest, SurfacesMadeAfreshEndTheEffectOnTheOldOnes) {
+  struct Case {
+    const char* name;
+    bool hide;
+    bool throughParent;  // the parent's surfaces are made afresh, and so the child's
+  };
+  const Case cases[] = {{"show", false, false}, {"hide", true, false}, {"show in a parent", false, true}};
+  std::vector<TestKind*> objects, parents;
+  int32_t number = 1;
+  for (const Case& k : cases) {
+    TestKind* parent = k.throughParent ? Add(number + 100, {300, 200, 620, 460}) : nullptr;
+    if (parent) parent->properties.opacity = 200;  // an own surface the child draws into
+    TestKind* o = Add(number, {10 + 100 * number, 10, 110 + 100 * number, 60}, parent);
+    if (parent) o->SetRect({310, 210, 410, 260});
+    GivePicture(o, 50 + number);
+    o->properties.fullScreenEffect = 0;
+    o->properties.showEffect.name = k.hide ? "" : "Fade";
+    o->properties.hideEffect.name = k.hide ? "Fade" : "";
+    AddAutoStartEvent(o, kMarker + uint32_t(number));
+    objects.push_back(o);
+    parents.push_back(parent);
+    ++number;
+  }
+  Enter();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Case& k = cases[i];
+    SCOPED_TRACE(k.name);
+    TestKind* o = objects[i];
+    if (k.hide) Send(o, action::kHideObject);
+    ASSERT_TRUE(k.hide ? o->IsHiding() : o->IsShowing());
+    ASSERT_NE(o->GetTransition(), nullptr);
+    RunEffects(2);
+
+    if (parents[i])
+      parents[i]->RecreateSurfaces();
+    else
+      o->RecreateSurfaces();
+    if (auto* effect = dynamic_cast<ORVTimedFX*>(o->GetTransition())) {
+      ORVDrawingSurface* shown = o->GetConversionSurface() ? o->GetConversionSurface() : o->GetCurrentSurface();
+      EXPECT_EQ(static_cast<ORVDrawingSurface*>(effect->GetNewImage()), shown);
+    }
+    RunEffects(3);
+    Repaint(o);
+    DeliverAll(k.hide ? action::kHideFinished : action::kShowFinished, o);
+    if (k.hide) {
+      EXPECT_FALSE(o->IsVisible());
+    } else {
+      EXPECT_TRUE(o->IsVisible());
+      EXPECT_FALSE(o->IsShowing());
+      EXPECT_EQ(GraphicalTest::AutoStarts(o, kMarker + uint32_t(i + 1)), 1u);
+    }
+  }
 }
 
 }  // namespace

@@ -9,16 +9,6 @@ namespace {
 
 constexpr int32_t kWidth = 120, kHeight = 90;
 
-// The 6 x 6 x 6 colour cube: a palette the pictures and an 8-bit desktop
-// share, so no colour is approximated.
-std::vector<uint32_t> Cube() {
-  std::vector<uint32_t> p;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) p.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
-  return p;
-}
-
 // A picture in which neighbouring pixels differ, so a shift of one pixel
 // shows; the corner quarter is the key colour when keyed.
 w::Picture Pattern(int bits, bool keyed) {
