@@ -2,6 +2,7 @@
 
 #include "graphics/run_view.h"
 #include "objects/animation_controller.h"
+#include "objects/background.h"
 #include "objects/frame.h"
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
@@ -23,6 +24,8 @@ void RegisterObjectClasses() {
   ORVClassRegistry* registry = ORVClassRegistry::Instance();
   registry->Register(1, 1, FromFile<ORVPlayerFrame>);
   registry->Register(0, 9, FromFile<ORVPlayerAnimationController>);
+  // Backgrounds and borders.
+  registry->Register(1, 0, FromFile<ORVPlayerBackground>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.
