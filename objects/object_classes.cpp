@@ -3,6 +3,7 @@
 #include "graphics/run_view.h"
 #include "objects/animation_controller.h"
 #include "objects/background.h"
+#include "objects/border.h"
 #include "objects/frame.h"
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
@@ -26,6 +27,7 @@ void RegisterObjectClasses() {
   registry->Register(0, 9, FromFile<ORVPlayerAnimationController>);
   // Backgrounds and borders.
   registry->Register(1, 0, FromFile<ORVPlayerBackground>);
+  registry->Register(1, 9, FromFile<ORVPlayerBorder>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.
