@@ -1,6 +1,8 @@
 #include "objects/background.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "graphics/dib.h"
 #include "graphics/dib_rows.h"
@@ -125,6 +127,79 @@ void WalkGradient(const GradientLock& lock, const ORVRect& objectRect, const Gra
   }
 }
 
+// The gradient's colour steps from `first` on, as blue, green, red bytes.
+std::vector<uint8_t> StepStrip(const Channels& c1, const Channels& d, int64_t first, int64_t count, int64_t divisor,
+                               bool reversed) {
+  std::vector<uint8_t> strip(size_t(count) * 3);
+  for (int64_t j = 0; j < count; ++j) {
+    const COLORREF c = StepColour(c1, d, reversed ? first - j : first + j, divisor);
+    uint8_t* out = &strip[size_t(j) * 3];
+    out[0] = GetBValue(c);
+    out[1] = GetGValue(c);
+    out[2] = GetRValue(c);
+  }
+  return strip;
+}
+
+// Rows of 24-bit pixels, a band at a time, copied to the context.
+class RowBands {
+ public:
+  RowBands(ORVDrawContext* context, const ORVRect& area) : context(context), area(area) {
+    width = area.right - area.left;
+    rowBytes = size_t(orv::gdi::DibRowBytes(width, 24));
+    // A band stays within the caches while it is filled and copied, and is
+    // large enough that the copies' own cost stays small.
+    bandRows = int32_t(std::clamp<size_t>((size_t(512) << 10) / rowBytes, 1, size_t(area.bottom - area.top)));
+    pixels.resize(rowBytes * size_t(bandRows));
+  }
+  ~RowBands() { orv::graphics::FreeDibHeader(header); }
+  RowBands(const RowBands&) = delete;
+  RowBands& operator=(const RowBands&) = delete;
+
+  // fill(row, y) writes the row of page row y.
+  template <typename Fill>
+  void Paint(Fill fill) {
+    for (int32_t top = area.top; top < area.bottom; top += bandRows) {
+      const int32_t rows = std::min(bandRows, area.bottom - top);
+      for (int32_t k = 0; k < rows; ++k) fill(&pixels[rowBytes * size_t(k)], top + k);
+      Copy(top, rows, rows);
+    }
+  }
+  // One row, the same all the way down, copied in one stretch.
+  void PaintRepeated(const uint8_t* row) {
+    std::memcpy(pixels.data(), row, size_t(width) * 3);
+    Copy(area.top, 1, area.bottom - area.top);
+  }
+
+ private:
+  void Copy(int32_t top, int32_t rows, int32_t targetRows) {
+    if (!header || orv::graphics::DibHeight(header) != rows) {
+      orv::graphics::FreeDibHeader(header);
+      header = orv::graphics::NewDibHeader(width, rows, 24);
+    }
+    context->StretchDIBits(ORVRect(area.left, top, area.right, top + targetRows), ORVRect(0, 0, width, rows),
+                           header, pixels.data(), DIB_RGB_COLORS, SRCCOPY);
+  }
+
+  ORVDrawContext* context;
+  ORVRect area;
+  int32_t width = 0;
+  size_t rowBytes = 0;
+  int32_t bandRows = 1;
+  std::vector<uint8_t> pixels;
+  BITMAPINFO* header = nullptr;
+};
+
+// Repeats the first pixel of a row over its count pixels.
+void RepeatPixel(uint8_t* row, int64_t count) {
+  size_t done = 3, total = size_t(count) * 3;
+  while (done < total) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(row + done, row, n);
+    done += n;
+  }
+}
+
 }  // namespace
 
 // ---- the property record
@@ -210,6 +285,8 @@ void ORVBackground::DrawFill(ORVDrawContext* context, int32_t type, const ORVRec
           DrawLineGradient(context, objectRect, clip, colour1, colour2, direction);
         break;
       case 16: DrawHighColourGradient(context, objectRect, colour1, colour2, direction); break;
+      case 24:
+      case 32: DrawRowGradient(context, objectRect, clip, colour1, colour2, direction); break;
       default: DrawLineGradient(context, objectRect, clip, colour1, colour2, direction); break;
     }
   }
@@ -266,6 +343,9 @@ void ORVBackground::DrawLineGradient(ORVDrawContext* context, const ORVRect& obj
   if (!context) return;
   ORVDrawContextState state(*context);
   context->SetClipRect(clip);
+  // The diagonals' lines run past the object; a clip wider than the object
+  // must not let them show.
+  context->SetClipRect(objectRect);
   const ORVRect visible = context->GetClipBox();
   if (visible.right <= visible.left || visible.bottom <= visible.top) return;
   const Channels c1 = Split(colour1), d = Difference(colour1, colour2);
@@ -302,6 +382,74 @@ void ORVBackground::DrawLineGradient(ORVDrawContext* context, const ORVRect& obj
     default: break;
   }
   context->ReleasePen();
+}
+
+void ORVBackground::DrawRowGradient(ORVDrawContext* context, const ORVRect& objectRect, const ORVRect& clip,
+                                    COLORREF colour1, COLORREF colour2, int32_t direction) {
+  if (!context || !context->GetMainDC() || direction < 0 || direction > 3) return;
+  ORVDrawContextState state(*context);
+  context->SetClipRect(clip);
+  // Only what the device shows through its clip: a damaged rectangle of
+  // any size costs no more than the pixels it covers.
+  RECT box{0, 0, 0, 0};
+  if (::GetClipBox(context->GetMainDC(), &box) <= NULLREGION) return;
+  const ORVPoint origin = context->GetOrigin();
+  const ORVRect shown = ORVRect(box.left, box.top, box.right, box.bottom).MovedBy(origin.x, origin.y);
+  ORVRect area;
+  if (!area.Intersect(shown, objectRect)) return;
+  const Channels c1 = Split(colour1), d = Difference(colour1, colour2);
+  const int64_t l = objectRect.left, t = objectRect.top;
+  const int64_t width = objectRect.ExactWidth(), height = objectRect.ExactHeight();
+  const int64_t diagonalSteps = 2 * std::max(width, height);
+  // The area in steps from the object's corner.
+  const int64_t x0 = area.left - l, x1 = area.right - l, y0 = area.top - t, y1 = area.bottom - t;
+  const int64_t columns = x1 - x0;
+  RowBands bands(context, area);
+  switch (direction) {
+    case kTopToBottom: {
+      // Every row one colour: the step of its line.
+      bands.Paint([&](uint8_t* row, int32_t y) {
+        const COLORREF c = StepColour(c1, d, y - t, height - 1);
+        row[0] = GetBValue(c);
+        row[1] = GetGValue(c);
+        row[2] = GetRValue(c);
+        RepeatPixel(row, columns);
+      });
+      break;
+    }
+    case kLeftToRight: {
+      // Every row the same: the columns' steps.
+      const std::vector<uint8_t> strip = StepStrip(c1, d, x0, columns, width, false);
+      bands.PaintRepeated(strip.data());
+      break;
+    }
+    case kTopLeftToBottomRight: {
+      // A line from (0, i) to (i, -1) rounds its column to the nearest:
+      // (X, Y) is the last painted by line X + Y + 1 right of the diagonal
+      // X = Y, by line X + Y on and left of it.
+      const int64_t first = x0 + y0, last = (x1 - 1) + (y1 - 1) + 1;
+      const std::vector<uint8_t> strip = StepStrip(c1, d, first, last - first + 1, diagonalSteps, false);
+      bands.Paint([&](uint8_t* row, int32_t py) {
+        const int64_t y = py - t, split = std::clamp(y + 1, x0, x1);
+        if (split > x0) std::memcpy(row, &strip[size_t(x0 + y - first) * 3], size_t(split - x0) * 3);
+        if (x1 > split)
+          std::memcpy(row + size_t(split - x0) * 3, &strip[size_t(split + y + 1 - first) * 3], size_t(x1 - split) * 3);
+      });
+      break;
+    }
+    case kTopRightToBottomLeft: {
+      // Line i holds the pixels with W - X + Y = i: each row reads the
+      // steps backwards, one further on than the row above.
+      const int64_t last = width - x0 + (y1 - 1), first = width - (x1 - 1) + y0;
+      const std::vector<uint8_t> strip = StepStrip(c1, d, last, last - first + 1, diagonalSteps, true);
+      bands.Paint([&](uint8_t* row, int32_t py) {
+        const int64_t y = py - t;
+        std::memcpy(row, &strip[size_t(y1 - 1 - y) * 3], size_t(columns) * 3);
+      });
+      break;
+    }
+    default: break;
+  }
 }
 
 // ---- the player's background

@@ -55,6 +55,10 @@ class ORVBackground : public ORVGraphicalObject {
   // One line per colour step, clipped to clip.
   static void DrawLineGradient(ORVDrawContext* context, const ORVRect& objectRect, const ORVRect& clip,
                                COLORREF colour1, COLORREF colour2, int32_t direction);
+  // The pixels the lines paint, worked out row by row and copied to a
+  // 24- or 32-bit device in bands: the lines' result at the cost of a copy.
+  static void DrawRowGradient(ORVDrawContext* context, const ORVRect& objectRect, const ORVRect& clip,
+                              COLORREF colour1, COLORREF colour2, int32_t direction);
 
  protected:
   ORVBackground(const ORVBackground& source) : ORVGraphicalObject(source) {}

@@ -258,6 +258,46 @@ TEST(BackgroundLineGradientTest, AHugeDamagedRectangleDrawsOnlyItsVisibleSteps) 
   }
 }
 
+TEST(BackgroundLineGradientTest, RowsPaintWhatTheLinesPaint) {
+  TestApp app;
+  // Sizes wide, tall, square and thin; clips inside, across and beyond the
+  // object; the context's origin moved.
+  struct Case {
+    ORVRect object, clip;
+    ORVPoint origin;
+  } cases[] = {
+      {ORVRect(2, 1, 12, 7), ORVRect(2, 1, 12, 7), ORVPoint(0, 0)},
+      {ORVRect(0, 0, 7, 19), ORVRect(0, 0, 7, 19), ORVPoint(0, 0)},
+      {ORVRect(1, 1, 21, 21), ORVRect(4, 3, 15, 20), ORVPoint(0, 0)},
+      {ORVRect(0, 3, 24, 4), ORVRect(0, 0, 24, 20), ORVPoint(0, 0)},
+      {ORVRect(5, 0, 6, 20), ORVRect(0, 0, 24, 20), ORVPoint(0, 0)},
+      {ORVRect(-6, -4, 30, 26), ORVRect(-6, -4, 30, 26), ORVPoint(0, 0)},
+      {ORVRect(40, 30, 60, 45), ORVRect(40, 30, 60, 45), ORVPoint(38, 27)},
+  };
+  const COLORREF from = RGB(0, 255, 17), to = RGB(255, 3, 200);
+  for (const Case& c : cases) {
+    for (int32_t direction : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << c.object.left << "," << c.object.top << " " << c.object.Width() << "x"
+                                      << c.object.Height() << " direction " << direction);
+      Canvas24 lines(24, 20), rows(24, 20);
+      DibDC lineMask(24, 20, 1), rowMask(24, 20, 1);
+      lineMask.Fill(0);
+      rowMask.Fill(0);
+      lines.context.SetMaskDC(lineMask.dc);
+      rows.context.SetMaskDC(rowMask.dc);
+      lines.context.SetOrigin(c.origin.x, c.origin.y);
+      rows.context.SetOrigin(c.origin.x, c.origin.y);
+      ORVBackground::DrawLineGradient(&lines.context, c.object, c.clip, from, to, direction);
+      ORVBackground::DrawRowGradient(&rows.context, c.object, c.clip, from, to, direction);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+          ASSERT_EQ(rows.dib.Get(x, y), lines.dib.Get(x, y)) << x << "," << y;
+          ASSERT_EQ(rowMask.Get(x, y), lineMask.Get(x, y)) << "mask " << x << "," << y;
+        }
+    }
+  }
+}
+
 // ---- solid fills
 
 TEST(BackgroundSolidTest, AnExactColourPaintsTheClipAndADitheredOneTheObject) {
