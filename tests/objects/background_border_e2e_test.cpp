@@ -1,6 +1,7 @@
 // A page with a full-page gradient background, a picture framed by a
 // triple-line border and a raised bevel over the gradient, played by the
 // real player headless: every band and ring the colour its arithmetic gives.
+#include "library/rect.h"
 #include "tests/objects/e2e_fixture.h"
 #include "tools/background_records.h"
 #include "tools/border_records.h"
@@ -26,6 +27,16 @@ uint32_t Band(int32_t y) {
   return out;
 }
 
+w::BorderRecord BorderAt(const ORVRect& r, uint8_t type, int16_t width, uint32_t colour1, uint32_t colour2) {
+  w::BorderRecord b;
+  b.graphical.left = r.left, b.graphical.top = r.top, b.graphical.right = r.right, b.graphical.bottom = r.bottom;
+  b.type = type;
+  b.width = width;
+  b.colour1 = ColourRef(colour1);
+  b.colour2 = ColourRef(colour2);
+  return b;
+}
+
 TEST(ObjectsBackgroundBorderE2E, AGradientPageWithABorderedPicture) {
   Show show;
   w::BackgroundRecord background;
@@ -39,21 +50,8 @@ TEST(ObjectsBackgroundBorderE2E, AGradientPageWithABorderedPicture) {
 
   PictureFrame(show, show.Page(), 20, At(100, 100, 300, 250), show.Picture(Solid(200, 150, kPicture)));
 
-  w::BorderRecord frame;
-  frame.graphical.left = 100, frame.graphical.top = 100, frame.graphical.right = 300, frame.graphical.bottom = 250;
-  frame.type = 2;
-  frame.width = 6;
-  frame.colour1 = ColourRef(kOuter);
-  frame.colour2 = ColourRef(kMiddle);
-  w::AddBorderObject(show.Page(), 30, frame);
-
-  w::BorderRecord bevel;
-  bevel.graphical.left = 400, bevel.graphical.top = 300, bevel.graphical.right = 500, bevel.graphical.bottom = 400;
-  bevel.type = 100;
-  bevel.width = 3;
-  bevel.colour1 = ColourRef(kLight);
-  bevel.colour2 = ColourRef(kDark);
-  w::AddBorderObject(show.Page(), 40, bevel);
+  w::AddBorderObject(show.Page(), 30, BorderAt(ORVRect(100, 100, 300, 250), 2, 6, kOuter, kMiddle));
+  w::AddBorderObject(show.Page(), 40, BorderAt(ORVRect(400, 300, 500, 400), 100, 3, kLight, kDark));
 
   Played p = Play("background-border", show.Container(), {1000});
   ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
@@ -91,6 +89,51 @@ TEST(ObjectsBackgroundBorderE2E, AGradientPageWithABorderedPicture) {
   }
   EXPECT_EQ(at(450, 350), Band(350));
   EXPECT_EQ(at(403, 350), Band(350));
+}
+
+// At 8 bits the gradient is dithered into the publication's palette: each
+// column's pixels average to the column's colour, and a solid colour of the
+// palette is painted exactly.
+TEST(ObjectsBackgroundBorderE2E, At8BitsTheGradientIsDitheredIntoThePalette) {
+  w::PublicationRecord pub;
+  pub.colourDepth = 8;
+  std::vector<uint32_t> greys;
+  for (uint32_t v = 0; v < 256; v += 4) greys.push_back(v << 16 | v << 8 | v);
+  greys.push_back(0xFFFFFF);
+  greys.push_back(kPicture);
+  pub.palette = greys;
+  Show show(0x000000, 640, 480, 640, 480, pub);
+
+  w::BackgroundRecord gradient;
+  gradient.graphical.left = 0, gradient.graphical.top = 0, gradient.graphical.right = 640, gradient.graphical.bottom = 240;
+  gradient.type = 2;
+  gradient.colour1 = 0x000000;
+  gradient.colour2 = 0xFFFFFF;
+  gradient.direction = 1;
+  w::AddBackgroundObject(show.Page(), 10, gradient);
+  w::BackgroundRecord solid;
+  solid.graphical.left = 0, solid.graphical.top = 240, solid.graphical.right = 640, solid.graphical.bottom = 480;
+  solid.type = 1;
+  solid.colour1 = ColourRef(kPicture);
+  w::AddBackgroundObject(show.Page(), 20, solid);
+
+  Played p = Play("background-8", show.Container(), {1000}, {{"ORV_DESKTOP", "800x600x8"}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  auto snap = p.Snap(SnapName(1000));
+  ASSERT_TRUE(snap->Ok());
+  auto at = [&](int32_t x, int32_t y) { return snap->At(kPageX + x, kPageY + y); };
+  for (int32_t x = 0; x < 640; x += 8) {
+    int64_t sum = 0;
+    for (int32_t y = 0; y < 240; ++y) {
+      const uint32_t c = at(x, y);
+      ASSERT_EQ(c >> 16, c & 0xFF) << "a grey of the palette at " << x << "," << y;
+      sum += c & 0xFF;
+    }
+    const int64_t want = int64_t(x) * 255 / 640;
+    EXPECT_NEAR(double(sum) / 240, double(want), 6.0) << "column " << x;
+  }
+  for (int32_t y = 240; y < 480; y += 20)
+    for (int32_t x = 0; x < 640; x += 20) ASSERT_EQ(at(x, y), kPicture) << x << "," << y;
 }
 
 }  // namespace

@@ -13,10 +13,8 @@
 #include "objects/background.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
-#include "orvfile/file_exception.h"
 #include "platform/crt/rand.h"
 #include "tests/graphics/graphics_fixture.h"
-#include "tests/support/temp_file.h"
 #include "tools/background_records.h"
 
 namespace {
@@ -24,7 +22,6 @@ namespace {
 namespace w = orv::writer;
 using graphics_test::DibDC;
 using graphics_test::TestApp;
-using graphical_test::OpenTop;
 using Properties = ORVBackground::ORVBackgroundProperties;
 
 constexpr uint32_t kMarker = 0x123456;  // pixels no fill may touch (0xRRGGBB)
@@ -45,19 +42,7 @@ uint32_t Step(COLORREF c1, COLORREF c2, int64_t step, int64_t divisor) {
 std::unique_ptr<Properties> ReadBack(const w::BackgroundRecord& r) {
   w::Container c(0x4000001);
   w::AddBackgroundObject(c.Slot(0), 5, r);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVFolderScope scope(&o.file);
-  scope.Open(ORVObjectCode(1, 0, 5), 8, 0, 1, 1);
-  auto p = std::make_unique<Properties>();
-  try {
-    p->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  scope.Close();
-  return p;
+  return graphical_test::ReadObjectRecord<Properties>(c, ORVObjectCode(1, 0, 5));
 }
 
 TEST(BackgroundRecordTest, TheTypeSaysWhichFieldsFollow) {

@@ -11,7 +11,6 @@
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "tests/graphics/graphics_fixture.h"
-#include "tests/support/temp_file.h"
 #include "tools/border_records.h"
 
 namespace {
@@ -19,7 +18,6 @@ namespace {
 namespace w = orv::writer;
 using graphics_test::DibDC;
 using graphics_test::TestApp;
-using graphical_test::OpenTop;
 using Properties = ORVBorder::ORVBorderProperties;
 
 constexpr uint32_t kMarker = 0x123456;  // 0xRRGGBB of what the border sits on
@@ -34,15 +32,7 @@ std::unique_ptr<Properties> ReadBack(const w::BorderRecord& r) {
   graphical_test::RegisterClasses();
   w::Container c(0x4000001);
   w::AddBorderObject(c.Slot(0), 5, r);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVFolderScope scope(&o.file);
-  scope.Open(ORVObjectCode(1, 9, 5), 8, 0, 1, 1);
-  auto p = std::make_unique<Properties>();
-  p->Read(o.file);
-  scope.Close();
-  return p;
+  return graphical_test::ReadObjectRecord<Properties>(c, ORVObjectCode(1, 9, 5));
 }
 
 w::BorderRecord Full() {
@@ -77,6 +67,7 @@ TEST(BorderRecordTest, EveryFieldRoundTripsAndAShortRecordGivesTheShortValues) {
     w::BorderRecord r = Full();
     r.keep = c.keep;
     auto p = ReadBack(r);
+    ASSERT_NE(p, nullptr);  // a border record is never faulty
     EXPECT_EQ(p->type, c.type);
     EXPECT_EQ(p->width, c.width);
     EXPECT_EQ(p->cornerRadius, c.corner);
