@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/dib.h"
 #include "graphics/dib_rows.h"
 #include "graphics/draw_context.h"
 #include "graphics/palette.h"
@@ -82,7 +81,12 @@ class GradientLock {
     locked = wanted;
     if (wanted.right > wanted.left && wanted.bottom > wanted.top)
       context->LockBits(&bits, nullptr, &header, locked);
-    if (bits && header) area.Intersect(wanted, locked);
+    // What the header holds may be narrower than the rectangle answered.
+    const ORVRect held(locked.left, locked.top,
+                       ClampToInt32(int64_t(locked.left) + orv::graphics::DibWidth(header)),
+                       ClampToInt32(int64_t(locked.top) + orv::graphics::DibHeight(header)));
+    ORVRect inside;
+    if (bits && header && inside.Intersect(wanted, locked)) area.Intersect(inside, held);
   }
   ~GradientLock() { context->UnlockBits(TRUE); }
   GradientLock(const GradientLock&) = delete;
