@@ -1,6 +1,7 @@
-// Picture borders in the run view: the picture named by the record, made
-// by ImageMagick with magenta where it is see-through, stretched over the
-// border with magenta keyed out, drawn anew at every repaint.
+// Borders in the run view: a picture border's picture, made by ImageMagick
+// with magenta where it is see-through, stretched over the border with
+// magenta keyed out and drawn anew at every repaint; a rounded border that
+// cuts the corners of the object it sits on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ w::Bytes KeyedPicture() {
   return w::Bytes(bytes.begin() + 14, bytes.end());
 }
 
-class BorderImageTest : public DrawingTest {
+class BorderViewTest : public DrawingTest {
  protected:
   void SetUp() override {
     DrawingTest::SetUp();
@@ -41,7 +42,7 @@ class BorderImageTest : public DrawingTest {
   }
 };
 
-TEST_F(BorderImageTest, ThePictureIsStretchedOverTheBorderWithMagentaKeyedOut) {
+TEST_F(BorderViewTest, ThePictureIsStretchedOverTheBorderWithMagentaKeyedOut) {
   DisplayDepth display(24);
   PageWriter writer;
   const w::Picture page = Solid(200, 150, kPage);
@@ -70,6 +71,41 @@ TEST_F(BorderImageTest, ThePictureIsStretchedOverTheBorderWithMagentaKeyedOut) {
       }
     for (int32_t y = 30; y < 62; y += 3)
       for (int32_t x = 120; x < 160; x += 3) ASSERT_EQ(Pixel(x, y), kPage) << x << "," << y;
+    Repaint();
+  }
+}
+
+TEST_F(BorderViewTest, ARoundedBorderCutsTheCornersOfTheObjectItSitsOn) {
+  DisplayDepth display(24);
+  PageWriter writer;
+  const w::Picture page = Solid(200, 150, kPage), card = Solid(60, 40, 0xE0E0E0);
+  writer.Object(1, Placed(ORVRect(0, 0, 200, 150), 2), 2, &page);
+  w::Folder& parent = writer.Object(3, Placed(ORVRect(50, 40, 110, 80), 4), 3, &card);
+  // The border takes its parent's rectangle; a 2-pixel line, corners of 10.
+  w::BorderRecord r;
+  r.graphical.left = 50, r.graphical.top = 40, r.graphical.right = 110, r.graphical.bottom = 80;
+  r.type = 1;
+  r.width = 2;
+  r.cornerRadius = 10;
+  r.colour1 = RGB(0x20, 0x40, 0xC0);
+  w::AddBorderObject(parent, 5, r);
+
+  ASSERT_NE(Show(writer, "border-corners.orv"), nullptr);
+  TestGraphic* object = Object(3);
+  ASSERT_NE(object, nullptr);
+  // The parent keeps a masked buffer of its own for the border to cut.
+  EXPECT_TRUE(object->GetFlags().Has(0x205));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "shown" : "repainted");
+    // The page shows through every corner; the line and the card inside it.
+    for (auto [x, y] : {std::pair{50, 40}, std::pair{109, 40}, std::pair{50, 79}, std::pair{109, 79}})
+      EXPECT_EQ(Pixel(x, y), kPage) << x << "," << y;
+    EXPECT_EQ(Pixel(80, 40), kPainted);
+    EXPECT_EQ(Pixel(80, 41), kPainted);
+    EXPECT_EQ(Pixel(80, 42), 0xE0E0E0u);
+    EXPECT_EQ(Pixel(50, 60), kPainted);
+    EXPECT_EQ(Pixel(80, 60), 0xE0E0E0u);
+    EXPECT_EQ(Pixel(49, 40), kPage);
     Repaint();
   }
 }
