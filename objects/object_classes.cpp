@@ -2,6 +2,8 @@
 
 #include "graphics/run_view.h"
 #include "objects/animation_controller.h"
+#include "objects/background.h"
+#include "objects/border.h"
 #include "objects/button.h"
 #include "objects/frame.h"
 #include "objects/image.h"
@@ -34,6 +36,9 @@ void RegisterObjectClasses() {
   registry->Register(1, 7, FromFile<ORVPlayerSimpleHotSpot>);
   // Slide shows.
   registry->Register(1, 8, FromFile<ORVPlayerSlideshow>);
+  // Backgrounds and borders.
+  registry->Register(1, 0, FromFile<ORVPlayerBackground>);
+  registry->Register(1, 9, FromFile<ORVPlayerBorder>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.

@@ -111,6 +111,17 @@ ObjectFolders WriteGraphicalRecord(Folder& object, const GraphicalRecord& r) {
   return f;
 }
 
+ObjectFolders WriteGraphicalRecordWith(Folder& object, const GraphicalRecord& r, const Bytes& own, size_t ownKeep) {
+  const Bytes graphical = Encode(r).bytes();
+  Bytes data(graphical.begin(), graphical.begin() + long(std::min(r.keep, graphical.size())));
+  const size_t kept = data.size() < graphical.size() ? 0 : std::min(ownKeep, own.size());
+  data.insert(data.end(), own.begin(), own.begin() + long(kept));
+  if (!data.empty()) object.Data(data);
+  GraphicalRecord foldersOnly = r;
+  foldersOnly.keep = 0;
+  return WriteGraphicalRecord(object, foldersOnly);
+}
+
 ObjectFolders AddGraphicalObject(Folder& owner, int16_t category, int16_t type, int32_t number,
                                  const GraphicalRecord& r) {
   return WriteGraphicalRecord(owner.Object(category, type, number), r);

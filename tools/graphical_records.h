@@ -78,6 +78,12 @@ size_t GraphicalFieldEnd(const GraphicalRecord& r, GraphicalField f);
 // the show and hide effects, the event list and the event map.
 ObjectFolders WriteGraphicalRecord(Folder& object, const GraphicalRecord& r);
 
+// The record with a kind's own fields after it in the same data entry:
+// the graphical data cut to its keep, then ownKeep bytes of own (none
+// after a graphical record cut short), the effects and events.
+ObjectFolders WriteGraphicalRecordWith(Folder& object, const GraphicalRecord& r, const Bytes& own,
+                                       size_t ownKeep = SIZE_MAX);
+
 // A graphical object folder (category,type,number) whose folder holds the
 // graphical record directly; add events and children to the folders given.
 ObjectFolders AddGraphicalObject(Folder& owner, int16_t category, int16_t type, int32_t number,

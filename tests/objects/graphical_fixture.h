@@ -17,6 +17,7 @@
 #include "objects/graphical_properties.h"
 #include "orvfile/class_registry.h"
 #include "orvfile/compiled_file.h"
+#include "orvfile/file_exception.h"
 #include "platform/mm/mm.h"
 #include "runtime/action_list.h"
 #include "runtime/class_registrations.h"
@@ -31,6 +32,7 @@
 #include "runtime/resource_object.h"
 #include "runtime/time.h"
 #include "runtime/trigger.h"
+#include "tests/support/temp_file.h"
 
 namespace graphical_test {
 
@@ -90,6 +92,25 @@ inline void RegisterClasses() {
 inline void OpenTop(ORVFile& f, uint32_t slot) {
   uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
   f.OpenFolder(id, 4, 0, 1, 1);
+}
+
+// The record of the object folder `object` in slot 0 of a written
+// container, or null when reading it threw the end-of-record exception.
+template <typename Properties>
+std::unique_ptr<Properties> ReadObjectRecord(const orv::writer::Container& c, const ORVObjectCode& object) {
+  orv::test::OpenedCopy o(c.Serialise());
+  EXPECT_TRUE(o.opened);
+  OpenTop(o.file, 0);
+  ORVFolderScope scope(&o.file);
+  scope.Open(object, 8, 0, 1, 1);
+  auto p = std::make_unique<Properties>();
+  try {
+    p->Read(o.file);
+  } catch (ORVFileNonFatalException&) {
+    return nullptr;
+  }
+  scope.Close();
+  return p;
 }
 
 // A transition effect standing in for the real ones: it travels as an

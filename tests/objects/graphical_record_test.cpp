@@ -28,19 +28,7 @@ std::unique_ptr<Properties> ReadBack(const w::GraphicalRecord& r) {
   orv::RegisterRuntimeClasses();
   w::Container c(0x4000001);
   w::AddGraphicalObject(c.Slot(0), kObject.category, kObject.type, kObject.number, r);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVFolderScope scope(&o.file);
-  scope.Open(kObject, 8, 0, 1, 1);
-  auto p = std::make_unique<Properties>();
-  try {
-    p->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  scope.Close();
-  return p;
+  return graphical_test::ReadObjectRecord<Properties>(c, kObject);
 }
 
 // Every field away from its default.

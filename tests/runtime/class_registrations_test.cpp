@@ -49,7 +49,6 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // leaves this list when its registration lands; a registered id still
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerBackground", "ORVPlayerBorder",
     "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerScrollbar", "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
