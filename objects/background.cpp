@@ -7,15 +7,11 @@
 #include "graphics/dib_rows.h"
 #include "graphics/draw_context.h"
 #include "graphics/palette.h"
+#include "objects/image.h"
 #include "orvfile/record_reader.h"
 #include "platform/crt/rand.h"
 
 namespace {
-
-// Class ids of the image kinds, whose pictures keep a solid background buffered.
-constexpr uint16_t kPageObjectCategory = 1;
-constexpr uint16_t kImageType = 3;
-constexpr uint16_t kImageTypeAlias = 6;
 
 // One colour as three signed channels, red first.
 struct Channels {
@@ -258,11 +254,9 @@ void ORVBackground::ComputeFlags() {
   ORVBackgroundProperties* p = GetBackgroundProperties();
   if (!p || p->type != kSolid) return;
   for (int32_t i = 0; ORVRecursiveObjectContainer* c = ChildAt(i); ++i) {
-    auto* child = dynamic_cast<ORVGraphicalObject*>(c);
-    if (!child) continue;
-    const ORVObjectCode& kind = child->code;
-    const bool image = kind.category == kPageObjectCategory && (kind.type == kImageType || kind.type == kImageTypeAlias);
-    if (image && !child->IsEmpty(TRUE)) return;
+    // Only pictures keep a solid background buffered.
+    auto* image = dynamic_cast<ORVImage*>(c);
+    if (image && !image->IsEmpty(TRUE)) return;
   }
   flags.bits &= ~ORVDrawFlags::kBuffered;
 }

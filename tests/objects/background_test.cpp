@@ -6,15 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "graphical_fixture.h"
 #include "graphics/draw_context.h"
 #include "graphics/drawing_surface.h"
 #include "graphics/palette.h"
 #include "objects/background.h"
+#include "objects/image.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "platform/crt/rand.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/objects/graphical_fixture.h"
 #include "tools/background_records.h"
 
 namespace {
@@ -238,7 +239,9 @@ TEST(BackgroundLineGradientTest, AHugeDamagedRectangleDrawsOnlyItsVisibleSteps) 
     ORVBackground::DrawFill(&c.context, 2, huge, ORVRect(2, 2, 6, 6), kFrom, kTo, direction);
     // Rows and columns are painted; the diagonals' lines are longer than
     // the device takes, which is no matter: the point is that it ends.
-    if (direction < 2) EXPECT_NE(c.dib.Get(3, 3), kMarker) << direction;
+    if (direction < 2) {
+      EXPECT_NE(c.dib.Get(3, 3), kMarker) << direction;
+    }
     EXPECT_EQ(c.dib.Get(1, 1), kMarker) << direction;
   }
 }
@@ -517,14 +520,26 @@ TEST(BackgroundPaletteTest, WithoutAPaletteTheLinesAreDrawn) {
 
 // ---- the object
 
-class ImageChild : public ORVGraphicalObject {
+// A picture on the background, empty or not.
+class ImageChild : public ORVImage {
  public:
-  ImageChild(uint16_t type, bool empty) : ORVGraphicalObject(ORVObjectCode(1, type, 0).GetClassId(), 9), empty(empty) {}
+  ImageChild(uint16_t type, bool empty) : ORVImage(ORVObjectCode(1, type, 0).GetClassId(), 9), empty(empty) {}
+  ORVImageProperties* GetImageProperties() override { return &properties; }
   ORVObjectProperties* GetProperties() override { return &properties; }
   ORVObject* Clone() const override { return nullptr; }
   BOOL IsEmpty(BOOL) override { return empty ? TRUE : FALSE; }
-  ORVGraphicalObjectProperties properties;
+  ORVImageProperties properties;
   bool empty;
+};
+
+// Any other kind on the background.
+class OtherChild : public ORVGraphicalObject {
+ public:
+  explicit OtherChild(uint16_t type) : ORVGraphicalObject(ORVObjectCode(1, type, 0).GetClassId(), 9) {}
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override { return nullptr; }
+  BOOL IsEmpty(BOOL) override { return FALSE; }
+  ORVGraphicalObjectProperties properties;
 };
 
 TEST(BackgroundObjectTest, EmptinessFollowsTheType) {
@@ -556,7 +571,8 @@ TEST(BackgroundObjectTest, ASolidFillWithoutAPictureOnItKeepsNoBuffer) {
     SCOPED_TRACE(testing::Message() << c.type << "/" << c.childType << (c.childEmpty ? " empty" : ""));
     ORVPlayerBackground b(ORVObjectCode(1, 0, 0).GetClassId(), 1);
     b.GetBackgroundProperties()->type = c.type;
-    if (c.childType) b.InsertAfter(new ImageChild(uint16_t(c.childType), c.childEmpty), nullptr);
+    if (c.childType == 7) b.InsertAfter(new OtherChild(7), nullptr);
+    else if (c.childType) b.InsertAfter(new ImageChild(uint16_t(c.childType), c.childEmpty), nullptr);
     b.GetFlags().Reset();
     b.ComputeFlags();
     EXPECT_EQ(b.GetFlags().Has(ORVDrawFlags::kBuffered), c.buffered);

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "graphical_fixture.h"
 #include "graphics/draw_context.h"
 #include "objects/border.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/objects/graphical_fixture.h"
 #include "tools/border_records.h"
 
 namespace {

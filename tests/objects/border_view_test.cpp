@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing_fixture.h"
 #include "objects/border.h"
+#include "tests/objects/drawing_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tools/border_records.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "graphical_fixture.h"
+#include "tests/objects/graphical_fixture.h"
 #include "tests/support/temp_file.h"
 #include "tools/graphical_records.h"
 

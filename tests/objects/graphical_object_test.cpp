@@ -3,9 +3,9 @@
 // flags; z-order; rectangles; the actions they take.
 #include <gtest/gtest.h>
 
-#include "graphical_fixture.h"
 #include "runtime/event_queue.h"
 #include "runtime/resource_object.h"
+#include "tests/objects/graphical_fixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "graphical_fixture.h"
 #include "objects/graphical_properties.h"
 #include "orvfile/file_exception.h"
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
 #include "runtime/event.h"
+#include "tests/objects/graphical_fixture.h"
 #include "tests/support/temp_file.h"
 #include "tools/graphical_records.h"
 

@@ -3,12 +3,12 @@
 // reported once, and neither leaves the object stuck showing or hiding.
 #include <gtest/gtest.h>
 
-#include "graphical_fixture.h"
 #include "graphics/fx_registration.h"
 #include "graphics/timed_fx.h"
 #include "objects/animation_controller.h"
 #include "runtime/event_queue.h"
 #include "runtime/update_controller.h"
+#include "tests/objects/graphical_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The surfaces bound to one graphical object: what they are made of, what
 // their repaint draws (the object, or a partner's pixels), how composite
 // ones blit and invalidate through the object, and how far they reach.
-#include "tests/objects/drawing_fixture.h"
 #include "tests/graphics/null_app.h"
+#include "tests/objects/drawing_fixture.h"
 
 namespace drawing_test {
 namespace {
