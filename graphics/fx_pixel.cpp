@@ -89,6 +89,25 @@ void ORVPixelFX::DrawColumn(int32_t x) {
   }
 }
 
+// Every fourth column from `first`, painted at once through a mask of just
+// those columns: blitted one by one, each column would walk every row.
+// Where a column is painted, the new image covers the old, so the old one
+// is left out. False when the mask cannot be made.
+bool ORVPixelFX::PaintColumnPass(int32_t first) {
+  if (!newImage || width <= 0 || height <= 0) return false;
+  ORVMaskBitmap comb(width, height);
+  ORVDrawContext* context = comb.GetDrawContext();
+  HDC dc = comb.GetDC();
+  if (!context || !dc) return false;
+  PatBlt(dc, 0, 0, width, 1, BLACKNESS);
+  for (int64_t x = first; x < width; x += 4) SetPixel(dc, static_cast<int32_t>(x), 0, RGB(255, 255, 255));
+  // The first row, repeated down over all the others.
+  if (height > 1) StretchBlt(dc, 0, 1, width, height - 1, dc, 0, 0, width, 1, SRCCOPY);
+  context->SetOrigin(area.left, area.top);
+  newImage->BlitTo(area, area, context, nullptr, 0);
+  return true;
+}
+
 void ORVPixelFX::DrawRow(int32_t y) {
   if (y < area.top || y >= area.bottom) return;
   if (synchronous) {
@@ -107,8 +126,10 @@ void ORVPixelFX::DrawStep(int32_t n) {
   } else if (mode == 1) {
     while (progress < total && progress < n) {
       const int32_t first = progress / 2;
-      if (progress % 2 == 0)
-        for (int64_t x = int64_t(area.left) + first; x < area.right; x += 4) DrawColumn(static_cast<int32_t>(x));
+      if (progress % 2 == 0) {
+        if (!synchronous || !PaintColumnPass(first))
+          for (int64_t x = int64_t(area.left) + first; x < area.right; x += 4) DrawColumn(static_cast<int32_t>(x));
+      }
       else
         for (int64_t y = int64_t(area.top) + first; y < area.bottom; y += 4) DrawRow(static_cast<int32_t>(y));
       ++progress;

@@ -4,7 +4,9 @@
 // through the screen buffer. Every step is timed against memcpy of the
 // page's pixels in the same run (target: at most 3 copies a step), at 24
 // bits, or at 8 with --bits=8. Prints a table; exits 1 when an effect's
-// mean step is over the target.
+// mean step is over the target. With --pixels, prints instead one hash per
+// effect of what the window showed after each step of one run, so a faster
+// drawing path can be shown to give the same pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,13 +150,78 @@ class Shown {
   std::filesystem::path file;
 };
 
+// Two different pictures of the page's size: the old one on the window, the
+// new one in the screen buffer, so every pixel an effect gets wrong shows.
+std::vector<uint8_t> Pattern(int seed) {
+  std::vector<uint8_t> bits(size_t(kWidth) * kHeight * 3);
+  uint32_t r = 0x9E3779B9u * uint32_t(seed + 1);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      r = r * 1664525u + 1013904223u;
+      uint8_t* p = &bits[(size_t(y) * kWidth + x) * 3];
+      p[0] = uint8_t(x * (seed + 1) + (r >> 28));
+      p[1] = uint8_t(y * (2 - seed) + (r >> 29));
+      p[2] = uint8_t((x + y) / (seed + 3) + (r >> 30));
+    }
+  return bits;
+}
+
+void DrawPattern(ORVDrawContext* dc, const std::vector<uint8_t>& bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  const ORVRect all(0, 0, kWidth, kHeight);
+  dc->StretchDIBits(all, all, &info, bits.data(), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// What the window shows, as one number.
+class WindowHash {
+ public:
+  explicit WindowHash(HWND window) : window(window) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~WindowHash() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  void Add() {
+    HDC from = GetDC(window);
+    BitBlt(dc, 0, 0, kWidth, kHeight, from, 0, 0, SRCCOPY);
+    ReleaseDC(window, from);
+    const auto* p = static_cast<const uint64_t*>(bits);
+    for (size_t i = 0; i < size_t(kWidth) * kHeight * 3 / 8; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  }
+  uint64_t hash = 0xCBF29CE484222325ull;
+
+ private:
+  HWND window;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+};
+
 struct Result {
   std::string name;
   int32_t steps = 0;
   double stepMs = 0, medianMs = 0, copyMs = 0;
+  uint64_t hash = 0;
   double Ratio() const { return copyMs > 0 ? stepMs / copyMs : 0; }
 };
 std::vector<Result> gResults;
+bool gPixels = false;  // hash what the window shows after every step instead
 
 // Whole runs of the effect, step by step, until enough steps were timed;
 // the memcpy yardstick runs hot between blocks of steps.
@@ -166,7 +233,11 @@ void BM_Step(benchmark::State& state, const Case& c) {
   ORVScreenBuffer* buffer = view->GetScreenBuffer();
   const ORVRect page = view->GetPageRect();
   orv::bench::MemcpyYardstick yardstick(PageBytes());
+  static const std::vector<uint8_t> oldPicture = Pattern(0), newPicture = Pattern(1);
+  DrawPattern(buffer->GetDrawContext(), newPicture);
+  buffer->ReleaseDrawContext();
   std::vector<double> times;
+  WindowHash hash(view->GetWindow());
   for (auto _ : state) {
     int inBlock = 0;
     double total = 0;
@@ -175,8 +246,11 @@ void BM_Step(benchmark::State& state, const Case& c) {
       // Painted by the view's flush, through the buffer that holds it.
       const bool painted = !fx->Effect()->IsSynchronous(TRUE);
       if (painted) buffer->SetTransition(fx->Effect());
+      DrawPattern(view->GetDrawContext(), oldPicture);
       fx->Begin(page);
-      view->Flush();
+      // A synchronous effect's start leaves the whole page dirty for after
+      // its end; flushed now, the new page would be shown before the steps.
+      if (painted) view->Flush();
       for (int32_t n = 1; n <= fx->Total(); ++n) {
         auto t0 = std::chrono::steady_clock::now();
         fx->Step(n);
@@ -184,15 +258,21 @@ void BM_Step(benchmark::State& state, const Case& c) {
         auto t1 = std::chrono::steady_clock::now();
         times.push_back(orv::bench::SecondsOf(t0, t1));
         total += times.back();
+        if (gPixels) {
+          hash.Add();
+          continue;
+        }
         if (++inBlock == 8) {
           yardstick.RunBlock(8);
           inBlock = 0;
         }
       }
+      view->Flush();
       if (painted) {
         buffer->SetTransition(nullptr);
         fx.release();  // the buffer deleted it
       }
+      if (gPixels) break;
     }
     state.SetIterationTime(total);
   }
@@ -206,6 +286,7 @@ void BM_Step(benchmark::State& state, const Case& c) {
   std::sort(times.begin(), times.end());
   r.medianMs = times.empty() ? 0 : times[times.size() / 2] * 1e3;
   r.copyMs = yardstick.MeanSeconds() * 1e3;
+  r.hash = hash.hash;
   state.counters["x_memcpy"] = r.Ratio();
   gResults.push_back(r);
 }
@@ -269,13 +350,16 @@ std::vector<Case> Cases() {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--bits=", 7) == 0) gBits = std::atoi(argv[i] + 7) == 8 ? 8 : 24;
+    if (std::strncmp(argv[i], "--bits=", 7) == 0)
+      gBits = std::atoi(argv[i] + 7) == 8 ? 8 : 24;
+    else if (std::strcmp(argv[i], "--pixels") == 0)
+      gPixels = true;
   // Before the first platform call: the headless desktop of the page's size.
   setenv("ORV_BACKEND", "headless", 0);
   setenv("ORV_DESKTOP", gBits == 8 ? "1024x768x8" : "1024x768x24", 1);
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i)
-    if (std::strncmp(argv[i], "--bits=", 7) != 0) args.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--bits=", 7) != 0 && std::strcmp(argv[i], "--pixels") != 0) args.push_back(argv[i]);
   int count = int(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -288,6 +372,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
+  if (gPixels) {
+    for (const Result& r : gResults) std::printf("%-22s %016llx\n", r.name.c_str(), (unsigned long long)r.hash);
+    return 0;
+  }
   bool over = false;
   std::printf("\n%d bits, one step against memcpy of the page (%.3f ms)\n", gBits,
               gResults.empty() ? 0.0 : gResults.front().copyMs);
