@@ -142,10 +142,13 @@ inline uint8_t Tint8(ORVPalette* p, const RGBQUAD* table, uint8_t index, int tr,
 #define ORV_BLEND_CLONES
 #endif
 
-// s * level / 256 + d * (256 - level) / 256 for every byte of a run, each
-// quotient rounded down on its own (the scalar rule), 16 bytes at a time.
-// Level 1 to 256: every product fits 16 bits and the sum a byte.
-ORV_BLEND_CLONES void BlendRun(uint8_t* d, const uint8_t* s, size_t n, int level) {
+// A blend of every byte of a run, 16 bytes at a time: with the scalar rule,
+// s * level / 256 + d * (256 - level) / 256, each quotient rounded down on
+// its own; with the combined rule of processors with vector units,
+// (s * level + d * (256 - level)) / 256. Level 1 to 256: every product and
+// the combined sum fit 16 bits, and the result a byte.
+template <bool kCombined>
+ORV_BLEND_CLONES void BlendRunOf(uint8_t* d, const uint8_t* s, size_t n, int level) {
   using Bytes = uint8_t __attribute__((vector_size(16)));
   using Words = uint16_t __attribute__((vector_size(32)));
   const uint16_t from = uint16_t(level), keep = uint16_t(256 - level);
@@ -154,30 +157,14 @@ ORV_BLEND_CLONES void BlendRun(uint8_t* d, const uint8_t* s, size_t n, int level
     Bytes a, b;
     std::memcpy(&a, s + i, 16);
     std::memcpy(&b, d + i, 16);
-    Words mixed = ((__builtin_convertvector(a, Words) * from) >> 8) + ((__builtin_convertvector(b, Words) * keep) >> 8);
+    const Words x = __builtin_convertvector(a, Words), y = __builtin_convertvector(b, Words);
+    Words mixed = kCombined ? Words((x * from + y * keep) >> 8) : Words(((x * from) >> 8) + ((y * keep) >> 8));
     Bytes out = __builtin_convertvector(mixed, Bytes);
     std::memcpy(d + i, &out, 16);
   }
-  for (; i < n; ++i) d[i] = uint8_t(((s[i] * from) >> 8) + ((d[i] * keep) >> 8));
-}
-
-// (s * level + d * (256 - level)) / 256 for every byte of a run (the rule
-// of processors with vector units), 16 bytes at a time. Level 1 to 256:
-// the sum fits 16 bits.
-ORV_BLEND_CLONES void BlendRunCombined(uint8_t* d, const uint8_t* s, size_t n, int level) {
-  using Bytes = uint8_t __attribute__((vector_size(16)));
-  using Words = uint16_t __attribute__((vector_size(32)));
-  const uint16_t from = uint16_t(level), keep = uint16_t(256 - level);
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    Bytes a, b;
-    std::memcpy(&a, s + i, 16);
-    std::memcpy(&b, d + i, 16);
-    Words mixed = (__builtin_convertvector(a, Words) * from + __builtin_convertvector(b, Words) * keep) >> 8;
-    Bytes out = __builtin_convertvector(mixed, Bytes);
-    std::memcpy(d + i, &out, 16);
-  }
-  for (; i < n; ++i) d[i] = uint8_t((s[i] * level + d[i] * (256 - level)) / 256);
+  for (; i < n; ++i)
+    d[i] = kCombined ? uint8_t((s[i] * level + d[i] * (256 - level)) / 256)
+                     : uint8_t(((s[i] * from) >> 8) + ((d[i] * keep) >> 8));
 }
 
 // Tint24 over a run of whole 24-bit pixels, 16 bytes at a time. Level 0 to
@@ -773,9 +760,9 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
     out += size_t(x0 - t.rect.left) * (depth / 8);
     if (byteRun && equal && !own && !extra) {
       if (vector)
-        BlendRunCombined(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
+        BlendRunOf<true>(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
       else
-        BlendRun(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
+        BlendRunOf<false>(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
       continue;
     }
     for (int32_t k = 0; k < count; ++k) {

@@ -117,14 +117,7 @@ class Shown {
       state.SkipWithError("cannot write the publication");
       return;
     }
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "FX_BENCH_SAVER";
-    RegisterClass(&wc);
-    saver = CreateWindowEx(WS_EX_TOPMOST, "FX_BENCH_SAVER", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                           nullptr, nullptr, nullptr, nullptr);
-    app.SetSaverWindow(saver);
-    app.AttachSaverWindow();
+    saver = app.AttachNewSaverWindow("FX_BENCH_SAVER", kWidth, kHeight);
     if (!app.Open(file.string()) || !app.Go(1) || !app.Go(2) || !(view = app.MainView()) ||
         !view->GetScreenBuffer()) {
       state.SkipWithError("cannot show the page");
@@ -166,13 +159,19 @@ std::vector<uint8_t> Pattern(int seed) {
   return bits;
 }
 
-void DrawPattern(ORVDrawContext* dc, const std::vector<uint8_t>& bits) {
+// A top-down 24-bit picture of the page's size.
+BITMAPINFO PageInfo() {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = kWidth;
   info.bmiHeader.biHeight = -kHeight;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
+  return info;
+}
+
+void DrawPattern(ORVDrawContext* dc, const std::vector<uint8_t>& bits) {
+  BITMAPINFO info = PageInfo();
   const ORVRect all(0, 0, kWidth, kHeight);
   dc->StretchDIBits(all, all, &info, bits.data(), DIB_RGB_COLORS, SRCCOPY);
 }
@@ -181,12 +180,7 @@ void DrawPattern(ORVDrawContext* dc, const std::vector<uint8_t>& bits) {
 class WindowHash {
  public:
   explicit WindowHash(HWND window) : window(window) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    BITMAPINFO info = PageInfo();
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     old = SelectObject(dc, bitmap);

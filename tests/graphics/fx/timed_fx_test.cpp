@@ -288,6 +288,90 @@ TEST(FadeFX, FadeThroughAColourIsThatColourHalfWay) {
   EXPECT_TRUE(sawBlack);
 }
 
+// A real window under a face that locks nothing, as a view's window
+// surface is: its context draws on the window's DC.
+class WindowFace : public graphics_test::FaceSurface {
+ public:
+  WindowFace(int w, int h) : FaceSurface(24) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FX_WINDOW_FACE";
+    RegisterClass(&wc);
+    window = CreateWindowEx(0, "FX_WINDOW_FACE", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                            nullptr);
+    dc = GetDC(window);
+    owned = std::make_unique<ORVDrawContext>(dc, this);
+    context = owned.get();
+    bounds = ORVRect(0, 0, w, h);
+  }
+  ~WindowFace() override {
+    owned.reset();
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+  }
+  COLORREF At(int x, int y) { return GetPixel(dc, x, y); }
+
+  HWND window = nullptr;
+  HDC dc = nullptr;
+  std::unique_ptr<ORVDrawContext> owned;
+};
+
+// A page's fade paints onto the view's window, which has no pixels of its
+// own to lock: its pixels are copied out and back around each blend, so the
+// steps show on the window and not only the end.
+TEST(FadeFX, FadesOnAWindowBlendStepByStep) {
+  struct Case {
+    const char* name;
+    int32_t colour;
+  };
+  for (const Case& c : {Case{"cross-fade", -1}, Case{"through black", 0}}) {
+    SCOPED_TRACE(c.name);
+    FxApp app;
+    WindowFace window(kW, kH);
+    Fill(window, kRed);
+    RecordingSurface image(ORVRect(0, 0, kW, kH), FALSE, FALSE, nullptr, &window);
+    Fill(image, kBlue);
+    ORVFadeFXRecords::FadeFXProperties p;
+    p.steps = 8;
+    p.colour = c.colour;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    ORVFadeFX fx(params, &image, nullptr, &window);
+    fx.Start(FALSE);
+    std::vector<std::pair<int32_t, COLORREF>> seen;
+    for (int i = 0; i < 1000 && !fx.IsFinished(); ++i) {
+      const uint32_t due = app.controller.GetEarliestDue(), now = timeGetTime();
+      if (orv::TimeAfter(due, now)) Sleep(due - now);
+      app.controller.Run();
+      if (!fx.IsFinished()) fx.Paint(window.GetBounds(), window.GetBounds());  // as the buffer's flush does
+      seen.emplace_back(fx.GetCurrentStep(), window.At(kW / 2, kH / 2));
+    }
+    ASSERT_TRUE(fx.IsFinished());
+    ASSERT_GE(seen.size(), 3u);
+    for (const auto& [step, colour] : seen) {
+      if (step <= 0 || step >= 8) continue;
+      SCOPED_TRACE(step);
+      if (c.colour == -1) {
+        // Step n of 8 blends the blue in at n/8 onto the last step's blend.
+        EXPECT_GT(GetBValue(colour), 0) << "the blend reached the window";
+        EXPECT_LT(GetRValue(colour), 255);
+      } else if (step == 4) {
+        EXPECT_EQ(colour, RGB(0, 0, 0)) << "black half-way";
+      } else if (step < 4) {
+        EXPECT_LT(GetRValue(colour), 255) << "the old page darkens";
+        EXPECT_EQ(GetBValue(colour), 0);
+      } else {
+        EXPECT_GT(GetBValue(colour), 0) << "the new page brightens";
+        EXPECT_LT(GetBValue(colour), 255);
+        EXPECT_EQ(GetRValue(colour), 0);
+      }
+    }
+    // Blue grows step by step in a cross-fade.
+    if (c.colour == -1)
+      for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(GetBValue(seen[i].second), GetBValue(seen[i - 1].second));
+  }
+}
+
 TEST(PixelFX, EveryStepRevealsOnePixelOfEachCell) {
   Stage stage;
   ORVPixelFXRecords::PixelFXProperties p;
