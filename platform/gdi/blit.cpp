@@ -440,14 +440,19 @@ void MonoBytesRow(const BlitJob& job, int y, int sourceRow, int left, int right)
   if (!job.SourceColumns(&left, &right)) return;
   uint8_t* d = job.dest->Row(y);
   const uint8_t* s = job.source->Row(sourceRow) - job.map->shift / 8;
-  const int first = left >> 3, last = (right - 1) >> 3;
-  for (int b = first; b <= last; ++b) {
-    uint8_t keep = 0xFF;
-    if (b == first) keep &= uint8_t(0xFF >> (left & 7));
-    if (b == last) keep &= uint8_t(0xFF << (7 - ((right - 1) & 7)));
+  int first = left >> 3, last = (right - 1) >> 3;
+  const uint8_t keepFirst = uint8_t(0xFF >> (left & 7)), keepLast = uint8_t(0xFF << (7 - ((right - 1) & 7)));
+  auto part = [&](int b, uint8_t keep) {
     const uint8_t out = uint8_t(ApplyRop3(job.rop, 0, s[b], d[b]));
     d[b] = uint8_t((d[b] & ~keep) | (out & keep));
+  };
+  if (first == last) {
+    part(first, keepFirst & keepLast);
+    return;
   }
+  if (keepFirst != 0xFF) part(first++, keepFirst);
+  if (keepLast != 0xFF) part(last--, keepLast);
+  if (first <= last) CombineBytes(job.rop, d + first, s + first, size_t(last - first + 1));
 }
 
 // Any other source of a byte operation: runs of converted pixels, then the
