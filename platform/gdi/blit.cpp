@@ -538,7 +538,6 @@ const Bitmap* CopyPixels(const Bitmap& from, Bitmap* copy) {
 
 // What a row loop may need besides the job, alive for the whole blit.
 struct RowLoopBuffers {
-  std::optional<MonoExpansion> mono;
   std::vector<uint8_t> stage;
 };
 
@@ -553,8 +552,23 @@ RowLoop ChooseRowLoop(BlitJob& job, bool sameFormat, bool byteOperation, RowLoop
     return MonoBytesRow;
   if (sameFormat && !job.usePattern && job.rop == 0xCC) return StretchCopyFor(job.bytes);
   if (byteOperation && map.oneToOne && job.source->bpp == 1 && job.convert->Values() && visibleWidth >= 64) {
-    buffers->mono.emplace(*job.convert->Values(), job.bytes, job.rop);
-    job.mono = &*buffers->mono;
+    // Masks are blitted band after band with the same colours: the last
+    // expansion is kept for the next blit.
+    struct Kept {
+      std::vector<uint32_t> values;
+      int bytes = 0;
+      uint8_t rop = 0;
+      std::optional<MonoExpansion> mono;
+    };
+    thread_local Kept kept;
+    const std::vector<uint32_t>& values = *job.convert->Values();
+    if (!kept.mono || kept.values != values || kept.bytes != job.bytes || kept.rop != job.rop) {
+      kept.mono.emplace(values, job.bytes, job.rop);
+      kept.values = values;
+      kept.bytes = job.bytes;
+      kept.rop = job.rop;
+    }
+    job.mono = &*kept.mono;
     return MonoRow;
   }
   if (byteOperation) {
