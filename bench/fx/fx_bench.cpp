@@ -92,11 +92,6 @@ struct Case {
   Make make;
 };
 
-class BenchApp : public orv::bench::BenchPlayer {
- public:
-  ORVRunView* MainView() { return runViews.empty() ? nullptr : dynamic_cast<ORVRunView*>(runViews.front()); }
-};
-
 // Two plain pages; the second in the main view.
 class Shown {
  public:
@@ -137,7 +132,7 @@ class Shown {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
   }
 
-  BenchApp app;
+  orv::bench::BenchPlayer app;
   ORVRunView* view = nullptr;
   HWND saver = nullptr;
   std::filesystem::path file;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/run_view.h"
 #include "orvfile/resource_identifier.h"
 #include "runtime/event_queue.h"
 #include "runtime/object_action.h"
@@ -29,6 +30,9 @@ class BenchPlayer : public ORVPlayerApp {
     AttachSaverWindow();
     return saver;
   }
+
+  // The main view, once a page is shown.
+  ORVRunView* MainView() { return runViews.empty() ? nullptr : dynamic_cast<ORVRunView*>(runViews.front()); }
 
   bool Open(const std::string& path) {
     NamePublicationFile(path);
