@@ -748,6 +748,9 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
     }
   }
   const bool byteRun = depth == 24 && level >= 1 && level <= 256;
+  // 8 bits: each pair of source and target indices blends to one index,
+  // looked up in the palette once.
+  std::vector<int16_t> pairs(depth == 8 ? 65536 : 0, -1);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     int64_t j = int64_t(y) - targetRect.top;
     int32_t sy = int32_t(source.top + (equal ? j : j * sh / th));
@@ -776,12 +779,16 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
         d[1] = mix(c[1], d[1]);
         d[2] = mix(c[2], d[2]);
       } else {
-        const RGBQUAD& a = table[in[si]];
-        const RGBQUAD& b = table[out[k]];
-        int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
-        int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
-        int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
-        out[k] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
+        int16_t& known = pairs[size_t(in[si]) << 8 | out[k]];
+        if (known < 0) {
+          const RGBQUAD& a = table[in[si]];
+          const RGBQUAD& b = table[out[k]];
+          int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
+          int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
+          int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
+          known = static_cast<int16_t>(static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl))));
+        }
+        out[k] = static_cast<uint8_t>(known);
       }
     }
   }
