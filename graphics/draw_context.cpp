@@ -20,6 +20,13 @@ namespace {
 
 constexpr ORVRect kNoClip(0, 0, -1, -1);
 
+// Whole-page pixel work goes a band of rows at a time, so the copies a lock
+// or a masked copy makes stay in the processor's caches between passes.
+constexpr int32_t kBandRows = 128;
+// Taller areas (damaged coordinates) go whole, as one lock that fails.
+constexpr int64_t kMostBandedRows = 1 << 16;
+bool Banded(int64_t rows) { return rows > kBandRows && rows <= kMostBandedRows; }
+
 bool IsNoClip(const ORVRect& r) { return r == kNoClip; }
 
 // BitBlt for equal sizes, StretchBlt otherwise; failures reported.
@@ -128,10 +135,20 @@ inline uint8_t Tint8(ORVPalette* p, const RGBQUAD* table, uint8_t index, int tr,
   return static_cast<uint8_t>(p->InverseLookup(RGB(r, g, b)));
 }
 
-// s * level / 256 + d * (256 - level) / 256 for every byte of a run, each
-// quotient rounded down on its own (the scalar rule), 16 bytes at a time.
-// Level 1 to 256: every product fits 16 bits and the sum a byte.
-void BlendRun(uint8_t* d, const uint8_t* s, size_t n, int level) {
+// Wide vector units where the processor has them; the bytes are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define ORV_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORV_BLEND_CLONES
+#endif
+
+// A blend of every byte of a run, 16 bytes at a time: with the scalar rule,
+// s * level / 256 + d * (256 - level) / 256, each quotient rounded down on
+// its own; with the combined rule of processors with vector units,
+// (s * level + d * (256 - level)) / 256. Level 1 to 256: every product and
+// the combined sum fit 16 bits, and the result a byte.
+template <bool kCombined>
+ORV_BLEND_CLONES void BlendRunOf(uint8_t* d, const uint8_t* s, size_t n, int level) {
   using Bytes = uint8_t __attribute__((vector_size(16)));
   using Words = uint16_t __attribute__((vector_size(32)));
   const uint16_t from = uint16_t(level), keep = uint16_t(256 - level);
@@ -140,11 +157,35 @@ void BlendRun(uint8_t* d, const uint8_t* s, size_t n, int level) {
     Bytes a, b;
     std::memcpy(&a, s + i, 16);
     std::memcpy(&b, d + i, 16);
-    Words mixed = ((__builtin_convertvector(a, Words) * from) >> 8) + ((__builtin_convertvector(b, Words) * keep) >> 8);
+    const Words x = __builtin_convertvector(a, Words), y = __builtin_convertvector(b, Words);
+    Words mixed = kCombined ? Words((x * from + y * keep) >> 8) : Words(((x * from) >> 8) + ((y * keep) >> 8));
     Bytes out = __builtin_convertvector(mixed, Bytes);
     std::memcpy(d + i, &out, 16);
   }
-  for (; i < n; ++i) d[i] = uint8_t(((s[i] * from) >> 8) + ((d[i] * keep) >> 8));
+  for (; i < n; ++i)
+    d[i] = kCombined ? uint8_t((s[i] * level + d[i] * (256 - level)) / 256)
+                     : uint8_t(((s[i] * from) >> 8) + ((d[i] * keep) >> 8));
+}
+
+// Tint24 over a run of whole 24-bit pixels, 16 bytes at a time. Level 0 to
+// 255: each part fits 16 bits and their sum a byte, so nothing clamps.
+ORV_BLEND_CLONES void TintRun24(uint8_t* d, size_t n, COLORREF colour, int level) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Words = uint16_t __attribute__((vector_size(32)));
+  const int colours[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  // The channel of byte i of a block starting at byte 16 * phase.
+  Words add[3];
+  for (int phase = 0; phase < 3; ++phase)
+    for (int i = 0; i < 16; ++i) add[phase][i] = uint16_t((colours[(16 * phase + i) % 3] * level) / 256);
+  const uint16_t keep = uint16_t(255 - level);
+  size_t i = 0;
+  for (int phase = 0; i + 16 <= n; i += 16, phase = phase == 2 ? 0 : phase + 1) {
+    Bytes a;
+    std::memcpy(&a, d + i, 16);
+    Bytes out = __builtin_convertvector(add[phase] + ((__builtin_convertvector(a, Words) * keep) >> 8), Bytes);
+    std::memcpy(d + i, &out, 16);
+  }
+  for (; i < n; ++i) d[i] = Tint24(d[i], colours[i % 3], level);
 }
 
 // The 24-bit tint of every value of each channel (blue, green, red order).
@@ -642,13 +683,19 @@ void ORVDrawContext::CopyMasked(ORVDrawContext* target, ORVDrawContext* extraMas
   // Without pixels of its own a context would only punch its mask into the
   // target, so only the masks are combined then.
   if (mainDC && target->mainDC) {
-    ScratchBitmap scratch(target->mainDC, w, h);
-    if (scratch.dc) {
-      if (!BitBlt(scratch.dc, 0, 0, w, h, target->mainDC, tx, ty, SRCCOPY)) ReportSystemError(orv::syserr::kBitBlt);
-      Blit(scratch.dc, 0, 0, w, h, mainDC, sx, sy, sw, sh, SRCINVERT);
-      if (maskDC) Blit(scratch.dc, 0, 0, w, h, maskDC, sx, sy, sw, sh, SRCAND);
-      if (extraDC) Blit(scratch.dc, 0, 0, w, h, extraDC, ex, ey, sw, sh, SRCAND);
-      if (!BitBlt(target->mainDC, tx, ty, w, h, scratch.dc, 0, 0, SRCINVERT)) ReportSystemError(orv::syserr::kBitBlt);
+    // Rows combine on their own at equal sizes: band by band through one
+    // small scratch bitmap.
+    const bool banded = w == sw && h == sh && w > 0 && Banded(h);
+    ScratchBitmap scratch(target->mainDC, w, banded ? kBandRows : h);
+    for (int32_t top = 0; scratch.dc && top < (banded ? h : 1); top += banded ? kBandRows : 1) {
+      const int32_t rows = banded ? std::min(kBandRows, h - top) : h, sourceRows = banded ? rows : sh;
+      if (!BitBlt(scratch.dc, 0, 0, w, rows, target->mainDC, tx, ty + top, SRCCOPY))
+        ReportSystemError(orv::syserr::kBitBlt);
+      Blit(scratch.dc, 0, 0, w, rows, mainDC, sx, sy + top, sw, sourceRows, SRCINVERT);
+      if (maskDC) Blit(scratch.dc, 0, 0, w, rows, maskDC, sx, sy + top, sw, sourceRows, SRCAND);
+      if (extraDC) Blit(scratch.dc, 0, 0, w, rows, extraDC, ex, ey + top, sw, sourceRows, SRCAND);
+      if (!BitBlt(target->mainDC, tx, ty + top, w, rows, scratch.dc, 0, 0, SRCINVERT))
+        ReportSystemError(orv::syserr::kBitBlt);
     }
   }
   if (target->maskDC) {
@@ -700,7 +747,10 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
       extraColumns[size_t(k)] = columns[size_t(k)] < 0 || ei < 0 || ei >= e.Columns() ? -1 : ei;
     }
   }
-  const bool byteRun = depth == 24 && !vector && level <= 256;
+  const bool byteRun = depth == 24 && level >= 1 && level <= 256;
+  // 8 bits: each pair of source and target indices blends to one index,
+  // looked up in the palette once.
+  std::vector<int16_t> pairs(depth == 8 ? 65536 : 0, -1);
   for (int32_t y = area.top; y < area.bottom; ++y) {
     int64_t j = int64_t(y) - targetRect.top;
     int32_t sy = int32_t(source.top + (equal ? j : j * sh / th));
@@ -712,7 +762,10 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
     if ((s.mask && !own) || (hasExtra && e.mask && !extra)) continue;
     out += size_t(x0 - t.rect.left) * (depth / 8);
     if (byteRun && equal && !own && !extra) {
-      BlendRun(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
+      if (vector)
+        BlendRunOf<true>(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
+      else
+        BlendRunOf<false>(out, in + size_t(columns[0]) * 3, size_t(count) * 3, level);
       continue;
     }
     for (int32_t k = 0; k < count; ++k) {
@@ -726,12 +779,16 @@ void BlendPixels(const Locked& s, const Locked& t, const Locked& e, bool hasExtr
         d[1] = mix(c[1], d[1]);
         d[2] = mix(c[2], d[2]);
       } else {
-        const RGBQUAD& a = table[in[si]];
-        const RGBQUAD& b = table[out[k]];
-        int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
-        int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
-        int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
-        out[k] = static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl)));
+        int16_t& known = pairs[size_t(in[si]) << 8 | out[k]];
+        if (known < 0) {
+          const RGBQUAD& a = table[in[si]];
+          const RGBQUAD& b = table[out[k]];
+          int r = Clamp(fromSource[a.rgbRed] + fromTarget[b.rgbRed]);
+          int g = Clamp(fromSource[a.rgbGreen] + fromTarget[b.rgbGreen]);
+          int bl = Clamp(fromSource[a.rgbBlue] + fromTarget[b.rgbBlue]);
+          known = static_cast<int16_t>(static_cast<uint8_t>(p->InverseLookup(RGB(r, g, bl))));
+        }
+        out[k] = static_cast<uint8_t>(known);
       }
     }
   }
@@ -745,6 +802,22 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
   if (!target || target == this || source.right == source.left || targetRect.right == targetRect.left) return;
   if (extraMask == this || extraMask == target) extraMask = nullptr;
   target->MaskRectOpaque(targetRect);
+  const int32_t height = targetRect.Height();
+  if (source.ExactWidth() != targetRect.ExactWidth() || source.ExactHeight() != targetRect.ExactHeight() ||
+      targetRect.ExactWidth() <= 0 || !Banded(targetRect.ExactHeight())) {
+    BlendBand(target, extraMask, source, targetRect, level);
+    return;
+  }
+  // Rows blend on their own at equal sizes: band by band.
+  for (int32_t top = 0; top < height; top += kBandRows) {
+    const int32_t rows = std::min(kBandRows, height - top);
+    BlendBand(target, extraMask, ORVRect(source.left, source.top + top, source.right, source.top + top + rows),
+              ORVRect(targetRect.left, targetRect.top + top, targetRect.right, targetRect.top + top + rows), level);
+  }
+}
+
+void ORVDrawContext::BlendBand(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source,
+                               const ORVRect& targetRect, int32_t level) {
   Locked s, t, e;
   s.rect = source;
   LockBits(&s.bits, &s.mask, &s.header, s.rect);
@@ -766,32 +839,44 @@ void ORVDrawContext::BlendTo(ORVDrawContext* target, ORVDrawContext* extraMask, 
 
 void ORVDrawContext::BlendFillRect(const ORVRect& rect, COLORREF colour, int16_t level) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  Locked l;
-  l.rect = rect;
-  LockBits(&l.bits, &l.mask, &l.header, l.rect);
-  int depth = l.header && l.bits ? l.header->bmiHeader.biBitCount : 0;
-  ORVRect area = Writable(*this, rect, l);
-  // Writable keeps the area inside the lock: whole runs of each row.
-  int32_t x0 = area.left, count = area.right > area.left ? area.right - area.left : 0;
-  ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
-  if (depth == 24 && count > 0) {
-    Tint24Table tint(colour, level);
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      uint8_t* row = l.PixelRow(y);
-      if (!row) continue;
-      uint8_t* d = row + size_t(x0 - l.rect.left) * 3;
-      for (int32_t k = 0; k < count; ++k, d += 3) tint.Apply(d);
+  // Tables made once for all bands.
+  std::optional<Tint24Table> tint24;
+  std::optional<Tint8Table> tint8;
+  const bool vectorTint = level >= 0 && level <= 255;
+  const int64_t bandRows = Banded(rect.ExactHeight()) ? kBandRows : rect.ExactHeight();
+  for (int64_t top = rect.top; top < rect.bottom; top += bandRows) {
+    Locked l;
+    l.rect = ORVRect(rect.left, int32_t(top), rect.right, int32_t(std::min<int64_t>(top + bandRows, rect.bottom)));
+    const ORVRect band = l.rect;
+    LockBits(&l.bits, &l.mask, &l.header, l.rect);
+    int depth = l.header && l.bits ? l.header->bmiHeader.biBitCount : 0;
+    ORVRect area = Writable(*this, band, l);
+    // Writable keeps the area inside the lock: whole runs of each row.
+    int32_t x0 = area.left, count = area.right > area.left ? area.right - area.left : 0;
+    ORVPalette* p = depth == 8 ? AppPalette() : nullptr;
+    if (depth == 24 && count > 0) {
+      if (!vectorTint && !tint24) tint24.emplace(colour, level);
+      for (int32_t y = area.top; y < area.bottom; ++y) {
+        uint8_t* row = l.PixelRow(y);
+        if (!row) continue;
+        uint8_t* d = row + size_t(x0 - l.rect.left) * 3;
+        if (vectorTint) {
+          TintRun24(d, size_t(count) * 3, colour, level);
+          continue;
+        }
+        for (int32_t k = 0; k < count; ++k, d += 3) tint24->Apply(d);
+      }
+    } else if (p && count > 0) {
+      if (!tint8) tint8.emplace(p, colour, level);
+      for (int32_t y = area.top; y < area.bottom; ++y) {
+        uint8_t* row = l.PixelRow(y);
+        if (!row) continue;
+        uint8_t* d = row + (x0 - l.rect.left);
+        for (int32_t k = 0; k < count; ++k) d[k] = (*tint8)(d[k]);
+      }
     }
-  } else if (p && count > 0) {
-    Tint8Table tint(p, colour, level);
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      uint8_t* row = l.PixelRow(y);
-      if (!row) continue;
-      uint8_t* d = row + (x0 - l.rect.left);
-      for (int32_t k = 0; k < count; ++k) d[k] = tint(d[k]);
-    }
+    UnlockBits(TRUE);
   }
-  UnlockBits(TRUE);
 }
 
 void ORVDrawContext::ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& objectRect, const ORVRect& shadow) {

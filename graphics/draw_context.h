@@ -126,6 +126,9 @@ class ORVDrawContext {
                    const ORVRect& rect, bool wantPixels);
   void FillMask(const ORVRect& rect, int stockBrush);
   void ShadowMaskToTarget(ORVDrawContext* target, const ORVRect& objectRect, const ORVRect& shadow);
+  // BlendTo's pixels for one band of rows, under locks of just that band.
+  void BlendBand(ORVDrawContext* target, ORVDrawContext* extraMask, const ORVRect& source, const ORVRect& targetRect,
+                 int32_t level);
   // Metafile enumeration: each record played, some on an edited copy.
   static int CALLBACK EnhancedRecordProc(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
                                          LPARAM context);

@@ -25,14 +25,6 @@ struct BlockCell {
   bool operator==(const BlockCell& other) const { return column == other.column && row == other.row; }
 };
 
-// The params' own record of the effect's kind, or the default record. Kept
-// inline so that only the callers holding params need the effect manager.
-template <class Record>
-Record OwnRecord(const ORVFXManager::FXParams& params) {
-  const auto* own = dynamic_cast<const Record*>(params.properties);
-  return own ? *own : Record();
-}
-
 // Cell (column, row) of a grid laid over rect; the cells' edges fall on the
 // truncated fractions of the size so the grid covers the rect exactly.
 ORVRect BlockRect(const ORVRect& rect, int32_t columns, int32_t rows, BlockCell cell);
@@ -94,7 +86,7 @@ class ORVBlockFX : public ORVTimedFX {
   // The params' block record, or the default record when they hold another kind.
   ORVBlockFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target)
-      : ORVBlockFX(orv::fx::OwnRecord<BlockFXProperties>(params), newImage, oldImage, target) {}
+      : ORVBlockFX(orv::fx::RecordOf<BlockFXProperties>(params), newImage, oldImage, target) {}
   ORVBlockFX(const BlockFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target);
   ~ORVBlockFX() override;

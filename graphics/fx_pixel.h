@@ -33,6 +33,7 @@ class ORVPixelFX : public ORVTimedFX {
  private:
   void DrawCells(int32_t n);
   void DrawColumn(int32_t x);
+  bool PaintColumnPass(int32_t first);
   void DrawRow(int32_t y);
 
   ORVRect area{0, 0, 0, 0};

@@ -118,6 +118,11 @@ void ORVShapeFX::DrawStep(int32_t step) {
 
   orv::fx::ShapeOutline outline;
   const bool known = orv::fx::OutlineShape(shape, spike, corners, box, angle, outline);
+  // Squares as wide as a cell or wider join into the extent: painted once
+  // when every circle is in the mask, the same pixels as square by square,
+  // since each circle lies inside its own square.
+  const bool joined = outline.extent.ExactWidth() >= cellWidth && outline.extent.ExactHeight() >= cellHeight;
+  const bool squareBySquare = synchronous && shape == orv::fx::kShapeCircle && !joined;
   if (known) {
     for (int32_t row = 0; row < rows; ++row) {
       for (int32_t column = 0; column < columns; ++column) {
@@ -126,7 +131,7 @@ void ORVShapeFX::DrawStep(int32_t step) {
           const ORVRect square = outline.extent.Offset(dx, dy);
           context->DrawEllipse(square);
           ORVRect inside;
-          if (synchronous && inside.Intersect(square, r)) Paint(inside, inside);
+          if (squareBySquare && inside.Intersect(square, r)) Paint(inside, inside);
           continue;
         }
         vertices.clear();
@@ -140,8 +145,7 @@ void ORVShapeFX::DrawStep(int32_t step) {
   extent.bottom = ClampToInt32(int64_t(extent.bottom) + int64_t(rows - 1) * cellHeight);
   ORVRect clamped;
   if (!known || !clamped.Intersect(extent, r)) clamped = ORVRect();
-  if (synchronous && known && shape != orv::fx::kShapeCircle && clamped.right > clamped.left)
-    Paint(clamped, clamped);
+  if (synchronous && known && !squareBySquare && clamped.right > clamped.left) Paint(clamped, clamped);
   const ORVRect dirty = orv::fx::UnionOf(clamped, lastDrawn);
   if (!synchronous && newImage) newImage->InvalidateParent(dirty);
   lastDrawn = clamped;

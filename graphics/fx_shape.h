@@ -42,7 +42,7 @@ class ORVShapeFX : public ORVTimedFX {
   // The params' shape record, or the default record when they hold another kind.
   ORVShapeFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target)
-      : ORVShapeFX(orv::fx::OwnRecord<ShapeFXProperties>(params), newImage, oldImage, target) {}
+      : ORVShapeFX(orv::fx::RecordOf<ShapeFXProperties>(params), newImage, oldImage, target) {}
   ORVShapeFX(const ShapeFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target);
   ~ORVShapeFX() override;

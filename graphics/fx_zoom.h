@@ -39,7 +39,7 @@ class ORVZoomFX : public ORVTimedFX {
   // The params' zoom record, or the default record when they hold another kind.
   ORVZoomFX(const ORVFXManager::FXParams& params, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
              ORVDrawingSurface* target)
-      : ORVZoomFX(orv::fx::OwnRecord<ZoomFXProperties>(params), newImage, oldImage, target) {}
+      : ORVZoomFX(orv::fx::RecordOf<ZoomFXProperties>(params), newImage, oldImage, target) {}
   ORVZoomFX(const ZoomFXProperties& properties, ORVDrawingSurface* newImage, ORVDrawingSurface* oldImage,
             ORVDrawingSurface* target);
 

@@ -434,6 +434,27 @@ void MonoRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
               left - job.map->shift, right - left, *job.mono);
 }
 
+// Monochrome onto monochrome, one to one, with source and destination bits at
+// the same place in their bytes: whole bytes, the end ones kept to the row.
+void MonoBytesRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
+  if (!job.SourceColumns(&left, &right)) return;
+  uint8_t* d = job.dest->Row(y);
+  const uint8_t* s = job.source->Row(sourceRow) - job.map->shift / 8;
+  int first = left >> 3, last = (right - 1) >> 3;
+  const uint8_t keepFirst = uint8_t(0xFF >> (left & 7)), keepLast = uint8_t(0xFF << (7 - ((right - 1) & 7)));
+  auto part = [&](int b, uint8_t keep) {
+    const uint8_t out = uint8_t(ApplyRop3(job.rop, 0, s[b], d[b]));
+    d[b] = uint8_t((d[b] & ~keep) | (out & keep));
+  };
+  if (first == last) {
+    part(first, keepFirst & keepLast);
+    return;
+  }
+  if (keepFirst != 0xFF) part(first++, keepFirst);
+  if (keepLast != 0xFF) part(last--, keepLast);
+  if (first <= last) CombineBytes(job.rop, d + first, s + first, size_t(last - first + 1));
+}
+
 // Any other source of a byte operation: runs of converted pixels, then the
 // operation on their bytes.
 void StagedRow(const BlitJob& job, int y, int sourceRow, int left, int right) {
@@ -517,7 +538,6 @@ const Bitmap* CopyPixels(const Bitmap& from, Bitmap* copy) {
 
 // What a row loop may need besides the job, alive for the whole blit.
 struct RowLoopBuffers {
-  std::optional<MonoExpansion> mono;
   std::vector<uint8_t> stage;
 };
 
@@ -527,10 +547,28 @@ RowLoop ChooseRowLoop(BlitJob& job, bool sameFormat, bool byteOperation, RowLoop
   const BlitMapping& map = *job.map;
   int visibleWidth = map.visible.right - map.visible.left;
   if (sameFormat && byteOperation && map.oneToOne) return ByteRow;
+  if (job.useSource && !job.usePattern && IsByteRop(job.rop) && map.oneToOne && map.shift % 8 == 0 &&
+      job.source->bpp == 1 && job.dest->bpp == 1 && job.convert->Identity())
+    return MonoBytesRow;
   if (sameFormat && !job.usePattern && job.rop == 0xCC) return StretchCopyFor(job.bytes);
   if (byteOperation && map.oneToOne && job.source->bpp == 1 && job.convert->Values() && visibleWidth >= 64) {
-    buffers->mono.emplace(*job.convert->Values(), job.bytes, job.rop);
-    job.mono = &*buffers->mono;
+    // Masks are blitted band after band with the same colours: the last
+    // expansion is kept for the next blit.
+    struct Kept {
+      std::vector<uint32_t> values;
+      int bytes = 0;
+      uint8_t rop = 0;
+      std::optional<MonoExpansion> mono;
+    };
+    thread_local Kept kept;
+    const std::vector<uint32_t>& values = *job.convert->Values();
+    if (!kept.mono || kept.values != values || kept.bytes != job.bytes || kept.rop != job.rop) {
+      kept.mono.emplace(values, job.bytes, job.rop);
+      kept.values = values;
+      kept.bytes = job.bytes;
+      kept.rop = job.rop;
+    }
+    job.mono = &*kept.mono;
     return MonoRow;
   }
   if (byteOperation) {
@@ -608,6 +646,13 @@ bool Blit(Canvas& c, int x, int y, int width, int height, const BlitSource* src,
     pattern = BrushPaint(c, CurrentBrush(*c.dc), false);
     pattern.opaqueGaps = true;
     if (pattern.kind == Paint::Kind::None) pattern = SolidPaint(0);  // a null brush paints nothing visible
+  }
+  // Blackness and whiteness: every bit of the format cleared or set.
+  if (!useSource && !usePattern && (rop == 0x00 || rop == 0xFF)) {
+    const Paint fill = SolidPaint(rop ? 0xFFFFFFFFu : 0);
+    for (int row = map.visible.top; row < map.visible.bottom; ++row)
+      FillSpan(c, row, map.visible.left, map.visible.right, fill);
+    return true;
   }
   // Pattern-only fills with a solid brush.
   if (!useSource && rop == 0xF0 && pattern.kind == Paint::Kind::Solid) {

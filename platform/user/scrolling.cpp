@@ -144,20 +144,16 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
   orv::gdi::PixelView v;
   if (!orv::platform::RectEmpty(area) && orv::gdi::GetBitmapPixels(w->backing, &v)) {
     int bpp = v.bitsPerPixel / 8;
-    int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<uint8_t> copy(static_cast<size_t>(width) * height * bpp);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&copy[static_cast<size_t>(y) * width * bpp],
-                  v.bits + static_cast<size_t>(area.top + y) * v.stride + static_cast<size_t>(area.left) * bpp,
-                  static_cast<size_t>(width) * bpp);
-    for (int y = 0; y < height; ++y) {
-      int ty = area.top + y + dy;
-      if (ty < area.top || ty >= area.bottom) continue;
-      for (int x = 0; x < width; ++x) {
-        int tx = area.left + x + dx;
-        if (tx < area.left || tx >= area.right) continue;
-        std::memcpy(v.bits + static_cast<size_t>(ty) * v.stride + static_cast<size_t>(tx) * bpp,
-                    &copy[(static_cast<size_t>(y) * width + x) * bpp], static_cast<size_t>(bpp));
+    // Whole rows at a time, in the order that reads each row before it is
+    // overwritten (memmove handles the overlap within a row).
+    int left = std::max(area.left, area.left + dx), right = std::min(area.right, area.right + dx);
+    int top = std::max(area.top, area.top + dy), bottom = std::min(area.bottom, area.bottom + dy);
+    if (left < right && top < bottom) {
+      size_t bytes = static_cast<size_t>(right - left) * bpp;
+      for (int k = 0; k < bottom - top; ++k) {
+        int ty = dy > 0 ? bottom - 1 - k : top + k;
+        std::memmove(v.bits + static_cast<size_t>(ty) * v.stride + static_cast<size_t>(left) * bpp,
+                     v.bits + static_cast<size_t>(ty - dy) * v.stride + static_cast<size_t>(left - dx) * bpp, bytes);
       }
     }
     // What the move uncovered: the strips on the sides it came from.

@@ -288,6 +288,90 @@ TEST(FadeFX, FadeThroughAColourIsThatColourHalfWay) {
   EXPECT_TRUE(sawBlack);
 }
 
+// A real window under a face that locks nothing, as a view's window
+// surface is: its context draws on the window's DC.
+class WindowFace : public graphics_test::FaceSurface {
+ public:
+  WindowFace(int w, int h) : FaceSurface(24) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FX_WINDOW_FACE";
+    RegisterClass(&wc);
+    window = CreateWindowEx(0, "FX_WINDOW_FACE", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
+                            nullptr);
+    dc = GetDC(window);
+    owned = std::make_unique<ORVDrawContext>(dc, this);
+    context = owned.get();
+    bounds = ORVRect(0, 0, w, h);
+  }
+  ~WindowFace() override {
+    owned.reset();
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+  }
+  COLORREF At(int x, int y) { return GetPixel(dc, x, y); }
+
+  HWND window = nullptr;
+  HDC dc = nullptr;
+  std::unique_ptr<ORVDrawContext> owned;
+};
+
+// A page's fade paints onto the view's window, which has no pixels of its
+// own to lock: its pixels are copied out and back around each blend, so the
+// steps show on the window and not only the end.
+TEST(FadeFX, FadesOnAWindowBlendStepByStep) {
+  struct Case {
+    const char* name;
+    int32_t colour;
+  };
+  for (const Case& c : {Case{"cross-fade", -1}, Case{"through black", 0}}) {
+    SCOPED_TRACE(c.name);
+    FxApp app;
+    WindowFace window(kW, kH);
+    Fill(window, kRed);
+    RecordingSurface image(ORVRect(0, 0, kW, kH), FALSE, FALSE, nullptr, &window);
+    Fill(image, kBlue);
+    ORVFadeFXRecords::FadeFXProperties p;
+    p.steps = 8;
+    p.colour = c.colour;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    ORVFadeFX fx(params, &image, nullptr, &window);
+    fx.Start(FALSE);
+    std::vector<std::pair<int32_t, COLORREF>> seen;
+    for (int i = 0; i < 1000 && !fx.IsFinished(); ++i) {
+      const uint32_t due = app.controller.GetEarliestDue(), now = timeGetTime();
+      if (orv::TimeAfter(due, now)) Sleep(due - now);
+      app.controller.Run();
+      if (!fx.IsFinished()) fx.Paint(window.GetBounds(), window.GetBounds());  // as the buffer's flush does
+      seen.emplace_back(fx.GetCurrentStep(), window.At(kW / 2, kH / 2));
+    }
+    ASSERT_TRUE(fx.IsFinished());
+    ASSERT_GE(seen.size(), 3u);
+    for (const auto& [step, colour] : seen) {
+      if (step <= 0 || step >= 8) continue;
+      SCOPED_TRACE(step);
+      if (c.colour == -1) {
+        // Step n of 8 blends the blue in at n/8 onto the last step's blend.
+        EXPECT_GT(GetBValue(colour), 0) << "the blend reached the window";
+        EXPECT_LT(GetRValue(colour), 255);
+      } else if (step == 4) {
+        EXPECT_EQ(colour, RGB(0, 0, 0)) << "black half-way";
+      } else if (step < 4) {
+        EXPECT_LT(GetRValue(colour), 255) << "the old page darkens";
+        EXPECT_EQ(GetBValue(colour), 0);
+      } else {
+        EXPECT_GT(GetBValue(colour), 0) << "the new page brightens";
+        EXPECT_LT(GetBValue(colour), 255);
+        EXPECT_EQ(GetRValue(colour), 0);
+      }
+    }
+    // Blue grows step by step in a cross-fade.
+    if (c.colour == -1)
+      for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(GetBValue(seen[i].second), GetBValue(seen[i - 1].second));
+  }
+}
+
 TEST(PixelFX, EveryStepRevealsOnePixelOfEachCell) {
   Stage stage;
   ORVPixelFXRecords::PixelFXProperties p;
@@ -499,30 +583,50 @@ class PublishedApp : public FxApp {
   TestPublication publication;
 };
 
-void DropQueuedKeys() {
+void DropQueued(UINT message) {
   MSG msg;
-  while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+  while (PeekMessage(&msg, nullptr, message, message, PM_REMOVE)) {
   }
 }
 
-TEST(TimedFX, EscLeavesRunOnlyWhenThePublicationSaysSo) {
-  for (uint32_t flags : {0x10u, 0x00u}) {
-    SCOPED_TRACE(flags);
+// Esc and the close box leave Run only under their own publication flag;
+// what made it leave stays queued for the main loop.
+TEST(TimedFX, EscAndCloseBoxLeaveRunOnlyWhenThePublicationSaysSo) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    uint32_t flags;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"Esc, Esc exits", WM_KEYDOWN, VK_ESCAPE, 0x10, true},
+      {"Esc, no flag", WM_KEYDOWN, VK_ESCAPE, 0x00, false},
+      {"Esc, only the close box exits", WM_KEYDOWN, VK_ESCAPE, 0x20, false},
+      {"another key, Esc exits", WM_KEYDOWN, VK_SPACE, 0x10, false},
+      {"close box, close box exits", WM_SYSCOMMAND, SC_CLOSE, 0x20, true},
+      {"close box with position bits", WM_SYSCOMMAND, SC_CLOSE | 0x2, 0x20, true},
+      {"close box, no flag", WM_SYSCOMMAND, SC_CLOSE, 0x00, false},
+      {"close box, only Esc exits", WM_SYSCOMMAND, SC_CLOSE, 0x10, false},
+      {"move, close box exits", WM_SYSCOMMAND, SC_MOVE, 0x30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Stage stage;
     PublishedApp app;  // the application the effect asks
-    app.publication.settings.flags = flags;
+    app.publication.settings.flags = c.flags;
     ORVBlindFXRecords::BlindFXProperties p;
     p.duration = 300;
     ORVFXManager::FXParams params;
     params.SetProperties(p.Clone());
     ORVBlindFX fx(params, &stage.image, nullptr, &stage.target);
-    PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(nullptr, c.message, c.wParam, 0);
     const uint32_t start = timeGetTime();
     fx.Run(stage.target.GetBounds(), TRUE, FALSE);
     MSG msg;
-    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the Esc stays queued";
-    DropQueuedKeys();
-    if (flags) {
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, c.message, c.message, PM_NOREMOVE)) << "the message stays queued";
+    DropQueued(c.message);
+    if (c.leaves) {
       EXPECT_FALSE(fx.IsFinished()) << "left early, still running";
       EXPECT_LT(timeGetTime() - start, 300u);
       // It finishes later from the controller.
@@ -531,8 +635,48 @@ TEST(TimedFX, EscLeavesRunOnlyWhenThePublicationSaysSo) {
       EXPECT_TRUE(fx.IsFinished());
     } else {
       EXPECT_TRUE(fx.IsFinished());
+      EXPECT_GE(timeGetTime() - start, 300u);
     }
   }
+}
+
+// Run hands wave-done messages on as they come, so playback keeps streaming,
+// and never waits for one: with no wave device none ever comes.
+TEST(TimedFX, RunDispatchesWaveDoneMessagesWithoutWaitingForThem) {
+  constexpr UINT kWaveOutDone = 0x3BD;
+  static int delivered;
+  delivered = 0;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == kWaveOutDone) ++delivered;
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "FX_WAVE_SINK";
+  RegisterClass(&wc);
+  HWND sink = CreateWindowEx(0, "FX_WAVE_SINK", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(sink, nullptr);
+  for (int waiting : {0, 2}) {
+    SCOPED_TRACE(waiting);
+    delivered = 0;
+    Stage stage;
+    ORVBlindFXRecords::BlindFXProperties p;
+    p.duration = 300;
+    stage.Make<ORVBlindFX>(p);
+    for (int i = 0; i < waiting; ++i) PostMessage(sink, kWaveOutDone, 0, 0);
+    PostMessage(sink, WM_USER, 0, 0);  // anything else waits for the main loop
+    const uint32_t start = timeGetTime();
+    stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+    const uint32_t took = timeGetTime() - start;
+    EXPECT_TRUE(stage.fx->IsFinished());
+    EXPECT_GE(took, 300u);
+    EXPECT_LT(took, 400u) << "the loop ends with the effect's duration";
+    EXPECT_EQ(delivered, waiting);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, kWaveOutDone, kWaveOutDone, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE));
+    DropQueued(WM_USER);
+  }
+  DestroyWindow(sink);
 }
 
 TEST(TimedFX, EachEffectRunsTheWayItsCallersExpect) {

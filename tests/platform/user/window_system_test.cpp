@@ -84,6 +84,32 @@ TEST(Scrolling, MovesPixelsAndInvalidatesWhatItUncovers) {
   DestroyWindow(h);
 }
 
+// Every direction moves the area whole, overlapping itself, and leaves what
+// it uncovers and what lies outside the area as they were.
+TEST(Scrolling, EveryDirectionMovesTheAreaWhole) {
+  const int kSide = 24;
+  const RECT area{3, 2, 21, 20};
+  auto colourAt = [](int x, int y) { return RGB(x * 10, y * 10, (x + y) & 0xFF); };
+  const POINT moves[] = {{5, 0}, {-5, 0}, {0, 4}, {0, -4}, {3, 2}, {-3, -2}, {2, -3}, {-2, 3}};
+  for (const POINT& move : moves) {
+    SCOPED_TRACE(testing::Message() << move.x << "," << move.y);
+    HWND h = MakeWindow(kSide, kSide);
+    HDC dc = GetDC(h);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) SetPixel(dc, x, y, colourAt(x, y));
+    ScrollWindowEx(h, move.x, move.y, &area, nullptr, nullptr, nullptr, 0);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const int fx = x - move.x, fy = y - move.y;
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const bool moved = inside && fx >= area.left && fx < area.right && fy >= area.top && fy < area.bottom;
+        ASSERT_EQ(GetPixel(dc, x, y), moved ? colourAt(fx, fy) : colourAt(x, y)) << x << "," << y;
+      }
+    ReleaseDC(h, dc);
+    DestroyWindow(h);
+  }
+}
+
 TEST(ScrollBars, PositionsClampIntoRangeLessPage) {
   HWND h = MakeWindow();
   struct Case {
