@@ -120,7 +120,7 @@ w::Picture Painted(int32_t width, int32_t height, PixelOf pixel) {
 }
 
 // A landscape: a sky shaded toward its horizon, a sun or moon, and a hill
-// rising from the right, in the colours of a time of day.
+// on the right, in the colours of a time of day.
 struct Scene {
   uint32_t skyTop, skyBottom, sun, sunRim, hillTop, hillBottom;
 };
@@ -209,20 +209,22 @@ void FurnishWelcome(w::Folder& page, Pictures& pictures) {
 // A picture in a triple-line border, and a button with a picture for
 // each of its states.
 void FurnishShowcase(w::Folder& page, Pictures& pictures) {
-  const Box f = kFramedBox;
-  PictureFrame(page, 60, At(f.left, f.top, f.right, f.bottom), pictures.Add(Painted(f.Width(), f.Height(), FramedPixel), false));
+  const Box framed = kFramedBox;
+  PictureFrame(page, 60, At(framed.left, framed.top, framed.right, framed.bottom),
+               pictures.Add(Painted(framed.Width(), framed.Height(), FramedPixel), false));
+  // Added after the picture, so drawn over its edge.
   w::BorderRecord border;
-  border.graphical.left = f.left, border.graphical.top = f.top;
-  border.graphical.right = f.right, border.graphical.bottom = f.bottom;
+  border.graphical.left = framed.left, border.graphical.top = framed.top;
+  border.graphical.right = framed.right, border.graphical.bottom = framed.bottom;
   border.type = 2;
   border.width = kFrameWidth;
   border.colour1 = Rgb(kFrameOuter);
   border.colour2 = Rgb(kFrameMiddle);
   w::AddBorderObject(page, 62, border);
 
-  const Box b = kButtonBox;
+  const Box face = kButtonBox;
   w::ButtonRecord button;
-  button.hotSpot.graphical = At(b.left, b.top, b.right, b.bottom);
+  button.hotSpot.graphical = At(face.left, face.top, face.right, face.bottom);
   button.flags = w::kButtonImages;
   const ButtonState states[] = {ButtonState::kUp, ButtonState::kDown, ButtonState::kHighlighted};
   w::Code8* codes[] = {&button.upImage, &button.downImage, &button.highlightedImage};
@@ -230,8 +232,8 @@ void FurnishShowcase(w::Folder& page, Pictures& pictures) {
   w::ObjectFolders folders = w::AddButtonObject(page, 70, button);
   for (int k = 0; k < 3; ++k) {
     const ButtonState state = states[k];
-    const auto picture = pictures.Add(
-        Painted(b.Width(), b.Height(), [state](int32_t x, int32_t y) { return ButtonPixel(state, x, y); }), false);
+    auto pixel = [state](int32_t x, int32_t y) { return ButtonPixel(state, x, y); };
+    const auto picture = pictures.Add(Painted(face.Width(), face.Height(), pixel), false);
     w::AddInternalResourceObject(*folders.object, 71 + k, picture.first, picture.second);
   }
 }
@@ -247,9 +249,9 @@ void FurnishSlides(w::Folder& page, Pictures& pictures) {
   background.direction = 0;
   w::AddBackgroundObject(page, 210, background);
 
-  const Box s = kSlideBox;
+  const Box slides = kSlideBox;
   w::SlideShowRecord show;
-  show.hotSpot.graphical = At(s.left, s.top, s.right, s.bottom);
+  show.hotSpot.graphical = At(slides.left, slides.top, slides.right, slides.bottom);
   show.loops = -1;
   const w::EffectRecord effects[kSlideCount] = {
       w::Effect(w::kFadeType, w::FadeRecord{500, 8, -1}),
@@ -257,11 +259,12 @@ void FurnishSlides(w::Folder& page, Pictures& pictures) {
       w::Effect(w::kScrollType, w::ScrollRecord{1, 0, 500, 0}),
   };
   const char* names[kSlideCount] = {"Fade", "Block", "Scroll"};
-  for (int k = 0; k < kSlideCount; ++k) show.slides.push_back({kSlideMs, w::Code8{4, 1, 221 + k}, names[k], effects[k]});
+  for (int k = 0; k < kSlideCount; ++k)
+    show.slides.push_back({kSlideMs, w::Code8{4, 1, 221 + k}, names[k], effects[k]});
   w::Folder& folder = w::AddSlideShow(page, 220, show);
   for (int k = 0; k < kSlideCount; ++k) {
-    const auto picture =
-        pictures.Add(Painted(s.Width(), s.Height(), [k](int32_t x, int32_t y) { return SlidePixel(k, x, y); }), false);
+    const auto picture = pictures.Add(
+        Painted(slides.Width(), slides.Height(), [k](int32_t x, int32_t y) { return SlidePixel(k, x, y); }), false);
     w::AddInternalResourceObject(folder, 221 + k, picture.first, picture.second);
   }
 }
@@ -304,7 +307,9 @@ uint32_t BackgroundPixel(int page, int32_t x, int32_t y) {
   return (x / 80) % 2 ? Mix(colour, 0xFFFFFF, 1, 16) : colour;
 }
 
-uint32_t FramedPixel(int32_t x, int32_t y) { return ScenePixel(kScenes[3], kFramedBox.Width(), kFramedBox.Height(), x, y); }
+uint32_t FramedPixel(int32_t x, int32_t y) {
+  return ScenePixel(kScenes[3], kFramedBox.Width(), kFramedBox.Height(), x, y);
+}
 
 uint32_t SlidePixel(int slide, int32_t x, int32_t y) {
   if (slide < 0 || slide >= kSlideCount) return 0;
