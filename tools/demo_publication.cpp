@@ -1,14 +1,19 @@
 #include "tools/demo_publication.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tools/animation_records.h"
+#include "tools/background_records.h"
+#include "tools/border_records.h"
+#include "tools/button_records.h"
 #include "tools/document_records.h"
 #include "tools/frame_records.h"
 #include "tools/graphical_records.h"
 #include "tools/hot_spot_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
+#include "tools/slide_show_records.h"
 
 namespace orv::demo {
 
@@ -30,6 +35,9 @@ uint32_t Mix(uint32_t a, uint32_t b, int64_t num, int64_t den) {
   }
   return out;
 }
+
+// 0xRRGGBB as a COLORREF (0x00BBGGRR), and back.
+uint32_t Rgb(uint32_t v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); }
 
 w::Picture Blank(int32_t width, int32_t height, uint32_t rgb) { return w::SolidPicture(width, height, rgb); }
 
@@ -102,6 +110,38 @@ w::Picture Tile(uint32_t light, uint32_t dark) {
   return p;
 }
 
+// A picture of the given size from one of the demo's pixel functions.
+template <typename PixelOf>
+w::Picture Painted(int32_t width, int32_t height, PixelOf pixel) {
+  w::Picture p = Blank(width, height, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) Put(p, x, y, pixel(x, y));
+  return p;
+}
+
+// A landscape: a sky shaded toward its horizon, a sun or moon, and a hill
+// on the right, in the colours of a time of day.
+struct Scene {
+  uint32_t skyTop, skyBottom, sun, sunRim, hillTop, hillBottom;
+};
+constexpr Scene kScenes[] = {
+    {0x5FA8E0, 0xCDEBF7, 0xFFF7C0, 0xFFD25A, 0x7CC45A, 0x2F7A2A},  // morning
+    {0x1E4E9A, 0x79B4E8, 0xFFFFFF, 0xFFF0B0, 0xE6C27A, 0xA87838},  // noon over dunes
+    {0x0A0F2E, 0x2A3770, 0xF2F2E0, 0xB8BCC8, 0x1C4A4A, 0x0A2020},  // night
+    {0xF09A5A, 0xFAD8A0, 0xFFF0C8, 0xFF9A3C, 0x4E7A3A, 0x1E3A1C},  // evening
+};
+
+uint32_t ScenePixel(const Scene& s, int32_t width, int32_t height, int32_t x, int32_t y) {
+  // The hill's edge: a parabola whose top lies at two thirds of the width.
+  const int64_t dx = x - width * 2 / 3;
+  const int64_t ridge = height / 2 + dx * dx * 2 / width;
+  if (y >= ridge) return Mix(s.hillTop, s.hillBottom, y - ridge, std::max<int64_t>(height - ridge, 1));
+  const int32_t cx = width / 4, cy = height / 3, r = height / 6;
+  const int64_t d2 = int64_t(x - cx) * (x - cx) + int64_t(y - cy) * (y - cy);
+  if (d2 <= int64_t(r) * r) return Mix(s.sun, s.sunRim, d2, int64_t(r) * r);
+  return Mix(s.skyTop, s.skyBottom, y, height);
+}
+
 // ---- objects
 
 // The publication's stored pictures, one top-level slot each.
@@ -166,6 +206,69 @@ void FurnishWelcome(w::Folder& page, Pictures& pictures) {
                  pictures.Add(Tile(hues[k][0], hues[k][1]), false));
 }
 
+// A picture in a triple-line border, and a button with a picture for
+// each of its states.
+void FurnishShowcase(w::Folder& page, Pictures& pictures) {
+  const Box framed = kFramedBox;
+  PictureFrame(page, 60, At(framed.left, framed.top, framed.right, framed.bottom),
+               pictures.Add(Painted(framed.Width(), framed.Height(), FramedPixel), false));
+  // Added after the picture, so drawn over its edge.
+  w::BorderRecord border;
+  border.graphical.left = framed.left, border.graphical.top = framed.top;
+  border.graphical.right = framed.right, border.graphical.bottom = framed.bottom;
+  border.type = 2;
+  border.width = kFrameWidth;
+  border.colour1 = Rgb(kFrameOuter);
+  border.colour2 = Rgb(kFrameMiddle);
+  w::AddBorderObject(page, 62, border);
+
+  const Box face = kButtonBox;
+  w::ButtonRecord button;
+  button.hotSpot.graphical = At(face.left, face.top, face.right, face.bottom);
+  button.flags = w::kButtonImages;
+  const ButtonState states[] = {ButtonState::kUp, ButtonState::kDown, ButtonState::kHighlighted};
+  w::Code8* codes[] = {&button.upImage, &button.downImage, &button.highlightedImage};
+  for (int k = 0; k < 3; ++k) *codes[k] = w::Code8{4, 1, 71 + k};
+  w::ObjectFolders folders = w::AddButtonObject(page, 70, button);
+  for (int k = 0; k < 3; ++k) {
+    const ButtonState state = states[k];
+    auto pixel = [state](int32_t x, int32_t y) { return ButtonPixel(state, x, y); };
+    const auto picture = pictures.Add(Painted(face.Width(), face.Height(), pixel), false);
+    w::AddInternalResourceObject(*folders.object, 71 + k, picture.first, picture.second);
+  }
+}
+
+// Page 3: an evening gradient under a slide show of landscapes.
+void FurnishSlides(w::Folder& page, Pictures& pictures) {
+  w::BackgroundRecord background;
+  background.graphical.left = 0, background.graphical.top = 0;
+  background.graphical.right = 320, background.graphical.bottom = 240;
+  background.type = 2;
+  background.colour1 = Rgb(kGradientTop);
+  background.colour2 = Rgb(kGradientBottom);
+  background.direction = 0;
+  w::AddBackgroundObject(page, 210, background);
+
+  const Box slides = kSlideBox;
+  w::SlideShowRecord show;
+  show.hotSpot.graphical = At(slides.left, slides.top, slides.right, slides.bottom);
+  show.loops = -1;
+  const w::EffectRecord effects[kSlideCount] = {
+      w::Effect(w::kFadeType, w::FadeRecord{500, 8, -1}),
+      w::Effect(w::kBlockType, w::BlockRecord{10, 8, 500, 10}),
+      w::Effect(w::kScrollType, w::ScrollRecord{1, 0, 500, 0}),
+  };
+  const char* names[kSlideCount] = {"Fade", "Block", "Scroll"};
+  for (int k = 0; k < kSlideCount; ++k)
+    show.slides.push_back({kSlideMs, w::Code8{4, 1, 221 + k}, names[k], effects[k]});
+  w::Folder& folder = w::AddSlideShow(page, 220, show);
+  for (int k = 0; k < kSlideCount; ++k) {
+    const auto picture = pictures.Add(
+        Painted(slides.Width(), slides.Height(), [k](int32_t x, int32_t y) { return SlidePixel(k, x, y); }), false);
+    w::AddInternalResourceObject(folder, 221 + k, picture.first, picture.second);
+  }
+}
+
 // Page 2: the dusk, and a photograph with a shadow that shows for a while.
 void FurnishSecond(w::Folder& page, Pictures& pictures) {
   PictureFrame(page, 110, At(0, 0, 640, 480), pictures.Add(Background(2), true));
@@ -204,6 +307,29 @@ uint32_t BackgroundPixel(int page, int32_t x, int32_t y) {
   return (x / 80) % 2 ? Mix(colour, 0xFFFFFF, 1, 16) : colour;
 }
 
+uint32_t FramedPixel(int32_t x, int32_t y) {
+  return ScenePixel(kScenes[3], kFramedBox.Width(), kFramedBox.Height(), x, y);
+}
+
+uint32_t SlidePixel(int slide, int32_t x, int32_t y) {
+  if (slide < 0 || slide >= kSlideCount) return 0;
+  return ScenePixel(kScenes[slide], kSlideBox.Width(), kSlideBox.Height(), x, y);
+}
+
+uint32_t ButtonPixel(ButtonState state, int32_t x, int32_t y) {
+  const int32_t width = kButtonBox.Width(), height = kButtonBox.Height();
+  if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return 0x142040;
+  const uint32_t face = state == ButtonState::kUp ? 0x3A8FD9 : state == ButtonState::kDown ? 0x23609E : 0x6DB6F5;
+  // Pressed, the face's marks sit a pixel lower and to the right.
+  const int32_t shift = state == ButtonState::kDown ? 1 : 0;
+  const int32_t u = x - shift, v = y - shift;
+  // A play mark: a triangle pointing right, and two bars beside it.
+  const int32_t mid = height / 2, half = (u - 20) / 2;
+  if (u >= 20 && u < 44 && v >= mid - 12 + half && v <= mid + 12 - half) return 0xFFFFFF;
+  if (u >= 60 && u < 140 && ((v >= 16 && v < 22) || (v >= 28 && v < 34 && u < 116))) return 0xF4F1E8;
+  return Mix(Mix(face, 0xFFFFFF, 1, 3), face, y, height);
+}
+
 w::Container BuildDemoPublication() {
   w::Container c(kFileVersion);
   w::PublicationRecord pub;
@@ -240,6 +366,7 @@ w::Container BuildDemoPublication() {
   w::AddStoreInformation(quiz, percent, true);
   Pictures pictures(c);
   FurnishWelcome(*f1.page, pictures);
+  FurnishShowcase(*f1.page, pictures);
 
   // Page 2 goes on to the second chapter after half the usual delay when V
   // holds the expected score, else after the usual delay. It has no timed
@@ -285,7 +412,7 @@ w::Container BuildDemoPublication() {
   w::PageRecord p3 = Plain(kPageColours[2], 320, 240, 4);
   p3.inName = "Blind";
   p3.inRecord = w::Effect(w::kBlindType, w::BlindRecord{4, 2, kBlindMs, 0, 1});
-  w::AddPage(chapter2, 3, p3);
+  FurnishSlides(*w::AddPage(chapter2, 3, p3).page, pictures);
   w::PageRecord p4 = Plain(kPageColours[3], 320, 240, 1);
   p4.inName = "Zoom";
   p4.inRecord = w::Effect(w::kZoomType, w::ZoomRecord{kZoomMs, 5});

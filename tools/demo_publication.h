@@ -4,8 +4,11 @@
 // jump tests through a variable, and an exit page reached with Esc. Its
 // first two pages carry pictures: a background each, a translucent banner
 // with a drop shadow, a sun flown in from the right, a row of tiles in a
-// frame and a photograph that shows for a while on the second page. Its
-// pages after the first come in with transition effects.
+// frame, a framed picture and a button with pictures for its states; a
+// photograph shows for a while on the second page. The first page of the
+// second chapter has a gradient background under a slide show whose
+// pictures come in with effects. Its pages after the first come in with
+// transition effects.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,33 @@ constexpr int32_t kCombMs = 200;
 constexpr uint32_t kKeyColour = 0xFF00FF;
 // The background picture of page 1 or 2 at page pixel (x, y), 0xRRGGBB.
 uint32_t BackgroundPixel(int page, int32_t x, int32_t y);
+
+// An object's rectangle on its page.
+struct Box {
+  int32_t left, top, right, bottom;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+};
+
+// Page 1: a picture in a triple-line border drawn over its edge (outer
+// and inner lines colour 1, the middle line colour 2, each a third of the
+// width), and a button.
+constexpr Box kFramedBox{40, 164, 200, 284};
+constexpr int16_t kFrameWidth = 6;
+constexpr uint32_t kFrameOuter = 0xE8C060, kFrameMiddle = 0x5A3418;  // 0xRRGGBB
+uint32_t FramedPixel(int32_t x, int32_t y);
+constexpr Box kButtonBox{440, 204, 600, 252};
+enum class ButtonState { kUp, kDown, kHighlighted };
+uint32_t ButtonPixel(ButtonState state, int32_t x, int32_t y);
+
+// Page 3: a top-to-bottom gradient over the whole page, and an endless
+// slide show of three pictures, each shown kSlideMs and brought in by its
+// own effect (none for the first pass's first slide).
+constexpr uint32_t kGradientTop = 0x1A2456, kGradientBottom = 0xE89A5C;  // 0xRRGGBB
+constexpr Box kSlideBox{60, 40, 260, 190};
+constexpr int kSlideCount = 3;
+constexpr int32_t kSlideMs = 1200;
+uint32_t SlidePixel(int slide, int32_t x, int32_t y);
 
 orv::writer::Container BuildDemoPublication();
 bool WriteDemoPublication(const std::string& path);

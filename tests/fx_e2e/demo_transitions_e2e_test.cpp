@@ -1,5 +1,6 @@
 // The demo publication's pages come in with effects: a fade into page 2
-// blends the dusk onto the night sky step by step.
+// blends the dusk onto the night sky step by step; the slide show on page 3
+// brings its pictures in with theirs.
 #include "tests/fx_e2e/fx_e2e_fixture.h"
 #include "tools/demo_publication.h"
 
@@ -17,7 +18,7 @@ TEST(FxDemoE2E, PageTwoFadesInOverPageOne) {
       done(player.parent_path() / "done.png");
   ASSERT_TRUE(mid.Ok() && later.Ok() && done.Ok());
   // Where both pages show only their backgrounds (the page lies at 80, 60).
-  for (auto [x, y] : {std::pair{300, 200}, {100, 250}, {620, 280}}) {
+  for (auto [x, y] : {std::pair{300, 200}, {250, 250}, {620, 280}}) {
     const uint32_t from = orv::demo::BackgroundPixel(1, x, y), to = orv::demo::BackgroundPixel(2, x, y);
     EXPECT_EQ(done.At(80 + x, 60 + y), to) << x << "," << y;
     for (int shift : {16, 8, 0}) {
@@ -30,6 +31,48 @@ TEST(FxDemoE2E, PageTwoFadesInOverPageOne) {
       EXPECT_NE(m, a) << x << "," << y;
     }
   }
+}
+
+// Page 3 starts at 6802 ms, when its blinds end, in the chapter's window
+// (its page at 239, 190 on the desktop): the first slide stays 1200 ms, the second comes
+// in block by block over 500 ms and stays its time from then on, and the
+// third scrolls in after it.
+TEST(FxDemoE2E, TheSlideShowBringsEachPictureInWithItsEffect) {
+  fs::path player =
+      orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-demo-slides"), orv::demo::BuildDemoPublication());
+  auto r = RunShow(player, "7500 snap first.png\n8200 snap blocks.png\n9200 snap second.png\n10600 snap third.png\n",
+                   10700, {});
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_EQ(r.TimeOf(" page 0,3,2 0,4,3"), 6400) << r.Joined();
+  const orv::demo::Box s = orv::demo::kSlideBox;
+  const int32_t left = 239 + s.left, top = 190 + s.top;
+  auto snap = [&](const char* name) { return orv::test::PngSnapshot(player.parent_path() / name); };
+  struct Whole {
+    const char* file;
+    int slide;
+  } wholes[] = {{"first.png", 0}, {"second.png", 1}, {"third.png", 2}};
+  for (const Whole& w : wholes) {
+    orv::test::PngSnapshot shot = snap(w.file);
+    ASSERT_TRUE(shot.Ok()) << w.file;
+    for (int32_t y = 0; y < s.Height(); y += 5)
+      for (int32_t x = 0; x < s.Width(); x += 5)
+        ASSERT_EQ(shot.At(left + x, top + y), orv::demo::SlidePixel(w.slide, x, y)) << w.file << " " << x << "," << y;
+  }
+  // Mid-change, every pixel of the show is the first slide's or the
+  // second's, and both show.
+  orv::test::PngSnapshot blocks = snap("blocks.png");
+  ASSERT_TRUE(blocks.Ok());
+  int old = 0, fresh = 0;
+  for (int32_t y = 0; y < s.Height(); y += 5)
+    for (int32_t x = 0; x < s.Width(); x += 5) {
+      const uint32_t v = blocks.At(left + x, top + y);
+      const uint32_t a = orv::demo::SlidePixel(0, x, y), b = orv::demo::SlidePixel(1, x, y);
+      if (a == b) continue;
+      ASSERT_TRUE(v == a || v == b) << x << "," << y << " " << std::hex << v;
+      (v == a ? old : fresh) += 1;
+    }
+  EXPECT_GT(old, 50);
+  EXPECT_GT(fresh, 50);
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ uint32_t Rgb(uint32_t colourRef) {
   return ((colourRef & 0xFF) << 16) | (colourRef & 0xFF00) | ((colourRef >> 16) & 0xFF);
 }
 
+// Where the second chapter's 320 x 240 pages lie on the 800 x 600 desktop:
+// centred in the client area of the chapter's window, which is centred
+// with its frame and caption.
+constexpr int32_t kChapterPageX = 239, kChapterPageY = 190;
+
 std::string PageLine(int view, int page) {
   return " page 0,3," + std::to_string(view) + " 0,4," + std::to_string(page);
 }
@@ -88,12 +93,79 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
   // a 400 x 300 client, margins in that page's colour.
   Snapshot p3(dir / "p3.png"), p4(dir / "p4.png");
   ASSERT_TRUE(p3.Ok() && p4.Ok());
-  EXPECT_EQ(p3.At(400, 300), 0xFFFFFFu);
+  // Page 3's centre: the slide show, on its second slide by then.
+  EXPECT_EQ(p3.At(kChapterPageX + 160, kChapterPageY + 120),
+            orv::demo::SlidePixel(1, 160 - orv::demo::kSlideBox.left, 120 - orv::demo::kSlideBox.top));
   EXPECT_EQ(p4.At(400, 300), 0xFFFFFFu);
   EXPECT_EQ(p3.At(5, 5), Rgb(orv::demo::kPageColours[1]));  // the main view still shows page 2
   int marginX = 400 - 160 - 20, marginY = 300 - 120 - 15;
   EXPECT_EQ(p3.At(marginX, marginY), Rgb(orv::demo::kPageColours[2]));
   EXPECT_EQ(p4.At(marginX, marginY), Rgb(orv::demo::kPageColours[3]));
+}
+
+// The demo's page objects in its snapshots: on page 1 (at 80, 60 on the
+// desktop) a picture in a triple-line border and a button showing its up
+// picture; page 3, in the chapter's window, a gradient from its top row to
+// its bottom row.
+TEST(ViewsShow, TheDemoShowsItsBorderedPictureButtonAndGradient) {
+  fs::path player = PlayerFor("demo-objects", orv::demo::BuildDemoPublication());
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "2000 snap p1.png\n7500 snap p3.png\n7600 quit\n");
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  Snapshot p1(dir / "p1.png"), p3(dir / "p3.png");
+  ASSERT_TRUE(p1.Ok() && p3.Ok());
+  using orv::demo::Box;
+  auto page1 = [&](int32_t x, int32_t y) { return p1.At(80 + x, 60 + y); };
+
+  // The border: two pixels of each line from the picture's edge inward on
+  // every side, the picture inside them, the page's background outside.
+  const Box f = orv::demo::kFramedBox;
+  const uint32_t rings[] = {orv::demo::kFrameOuter, orv::demo::kFrameOuter, orv::demo::kFrameMiddle,
+                            orv::demo::kFrameMiddle, orv::demo::kFrameOuter, orv::demo::kFrameOuter};
+  static_assert(orv::demo::kFrameWidth == 6);
+  const int32_t midX = (f.left + f.right) / 2, midY = (f.top + f.bottom) / 2;
+  for (int32_t d = 0; d < 6; ++d) {
+    EXPECT_EQ(page1(f.left + d, midY), rings[d]) << "left " << d;
+    EXPECT_EQ(page1(f.right - 1 - d, midY), rings[d]) << "right " << d;
+    EXPECT_EQ(page1(midX, f.top + d), rings[d]) << "top " << d;
+    EXPECT_EQ(page1(midX, f.bottom - 1 - d), rings[d]) << "bottom " << d;
+  }
+  for (int32_t y = f.top + 6; y < f.bottom - 6; y += 3)
+    for (int32_t x = f.left + 6; x < f.right - 6; x += 3)
+      ASSERT_EQ(page1(x, y), orv::demo::FramedPixel(x - f.left, y - f.top)) << x << "," << y;
+  EXPECT_EQ(page1(f.left - 1, midY), orv::demo::BackgroundPixel(1, f.left - 1, midY));
+  EXPECT_EQ(page1(midX, f.bottom), orv::demo::BackgroundPixel(1, midX, f.bottom));
+
+  // The button, away from the view's pointer, in its up picture throughout.
+  const Box b = orv::demo::kButtonBox;
+  for (int32_t y = b.top; y < b.bottom; ++y)
+    for (int32_t x = b.left; x < b.right; ++x)
+      ASSERT_EQ(page1(x, y), orv::demo::ButtonPixel(orv::demo::ButtonState::kUp, x - b.left, y - b.top))
+          << x << "," << y;
+  EXPECT_NE(orv::demo::ButtonPixel(orv::demo::ButtonState::kUp, 10, 24),
+            orv::demo::ButtonPixel(orv::demo::ButtonState::kHighlighted, 10, 24));
+  EXPECT_EQ(page1(b.right, b.top), orv::demo::BackgroundPixel(1, b.right, b.top));
+
+  // The gradient: colour 1 on the top row, colour 2 on the bottom one, each
+  // row between them its step, beside the slide show.
+  auto band = [](int32_t y) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+      const int32_t a = int32_t((orv::demo::kGradientTop >> shift) & 0xFF);
+      const int32_t z = int32_t((orv::demo::kGradientBottom >> shift) & 0xFF);
+      out |= uint32_t(a + y * (z - a) / 239) << shift;
+    }
+    return out;
+  };
+  auto page3 = [&](int32_t x, int32_t y) { return p3.At(kChapterPageX + x, kChapterPageY + y); };
+  EXPECT_EQ(page3(0, 0), orv::demo::kGradientTop);
+  EXPECT_EQ(page3(319, 239), orv::demo::kGradientBottom);
+  for (int32_t y = 0; y < 240; y += 7) {
+    EXPECT_EQ(page3(20, y), band(y)) << "row " << y;
+    EXPECT_EQ(page3(300, y), band(y)) << "row " << y;
+  }
+  EXPECT_EQ(page3(-1, 120), Rgb(orv::demo::kPageColours[2]));
+  EXPECT_EQ(page3(320, 120), Rgb(orv::demo::kPageColours[2]));
 }
 
 // One chapter, one page of the given size and colour, Esc flags as given.
