@@ -36,7 +36,8 @@ ORVRect ZoomRect(int32_t flags, const ORVRect& full, int64_t step, int64_t total
 ORVRect MagnifiedSource(const ORVRect& src, const ORVRect& full, const ORVRect& zoom) {
   const int64_t fullWidth = full.ExactWidth(), fullHeight = full.ExactHeight();
   if (fullWidth <= 0 || fullHeight <= 0) return src;
-  const int64_t width = std::max<int64_t>(zoom.ExactWidth(), 1), height = std::max<int64_t>(zoom.ExactHeight(), 1);
+  const int64_t width = std::clamp<int64_t>(zoom.ExactWidth(), 1, fullWidth);
+  const int64_t height = std::clamp<int64_t>(zoom.ExactHeight(), 1, fullHeight);
   // An empty zoom at the right or bottom edge sits just past the image: the
   // pixel widened from it is the image's last one.
   const int32_t left = ClampToInt32(std::clamp<int64_t>(zoom.left, full.left, int64_t(full.right) - width));
