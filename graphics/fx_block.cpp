@@ -32,6 +32,16 @@ void ORVBlockOrder::Start(int32_t columns, int32_t rows, int32_t pattern) {
   done_ = 0;
   total_ = columns_ * rows_;
   used_.assign(size_t(total_), 0);
+  firstUnused_ = 0;
+  unusedCounts_.clear();
+  if (pattern == kRandomBlockPattern) {
+    unusedCounts_.assign(size_t(total_) + 1, 0);
+    for (int32_t i = 1; i <= total_; ++i) {
+      unusedCounts_[size_t(i)] += 1;
+      const int32_t parent = i + (i & -i);
+      if (parent <= total_) unusedCounts_[size_t(parent)] += unusedCounts_[size_t(i)];
+    }
+  }
   column_ = row_ = 0;
   columnStep_ = rowStep_ = sideX_ = sideY_ = 0;
   leftLimit_ = topLimit_ = rightLimit_ = bottomLimit_ = 0;
@@ -126,7 +136,25 @@ bool ORVBlockOrder::Inside(int32_t column, int32_t row) const {
 bool ORVBlockOrder::IsUsed(int32_t column, int32_t row) const { return used_[size_t(row) * columns_ + column] != 0; }
 
 void ORVBlockOrder::MarkUsed(int32_t column, int32_t row) {
-  if (Inside(column, row)) used_[size_t(row) * columns_ + column] = 1;
+  if (!Inside(column, row) || IsUsed(column, row)) return;
+  const int32_t index = row * columns_ + column;
+  used_[size_t(index)] = 1;
+  if (unusedCounts_.empty()) return;
+  for (int32_t i = index + 1; i <= total_; i += i & -i) unusedCounts_[size_t(i)] -= 1;
+}
+
+// The index of the unused cell with rank unused cells before it.
+int32_t ORVBlockOrder::FindUnused(int32_t rank) const {
+  int32_t position = 0, bit = 1;
+  while (bit * 2 <= total_) bit *= 2;
+  for (; bit > 0; bit /= 2) {
+    const int32_t next = position + bit;
+    if (next <= total_ && unusedCounts_[size_t(next)] <= rank) {
+      position = next;
+      rank -= unusedCounts_[size_t(next)];
+    }
+  }
+  return position;
 }
 
 void ORVBlockOrder::AdvanceSerpentine() {
@@ -199,21 +227,16 @@ void ORVBlockOrder::AdvanceSpiral(bool inward) {
 }
 
 void ORVBlockOrder::AdvanceRandom() {
-  int32_t remaining = orv::crt::rand() % (total_ - done_);
-  for (int32_t index = 0; index < total_; ++index) {
-    if (used_[size_t(index)]) continue;
-    if (remaining-- == 0) {
-      used_[size_t(index)] = 1;
-      column_ = index % columns_;
-      row_ = index / columns_;
-      return;
-    }
-  }
+  const int32_t index = FindUnused(orv::crt::rand() % (total_ - done_));
+  if (index >= total_) return;
+  column_ = index % columns_;
+  row_ = index / columns_;
+  MarkUsed(column_, row_);
 }
 
 void ORVBlockOrder::TakeFirstUnused() {
-  const auto first = std::find(used_.begin(), used_.end(), uint8_t(0));
-  const int32_t index = first == used_.end() ? 0 : int32_t(first - used_.begin());
+  while (firstUnused_ < total_ && used_[size_t(firstUnused_)]) ++firstUnused_;
+  const int32_t index = firstUnused_ < total_ ? firstUnused_ : 0;
   column_ = index % columns_;
   row_ = index / columns_;
 }

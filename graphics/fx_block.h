@@ -55,6 +55,7 @@ class ORVBlockOrder {
   void AdvanceSpiral(bool inward);
   void AdvanceRandom();
   void TakeFirstUnused();
+  int32_t FindUnused(int32_t rank) const;
 
   int32_t columns_ = 1;
   int32_t rows_ = 1;
@@ -74,6 +75,10 @@ class ORVBlockOrder {
   // One flag a cell: the random order picks among the unused ones, and every
   // order falls back on the first unused cell when its walk leaves the grid.
   std::vector<uint8_t> used_;
+  // The random order picks the r-th unused cell each step: unused counts in a
+  // Fenwick tree keep that pick logarithmic, so a large grid ends in time.
+  std::vector<int32_t> unusedCounts_;
+  int32_t firstUnused_ = 0;  // no cell before it is unused
 };
 
 }  // namespace orv::fx

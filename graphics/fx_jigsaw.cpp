@@ -93,16 +93,17 @@ void ORVJigsawFX::CutEdge(bool keep, bool flipped, const ORVMaskBitmap& tab, con
   const DWORD rop = keep ? SRCAND : kCutRop;
   const int32_t w = pieceWidth, h = pieceHeight;
   // A flipped tab is read backwards: the right tab left to right, the bottom
-  // tab top to bottom.
+  // tab top to bottom. A negative extent covers the pixels just before its
+  // origin, so the far edge is the origin: [0, w) read from w - 1 down to 0.
   if (!flipped)
     StretchBlt(scratchMask->GetDC(), target.left, target.top, target.Width(), target.Height(), tab.GetDC(), 0, 0, w, h,
                rop);
   else if (acrossX)
-    StretchBlt(scratchMask->GetDC(), target.left, target.top, target.Width(), target.Height(), tab.GetDC(), w - 1, 0,
-               -w, h, rop);
+    StretchBlt(scratchMask->GetDC(), target.left, target.top, target.Width(), target.Height(), tab.GetDC(), w, 0, -w,
+               h, rop);
   else
-    StretchBlt(scratchMask->GetDC(), target.left, target.top, target.Width(), target.Height(), tab.GetDC(), 0, h - 1,
-               w, -h, rop);
+    StretchBlt(scratchMask->GetDC(), target.left, target.top, target.Width(), target.Height(), tab.GetDC(), 0, h, w,
+               -h, rop);
 }
 
 void ORVJigsawFX::DrawBlock(int32_t column, int32_t row) {

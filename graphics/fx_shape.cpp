@@ -51,7 +51,7 @@ bool OutlineShape(int32_t kind, int32_t spike, int32_t corners, const ORVRect& b
   }
   corners = ShapeCorners(corners);
   const double turn = kPi / corners;
-  const double first = (angle - 90) * kPi / 180 + (spike < 0 ? turn : 0);
+  const double first = (double(angle) - 90) * kPi / 180 + (spike < 0 ? turn : 0);
   double largest = 0;
   if (kind == kShapePolygon) {
     largest = (diagonal / 2) / std::cos(turn);

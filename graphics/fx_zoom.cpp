@@ -36,11 +36,15 @@ ORVRect ZoomRect(int32_t flags, const ORVRect& full, int64_t step, int64_t total
 ORVRect MagnifiedSource(const ORVRect& src, const ORVRect& full, const ORVRect& zoom) {
   const int64_t fullWidth = full.ExactWidth(), fullHeight = full.ExactHeight();
   if (fullWidth <= 0 || fullHeight <= 0) return src;
-  const int64_t width = std::max<int64_t>(zoom.ExactWidth(), 1), height = std::max<int64_t>(zoom.ExactHeight(), 1);
-  return ORVRect(Map(src.left, full.left, fullWidth, zoom.left, width),
-                 Map(src.top, full.top, fullHeight, zoom.top, height),
-                 Map(src.right, full.left, fullWidth, zoom.left, width),
-                 Map(src.bottom, full.top, fullHeight, zoom.top, height));
+  const int64_t width = std::clamp<int64_t>(zoom.ExactWidth(), 1, fullWidth);
+  const int64_t height = std::clamp<int64_t>(zoom.ExactHeight(), 1, fullHeight);
+  // An empty zoom at the right or bottom edge sits just past the image: the
+  // pixel widened from it is the image's last one.
+  const int32_t left = ClampToInt32(std::clamp<int64_t>(zoom.left, full.left, int64_t(full.right) - width));
+  const int32_t top = ClampToInt32(std::clamp<int64_t>(zoom.top, full.top, int64_t(full.bottom) - height));
+  return ORVRect(Map(src.left, full.left, fullWidth, left, width), Map(src.top, full.top, fullHeight, top, height),
+                 Map(src.right, full.left, fullWidth, left, width),
+                 Map(src.bottom, full.top, fullHeight, top, height));
 }
 
 ORVRect UnzoomedSource(const ORVRect& part, const ORVRect& full, const ORVRect& zoom) {

@@ -20,7 +20,7 @@ ORVRect ZoomRect(int32_t flags, const ORVRect& full, int64_t step, int64_t total
 
 // Magnify mode: the part of the image shown at src when the zoom rectangle
 // is blown up to full (each coordinate x -> zoom.left + (x - full.left) * w / W,
-// with the zoom at least one pixel each way).
+// with the zoom at least one pixel each way and kept inside full).
 ORVRect MagnifiedSource(const ORVRect& src, const ORVRect& full, const ORVRect& zoom);
 
 // Growing mode: the part of the full image that lands on part, a piece of the

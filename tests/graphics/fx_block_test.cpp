@@ -87,6 +87,41 @@ TEST(BlockOrder, RandomOrderFollowsTheSharedGenerator) {
   EXPECT_EQ(Text({first[0], first[1]}), Text({{b % 5, b / 5}, {second % 5, second / 5}}));
 }
 
+// Each pick is the r-th unused block in index order, r := rand() % blocks
+// left, on a grid too large to scan block by block at every step.
+TEST(BlockOrder, RandomOrderPicksTheRthUnusedBlockOnLargeGrids) {
+  orv::crt::srand(3);
+  const auto cells = Walk(37, 23, 10);
+  orv::crt::srand(3);
+  std::vector<int32_t> unused(37 * 23);
+  for (size_t i = 0; i < unused.size(); ++i) unused[i] = int32_t(i);
+  std::vector<BlockCell> expected;
+  while (!unused.empty()) {
+    const size_t r = size_t(orv::crt::rand()) % unused.size();
+    expected.push_back({unused[r] % 37, unused[r] / 37});
+    unused.erase(unused.begin() + ptrdiff_t(r));
+  }
+  EXPECT_EQ(Text(cells), Text(expected));
+
+  const int32_t side = orv::fx::kMaxBlockGridSide;
+  for (int32_t pattern : {10, 8}) {
+    ORVBlockOrder order;
+    order.Start(side, pattern == 8 ? 1 : side, pattern);
+    std::vector<uint8_t> seen(size_t(order.Total()), 0);
+    BlockCell cell;
+    int32_t twice = 0, outside = 0;
+    while (order.RevealNext(cell)) {
+      if (cell.column < 0 || cell.column >= order.Columns() || cell.row < 0 || cell.row >= order.Rows()) {
+        ++outside;
+        continue;
+      }
+      twice += seen[size_t(cell.row) * size_t(order.Columns()) + size_t(cell.column)]++ ? 1 : 0;
+    }
+    EXPECT_EQ(order.Done(), order.Total()) << "pattern " << pattern;
+    EXPECT_EQ(twice + outside, 0) << "pattern " << pattern;
+  }
+}
+
 TEST(BlockOrder, PatternsWithoutAnOrderStayOnTheFirstBlock) {
   EXPECT_EQ(Text(Walk(2, 2, 11)), "(0,0)(0,0)(0,0)(0,0)");
   EXPECT_EQ(Text(Walk(2, 1, -1)), "(0,0)(0,0)");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/drawing_surface.h"
@@ -26,6 +27,7 @@ class ProbeJigsawFX : public ORVJigsawFX {
   using ORVJigsawFX::DrawStep;
   using ORVJigsawFX::ORVJigsawFX;
   using ORVJigsawFX::RightEdgeBit;
+  void SetEdgeWords(int32_t word) { std::fill(randomWords.begin(), randomWords.end(), word); }
   bool Shown(int32_t x, int32_t y) { return GetPixel(mask->GetDC(), x, y) != 0; }
   int32_t ShownIn(const ORVRect& r) {
     int32_t shown = 0;
@@ -76,6 +78,35 @@ TEST(JigsawFX, NeighboursInterlockAcrossTheirEdge) {
   // Straight outer edges: the top row and the left column of the corner piece.
   for (int32_t x = 0; x < 17; ++x) EXPECT_TRUE(at(left, x, 0)) << x;
   for (int32_t y = 0; y < 17; ++y) EXPECT_TRUE(at(left, 0, y)) << y;
+}
+
+// Two pieces sharing one edge split the rectangle between them pixel for
+// pixel, whichever piece carries the knob: the turned-over tab must be the
+// same shape, mirrored, not shifted.
+TEST(JigsawFX, TwoPiecesSplitTheirRectangleExactlyWhicheverWayTheKnobPoints) {
+  TestApp app;
+  struct {
+    int32_t columns, rows;
+    ORVRect rect;
+  } grids[] = {{2, 1, ORVRect(0, 0, 40, 20)}, {1, 2, ORVRect(0, 0, 20, 40)}};
+  for (const auto& grid : grids) {
+    for (int32_t word : {0, -1}) {
+      std::vector<int32_t> coverage(size_t(grid.rect.right * grid.rect.bottom), 0);
+      for (int32_t piece = 0; piece < 2; ++piece) {
+        InvalidationProbe image(grid.rect);
+        ProbeJigsawFX fx(Grid(grid.columns, grid.rows, 6), &image, nullptr, nullptr);
+        fx.Start(FALSE);
+        fx.SetEdgeWords(word);
+        fx.DrawBlock(grid.columns == 2 ? piece : 0, grid.rows == 2 ? piece : 0);
+        for (int32_t y = 0; y < grid.rect.bottom; ++y)
+          for (int32_t x = 0; x < grid.rect.right; ++x)
+            coverage[size_t(y * grid.rect.right + x)] += fx.Shown(x, y) ? 1 : 0;
+      }
+      int32_t wrong = 0;
+      for (int32_t c : coverage) wrong += c != 1 ? 1 : 0;
+      EXPECT_EQ(wrong, 0) << grid.columns << "x" << grid.rows << " edge word " << word;
+    }
+  }
 }
 
 TEST(JigsawFX, AllPiecesTogetherRevealTheWholeRectangle) {

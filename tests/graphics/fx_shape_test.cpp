@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,24 @@ TEST(ShapeGeometry, SquareStartsWithAVertexStraightAboveTheCentre) {
   ASSERT_TRUE(OutlineShape(kShapePolygon, 256, 4, ORVRect(0, 0, 20, 20), 45, outline));
   EXPECT_NEAR(outline.vertices[0].x, outline.vertices[1].x, 1);
   EXPECT_NEAR(outline.vertices[0].y, outline.vertices[3].y, 1);
+}
+
+// A record may turn its shapes by any number of degrees; the extremes turn
+// them as their remainder of a full turn does.
+TEST(ShapeGeometry, ExtremeRotationsTurnLikeTheirRemainder) {
+  struct {
+    int32_t angle, remainder;
+  } cases[] = {{INT32_MIN, -128}, {INT32_MAX, 127}, {INT32_MIN + 90, -38}};
+  for (const auto& c : cases) {
+    ShapeOutline turned, expected;
+    ASSERT_TRUE(OutlineShape(kShapeStar, -64, 7, ORVRect(0, 0, 60, 40), c.angle, turned));
+    ASSERT_TRUE(OutlineShape(kShapeStar, -64, 7, ORVRect(0, 0, 60, 40), c.remainder, expected));
+    ASSERT_EQ(turned.vertices.size(), expected.vertices.size());
+    for (size_t k = 0; k < turned.vertices.size(); ++k) {
+      EXPECT_NEAR(turned.vertices[k].x, expected.vertices[k].x, 1) << c.angle << " vertex " << k;
+      EXPECT_NEAR(turned.vertices[k].y, expected.vertices[k].y, 1) << c.angle << " vertex " << k;
+    }
+  }
 }
 
 TEST(ShapeGeometry, StarTipsGrowWithTheSpike) {

@@ -37,6 +37,27 @@ TEST(ZoomRect, MagnifiedSourceStartsAtOnePixelAroundTheAnchor) {
   EXPECT_EQ(MagnifiedSource(kFull, kFull, kFull), kFull);
 }
 
+// The one pixel a magnified image starts from is the image's own pixel at
+// the anchor, also at the right and bottom edges, and no step reads outside.
+TEST(ZoomRect, MagnifiedSourceStaysInsideTheImageAtEveryAnchor) {
+  struct {
+    int32_t flags;
+    ORVRect first;
+  } cases[] = {
+      {0x10, {0, 0, 1, 1}},    {0x15, {50, 30, 51, 31}}, {0x1A, {99, 59, 100, 60}},
+      {0x18, {99, 0, 100, 1}}, {0x12, {0, 59, 1, 60}},   {0x19, {99, 30, 100, 31}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MagnifiedSource(kFull, kFull, ZoomRect(c.flags, kFull, 0, 500)), c.first) << "flags " << c.flags;
+    for (int64_t step = 0; step <= 500; ++step) {
+      const ORVRect source = MagnifiedSource(kFull, kFull, ZoomRect(c.flags, kFull, step, 500));
+      ASSERT_TRUE(source.left >= 0 && source.top >= 0 && source.right <= 100 && source.bottom <= 60 &&
+                  source.right > source.left && source.bottom > source.top)
+          << "flags " << c.flags << " step " << step;
+    }
+  }
+}
+
 TEST(ZoomRect, UnzoomedSourceMapsTheZoomBackToTheFullImage) {
   const ORVRect half = ZoomRect(5, kFull, 250, 500);
   EXPECT_EQ(UnzoomedSource(half, kFull, half), kFull);
