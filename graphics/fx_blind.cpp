@@ -26,8 +26,10 @@ void ORVBlindFX::Prepare() {
   int64_t extent = 0;
   if (!orv::fx::IsEmpty(area)) extent = acrossWidth ? area.ExactWidth() : area.ExactHeight();
   const int64_t n = Paired() ? 2 * int64_t(count) : count;
-  slatSize = 0;
   maximum = static_cast<int32_t>((n + extent - 1) / n);
+  // Closing starts from open slats, so a repaint before the first step
+  // still shows the whole image.
+  slatSize = reverse ? maximum : 0;
 }
 
 int32_t ORVBlindFX::GetVisibleSlatCount() const {

@@ -727,3 +727,172 @@ TEST(TimedFX, SynchronousLinesPaintStraightOntoTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- odd sizes -----------------------------------------------------------------
+
+struct OddEffect {
+  std::string name;
+  std::function<void(Stage&)> make;
+  bool blends = false;  // mid-way pixels are mixes, not a share of new ones
+  bool atOnce = false;  // no direction: the whole new image at the first step
+};
+
+std::vector<OddEffect> OddEffects() {
+  std::vector<OddEffect> out;
+  {
+    ORVFadeFXRecords::FadeFXProperties p;
+    out.push_back({"fade", [p](Stage& s) { s.Make<ORVFadeFX>(p); }, true});
+  }
+  for (int32_t mode : {0, 1, 2}) {
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    out.push_back({"pixel " + std::to_string(mode), [p](Stage& s) { s.Make<ORVPixelFX>(p); }});
+  }
+  for (int32_t kind : {0, 1, 2, 3})
+    for (uint8_t across : {0, 1})
+      for (uint8_t fixed : {0, 1}) {
+        ORVBlindFXRecords::BlindFXProperties p;
+        p.kind = kind;
+        p.slatCount = 3;
+        p.acrossWidth = across;
+        p.fixedContent = fixed;
+        out.push_back({"blinds kind " + std::to_string(kind) + " across " + std::to_string(across) + " fixed " +
+                           std::to_string(fixed),
+                       [p](Stage& s) { s.Make<ORVBlindFX>(p); }});
+      }
+  for (int32_t x : {-1, 0, 1})
+    for (int32_t y : {-1, 0, 1})
+      for (int16_t wipe : {0, 1}) {
+        ORVScrollFXRecords::ScrollFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        p.wipe = wipe;
+        out.push_back({"scroll " + std::to_string(x) + "," + std::to_string(y) + " wipe " + std::to_string(wipe),
+                       [p](Stage& s) { s.Make<ORVScrollFX>(p); }, false, x == 0 && y == 0});
+      }
+  for (int32_t x : {-1, 0, 1})
+    for (int32_t y : {-1, 0, 1}) {
+      ORVSlideFXRecords::SlideFXProperties p;
+      p.xDirection = x;
+      p.yDirection = y;
+      out.push_back({"slide " + std::to_string(x) + "," + std::to_string(y), [p](Stage& s) { s.Make<ORVSlideFX>(p); },
+                     false, x == 0 && y == 0});
+    }
+  return out;
+}
+
+TEST(TimedFX, OddSizesStartOldAndEndNew) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{17, 5}, std::pair{5, 18}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      const std::vector<Snapshot> shots = stage.RunTimed();
+      ASSERT_GE(shots.size(), 2u);
+      EXPECT_EQ(shots.front().oldPixels, e.atOnce ? 0 : w * h) << "the first snapshot";
+      EXPECT_EQ(shots.back().newPixels, w * h) << "the last snapshot shows the new image";
+      if (e.blends) continue;
+      for (size_t i = 1; i < shots.size(); ++i) {
+        EXPECT_GE(shots[i].newPixels, shots[i - 1].newPixels) << i;
+        EXPECT_EQ(shots[i].newPixels + shots[i].oldPixels, w * h) << "every pixel is old or new, " << i;
+      }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What Run itself paints, with nothing repainting after: its last step is
+// the whole new image.
+TEST(TimedFX, RunPaintsTheWholeNewImageAtItsLastStep) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{17, 5}, std::pair{5, 18}})
+    for (const OddEffect& e : OddEffects()) {
+      if (e.name.rfind("blinds", 0) != 0 && e.name.rfind("scroll", 0) != 0 && e.name != "pixel 1") continue;
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      stage.target.onPaint = nullptr;
+      stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+      EXPECT_TRUE(stage.fx->IsFinished());
+      EXPECT_EQ(stage.Take(0).newPixels, w * h);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Directions of a damaged record far out of range move the image out of
+// sight, nothing more: the effects still end on the whole new image.
+TEST(TimedFX, FarDirectionsStayInRange) {
+  constexpr int32_t kFar = INT32_MAX, kNear = INT32_MIN;
+  for (const auto& [x, y] : {std::pair{kFar, 0}, std::pair{kNear, 0}, std::pair{0, kNear}, std::pair{kFar, kNear},
+                             std::pair{100000, -100000}})
+    for (bool run : {false, true}) {
+      SCOPED_TRACE(testing::Message() << x << "," << y << (run ? " run" : " timed"));
+      {
+        Stage stage;
+        ORVScrollFXRecords::ScrollFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        p.wipe = 0;
+        stage.Make<ORVScrollFX>(p);
+        if (run)
+          stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+        else
+          stage.RunTimed();
+        EXPECT_TRUE(stage.fx->IsFinished());
+        EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+      }
+      {
+        Stage stage;
+        ORVSlideFXRecords::SlideFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        stage.Make<ORVSlideFX>(p);
+        if (run)
+          stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+        else
+          stage.RunTimed();
+        EXPECT_TRUE(stage.fx->IsFinished());
+        EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+      }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Hiding runs an effect backwards on the object's own surface: a red object
+// over a blue page, the page repainted under every rectangle the effect
+// makes dirty. It starts all object and ends all page.
+TEST(TimedFX, HidingStartsWholeAndEndsGone) {
+  for (const auto& [w, h] : {std::pair{64, 32}, std::pair{37, 23}, std::pair{1, 1}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      Fill(stage.image, kBlue);  // the object
+      stage.target.onPaint = [&stage](const ORVRect& r) {
+        ORVDrawContext* dc = stage.target.GetDrawContext();
+        dc->SelectPen(kRed);
+        dc->SelectBrush(kRed);
+        dc->DrawRectangle(r);
+        dc->ReleaseBrush();
+        dc->ReleasePen();
+        if (!stage.fx->IsFinished()) stage.fx->Paint(r, r);
+      };
+      const std::vector<Snapshot> shots = stage.RunTimed(TRUE);
+      ASSERT_GE(shots.size(), 2u);
+      EXPECT_EQ(shots.front().newPixels, w * h) << "the whole object at first";
+      EXPECT_EQ(shots.back().oldPixels, w * h) << "only the page at the end";
+      if (e.blends) continue;
+      for (size_t i = 1; i < shots.size(); ++i) EXPECT_LE(shots[i].newPixels, shots[i - 1].newPixels) << i;
+    }
+}
+
+}  // namespace
