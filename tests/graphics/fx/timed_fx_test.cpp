@@ -896,3 +896,27 @@ TEST(TimedFX, HidingStartsWholeAndEndsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing to show: every effect ends at its first update, timed or run.
+TEST(TimedFX, EveryEffectOnAnEmptyImageEndsAtOnce) {
+  for (const auto& [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 7}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      {
+        Stage stage(w, h);
+        e.make(stage);
+        EXPECT_EQ(stage.RunTimed().size(), 2u) << "one update";
+        EXPECT_TRUE(stage.fx->IsFinished());
+      }
+      Stage stage(w, h);
+      e.make(stage);
+      const uint32_t start = timeGetTime();
+      stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+      EXPECT_TRUE(stage.fx->IsFinished());
+      EXPECT_LT(timeGetTime() - start, 50u);
+    }
+}
+
+}  // namespace
