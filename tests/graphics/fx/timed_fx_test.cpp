@@ -920,3 +920,97 @@ TEST(TimedFX, EveryEffectOnAnEmptyImageEndsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run's steps one by one, as its loop draws them.
+template <class FX>
+class Stepped final : public FX {
+ public:
+  using FX::FX;
+  void BeginRun(const ORVRect& r) {
+    this->synchronous = 1;
+    this->rect = r;
+    this->Start(FALSE);
+  }
+  void Step(int32_t n) { this->DrawStep(n); }
+};
+
+// A page transition runs the line dissolve inside a part of the target:
+// each pass paints its lines there and nowhere else.
+TEST(PixelFX, RunPaintsEachPassOfLinesInsideItsRectangle) {
+  constexpr int kStageW = 45, kStageH = 30;
+  const ORVRect area(3, 2, 40, 25);  // 37 x 23
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Stage stage(kStageW, kStageH);
+    stage.target.onPaint = nullptr;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    auto* fx = new Stepped<ORVPixelFX>(params, &stage.image, nullptr, &stage.target);
+    stage.fx.reset(fx);
+    fx->BeginRun(area);
+    std::vector<bool> col(size_t(area.Width())), row(size_t(area.Height()));
+    int c = 0, r = 0;
+    bool columns = true;
+    for (int32_t n = 1; n <= (mode == 1 ? 8 : 40); ++n) {
+      SCOPED_TRACE(n);
+      fx->Step(n);
+      if (mode == 1) {
+        const int k = n - 1, first = k / 2;
+        if (k % 2 == 0)
+          for (int x = first; x < area.Width(); x += 4) col[size_t(x)] = true;
+        else
+          for (int y = first; y < area.Height(); y += 4) row[size_t(y)] = true;
+      } else if (columns) {
+        if (c < area.Width()) col[size_t(c)] = true;
+        if ((c += 4) >= area.Width()) columns = false, c = c % 4 + 1;
+      } else {
+        if (r < area.Height()) row[size_t(r)] = true;
+        if ((r += 4) >= area.Height()) columns = true, r = r % 4 + 1;
+      }
+      int cols = 0, rows = 0;
+      for (bool b : col) cols += b;
+      for (bool b : row) rows += b;
+      const Snapshot s = stage.Take(n);
+      EXPECT_EQ(s.newPixels, cols * area.Height() + rows * area.Width() - cols * rows);
+      EXPECT_EQ(s.oldPixels, kStageW * kStageH - s.newPixels) << "nothing outside the lines changes";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A slide show's change: the old slide moves out as the new one comes in,
+// and together they cover the target at every step, in every direction.
+TEST(SlideFX, OldAndNewSlidesCoverTheTargetTogether) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    Stage stage(37, 23);
+    RecordingSurface old(ORVRect(0, 0, 37, 23), FALSE, TRUE, nullptr, &stage.target);
+    Fill(old, kGreen);
+    ORVSlideFXRecords::SlideFXProperties p;
+    p.xDirection = x;
+    p.yDirection = y;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    stage.fx = std::make_unique<ORVSlideFX>(params, &stage.image, &old, &stage.target);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_EQ(shots.back().newPixels, 37 * 23);
+    for (size_t i = 1; i + 1 < shots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const int total = 37, extent = x ? 37 : 23, across = x ? 23 : 37;
+      const int in = extent - (total - shots[i].step) * extent / total;
+      EXPECT_EQ(shots[i].newPixels, in * across);
+      EXPECT_EQ(shots[i].oldPixels, 0) << "no red: the old slide fills the rest";
+    }
+  }
+}
+
+}  // namespace
