@@ -56,6 +56,10 @@ ORVRect ORVBlindFX::GetSlat(int32_t i, int32_t* contentOffset) const {
     from = start, to = start + s, offset = maximum - s;
   }
   if (contentOffset) *contentOffset = fixedContent ? 0 : static_cast<int32_t>(offset);
+  // A slat narrower than the largest grows past its own edge; it never
+  // reaches outside the rectangle.
+  from = std::max(from, origin);
+  to = std::min(to, origin + extent);
   if (to <= from) return ORVRect(0, 0, 0, 0);
   if (acrossWidth) return ORVRect(int32_t(from), area.top, int32_t(to), area.bottom);
   return ORVRect(area.left, int32_t(from), area.right, int32_t(to));

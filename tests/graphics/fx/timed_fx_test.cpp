@@ -1014,3 +1014,50 @@ TEST(SlideFX, OldAndNewSlidesCoverTheTargetTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+int NewPixelsOutside(Stage& stage, const ORVRect& area) {
+  ORVRect r = stage.target.GetBounds();
+  void *bits = nullptr, *mask = nullptr;
+  BITMAPINFO* header = nullptr;
+  stage.target.LockBits(&bits, &mask, &header, r);
+  const int stride = (r.Width() * 3 + 3) & ~3;
+  int count = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      const uint8_t* px = static_cast<uint8_t*>(bits) + size_t(y) * stride + x * 3;
+      const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+      if (!inside && px[0] == 255 && px[1] == 0 && px[2] == 0) ++count;
+    }
+  stage.target.UnlockBits(FALSE);
+  return count;
+}
+
+// Half-slats growing from the middles of narrow slats stay inside the
+// rectangle they were run on, at every step and in both directions.
+TEST(BlindFX, RunPaintsNothingOutsideItsRectangle) {
+  for (uint8_t across : {0, 1})
+    for (int32_t kind : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " across " << int(across));
+      Stage stage(20, 20);
+      stage.target.onPaint = nullptr;
+      ORVBlindFXRecords::BlindFXProperties p;
+      p.kind = kind;
+      p.slatCount = 4;
+      p.acrossWidth = across;
+      ORVFXManager::FXParams params;
+      params.SetProperties(p.Clone());
+      auto* fx = new Stepped<ORVBlindFX>(params, &stage.image, nullptr, &stage.target);
+      stage.fx.reset(fx);
+      const ORVRect area(5, 5, 15, 15);
+      fx->BeginRun(area);
+      for (int32_t n = 0; n <= fx->GetTotal(); ++n) {
+        fx->Step(n);
+        EXPECT_EQ(NewPixelsOutside(stage, area), 0) << "outside stays old, step " << n;
+      }
+      EXPECT_EQ(stage.Take(0).newPixels, 100) << "the whole rectangle at the end";
+    }
+}
+
+}  // namespace
