@@ -26,8 +26,10 @@ void ORVBlindFX::Prepare() {
   int64_t extent = 0;
   if (!orv::fx::IsEmpty(area)) extent = acrossWidth ? area.ExactWidth() : area.ExactHeight();
   const int64_t n = Paired() ? 2 * int64_t(count) : count;
-  slatSize = 0;
   maximum = static_cast<int32_t>((n + extent - 1) / n);
+  // Closing starts from open slats, so a repaint before the first step
+  // still shows the whole image.
+  slatSize = reverse ? maximum : 0;
 }
 
 int32_t ORVBlindFX::GetVisibleSlatCount() const {
@@ -54,6 +56,10 @@ ORVRect ORVBlindFX::GetSlat(int32_t i, int32_t* contentOffset) const {
     from = start, to = start + s, offset = maximum - s;
   }
   if (contentOffset) *contentOffset = fixedContent ? 0 : static_cast<int32_t>(offset);
+  // A slat narrower than the largest grows past its own edge; it never
+  // reaches outside the rectangle.
+  from = std::max(from, origin);
+  to = std::min(to, origin + extent);
   if (to <= from) return ORVRect(0, 0, 0, 0);
   if (acrossWidth) return ORVRect(int32_t(from), area.top, int32_t(to), area.bottom);
   return ORVRect(area.left, int32_t(from), area.right, int32_t(to));

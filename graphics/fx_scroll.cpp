@@ -36,8 +36,9 @@ void ORVScrollFX::DrawStep(int32_t a) {
   if (!reverse) a = total - a;
   const int32_t dx = orv::fx::Scale(int64_t(width) * xDirection, a, total);
   const int32_t dy = orv::fx::Scale(int64_t(height) * yDirection, a, total);
-  shown.Intersect(r, r.Offset(dx, dy));
-  sourceOffset = wipe ? ORVPoint(0, 0) : ORVPoint(-dx, -dy);
+  // Far-off directions of a damaged record move it out of sight, in range.
+  shown.Intersect(r, r.MovedBy(dx, dy));
+  sourceOffset = wipe ? ORVPoint(0, 0) : ORVPoint(ClampToInt32(-int64_t(dx)), ClampToInt32(-int64_t(dy)));
   const ORVRect dirty = orv::fx::UnionOf(oldShown, shown);
   if (orv::fx::IsEmpty(dirty)) return;
   if (synchronous)

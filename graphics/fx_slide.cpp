@@ -52,10 +52,11 @@ void ORVSlideFX::DrawStep(int32_t a) {
 
 void ORVSlideFX::Paint(const ORVRect& src, const ORVRect& dst) {
   if (!newImage) return;
-  const int32_t dx = dst.left - src.left, dy = dst.top - src.top;
+  // In 64 bits: the offsets of far-off directions reach the int32 limits.
+  const int64_t dx = int64_t(dst.left) - src.left, dy = int64_t(dst.top) - src.top;
   ORVRect part;
-  if (oldImage && part.Intersect(area.Offset(dx - oldOffset.x, dy - oldOffset.y), dst))
-    oldImage->BlitTo(part.Offset(oldOffset.x - dx, oldOffset.y - dy), part, nullptr, nullptr, 0);
-  if (part.Intersect(area.Offset(dx - newOffset.x, dy - newOffset.y), dst))
-    newImage->BlitTo(part.Offset(newOffset.x - dx, newOffset.y - dy), part, nullptr, nullptr, 0);
+  if (oldImage && part.Intersect(area.MovedBy(dx - oldOffset.x, dy - oldOffset.y), dst))
+    oldImage->BlitTo(part.MovedBy(oldOffset.x - dx, oldOffset.y - dy), part, nullptr, nullptr, 0);
+  if (part.Intersect(area.MovedBy(dx - newOffset.x, dy - newOffset.y), dst))
+    newImage->BlitTo(part.MovedBy(newOffset.x - dx, newOffset.y - dy), part, nullptr, nullptr, 0);
 }

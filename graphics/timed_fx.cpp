@@ -85,7 +85,7 @@ void ORVTimedFX::Update(uint32_t* due) {
   const uint32_t now = timeGetTime();
   if (startTime == 0xFFFFFFFF) startTime = now;
   // Nothing to show or no time to show it in: the final image at once.
-  if (totalSteps <= 0 || duration <= 0 || !newImage) {
+  if (totalSteps <= 0 || duration <= 0 || !newImage || orv::fx::IsEmpty(GetRect())) {
     if (totalSteps > 0 && newImage) DrawStep(totalSteps);
     Finish(due);
     return;

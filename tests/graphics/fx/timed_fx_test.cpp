@@ -727,3 +727,337 @@ TEST(TimedFX, SynchronousLinesPaintStraightOntoTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- odd sizes -----------------------------------------------------------------
+
+struct OddEffect {
+  std::string name;
+  std::function<void(Stage&)> make;
+  bool blends = false;  // mid-way pixels are mixes, not a share of new ones
+  bool atOnce = false;  // no direction: the whole new image at the first step
+};
+
+std::vector<OddEffect> OddEffects() {
+  std::vector<OddEffect> out;
+  {
+    ORVFadeFXRecords::FadeFXProperties p;
+    out.push_back({"fade", [p](Stage& s) { s.Make<ORVFadeFX>(p); }, true});
+  }
+  for (int32_t mode : {0, 1, 2}) {
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    out.push_back({"pixel " + std::to_string(mode), [p](Stage& s) { s.Make<ORVPixelFX>(p); }});
+  }
+  for (int32_t kind : {0, 1, 2, 3})
+    for (uint8_t across : {0, 1})
+      for (uint8_t fixed : {0, 1}) {
+        ORVBlindFXRecords::BlindFXProperties p;
+        p.kind = kind;
+        p.slatCount = 3;
+        p.acrossWidth = across;
+        p.fixedContent = fixed;
+        out.push_back({"blinds kind " + std::to_string(kind) + " across " + std::to_string(across) + " fixed " +
+                           std::to_string(fixed),
+                       [p](Stage& s) { s.Make<ORVBlindFX>(p); }});
+      }
+  for (int32_t x : {-1, 0, 1})
+    for (int32_t y : {-1, 0, 1})
+      for (int16_t wipe : {0, 1}) {
+        ORVScrollFXRecords::ScrollFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        p.wipe = wipe;
+        out.push_back({"scroll " + std::to_string(x) + "," + std::to_string(y) + " wipe " + std::to_string(wipe),
+                       [p](Stage& s) { s.Make<ORVScrollFX>(p); }, false, x == 0 && y == 0});
+      }
+  for (int32_t x : {-1, 0, 1})
+    for (int32_t y : {-1, 0, 1}) {
+      ORVSlideFXRecords::SlideFXProperties p;
+      p.xDirection = x;
+      p.yDirection = y;
+      out.push_back({"slide " + std::to_string(x) + "," + std::to_string(y), [p](Stage& s) { s.Make<ORVSlideFX>(p); },
+                     false, x == 0 && y == 0});
+    }
+  return out;
+}
+
+TEST(TimedFX, OddSizesStartOldAndEndNew) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{17, 5}, std::pair{5, 18}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      const std::vector<Snapshot> shots = stage.RunTimed();
+      ASSERT_GE(shots.size(), 2u);
+      EXPECT_EQ(shots.front().oldPixels, e.atOnce ? 0 : w * h) << "the first snapshot";
+      EXPECT_EQ(shots.back().newPixels, w * h) << "the last snapshot shows the new image";
+      if (e.blends) continue;
+      for (size_t i = 1; i < shots.size(); ++i) {
+        EXPECT_GE(shots[i].newPixels, shots[i - 1].newPixels) << i;
+        EXPECT_EQ(shots[i].newPixels + shots[i].oldPixels, w * h) << "every pixel is old or new, " << i;
+      }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What Run itself paints, with nothing repainting after: its last step is
+// the whole new image.
+TEST(TimedFX, RunPaintsTheWholeNewImageAtItsLastStep) {
+  for (const auto& [w, h] : {std::pair{37, 23}, std::pair{1, 1}, std::pair{17, 5}, std::pair{5, 18}})
+    for (const OddEffect& e : OddEffects()) {
+      if (e.name.rfind("blinds", 0) != 0 && e.name.rfind("scroll", 0) != 0 && e.name != "pixel 1") continue;
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      stage.target.onPaint = nullptr;
+      stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+      EXPECT_TRUE(stage.fx->IsFinished());
+      EXPECT_EQ(stage.Take(0).newPixels, w * h);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Directions of a damaged record far out of range move the image out of
+// sight, nothing more: the effects still end on the whole new image.
+TEST(TimedFX, FarDirectionsStayInRange) {
+  constexpr int32_t kFar = INT32_MAX, kNear = INT32_MIN;
+  for (const auto& [x, y] : {std::pair{kFar, 0}, std::pair{kNear, 0}, std::pair{0, kNear}, std::pair{kFar, kNear},
+                             std::pair{100000, -100000}})
+    for (bool run : {false, true}) {
+      SCOPED_TRACE(testing::Message() << x << "," << y << (run ? " run" : " timed"));
+      {
+        Stage stage;
+        ORVScrollFXRecords::ScrollFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        p.wipe = 0;
+        stage.Make<ORVScrollFX>(p);
+        if (run)
+          stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+        else
+          stage.RunTimed();
+        EXPECT_TRUE(stage.fx->IsFinished());
+        EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+      }
+      {
+        Stage stage;
+        ORVSlideFXRecords::SlideFXProperties p;
+        p.xDirection = x;
+        p.yDirection = y;
+        stage.Make<ORVSlideFX>(p);
+        if (run)
+          stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+        else
+          stage.RunTimed();
+        EXPECT_TRUE(stage.fx->IsFinished());
+        EXPECT_EQ(stage.Take(0).newPixels, kW * kH);
+      }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Hiding runs an effect backwards on the object's own surface: a red object
+// over a blue page, the page repainted under every rectangle the effect
+// makes dirty. It starts all object and ends all page.
+TEST(TimedFX, HidingStartsWholeAndEndsGone) {
+  for (const auto& [w, h] : {std::pair{64, 32}, std::pair{37, 23}, std::pair{1, 1}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      Stage stage(w, h);
+      e.make(stage);
+      Fill(stage.image, kBlue);  // the object
+      stage.target.onPaint = [&stage](const ORVRect& r) {
+        ORVDrawContext* dc = stage.target.GetDrawContext();
+        dc->SelectPen(kRed);
+        dc->SelectBrush(kRed);
+        dc->DrawRectangle(r);
+        dc->ReleaseBrush();
+        dc->ReleasePen();
+        if (!stage.fx->IsFinished()) stage.fx->Paint(r, r);
+      };
+      const std::vector<Snapshot> shots = stage.RunTimed(TRUE);
+      ASSERT_GE(shots.size(), 2u);
+      EXPECT_EQ(shots.front().newPixels, w * h) << "the whole object at first";
+      EXPECT_EQ(shots.back().oldPixels, w * h) << "only the page at the end";
+      if (e.blends) continue;
+      for (size_t i = 1; i < shots.size(); ++i) EXPECT_LE(shots[i].newPixels, shots[i - 1].newPixels) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing to show: every effect ends at its first update, timed or run.
+TEST(TimedFX, EveryEffectOnAnEmptyImageEndsAtOnce) {
+  for (const auto& [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 7}})
+    for (const OddEffect& e : OddEffects()) {
+      SCOPED_TRACE(testing::Message() << e.name << " at " << w << "x" << h);
+      {
+        Stage stage(w, h);
+        e.make(stage);
+        EXPECT_EQ(stage.RunTimed().size(), 2u) << "one update";
+        EXPECT_TRUE(stage.fx->IsFinished());
+      }
+      Stage stage(w, h);
+      e.make(stage);
+      const uint32_t start = timeGetTime();
+      stage.fx->Run(stage.target.GetBounds(), TRUE, FALSE);
+      EXPECT_TRUE(stage.fx->IsFinished());
+      EXPECT_LT(timeGetTime() - start, 50u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Run's steps one by one, as its loop draws them.
+template <class FX>
+class Stepped final : public FX {
+ public:
+  using FX::FX;
+  void BeginRun(const ORVRect& r) {
+    this->synchronous = 1;
+    this->rect = r;
+    this->Start(FALSE);
+  }
+  void Step(int32_t n) { this->DrawStep(n); }
+};
+
+// A page transition runs the line dissolve inside a part of the target:
+// each pass paints its lines there and nowhere else.
+TEST(PixelFX, RunPaintsEachPassOfLinesInsideItsRectangle) {
+  constexpr int kStageW = 45, kStageH = 30;
+  const ORVRect area(3, 2, 40, 25);  // 37 x 23
+  for (int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Stage stage(kStageW, kStageH);
+    stage.target.onPaint = nullptr;
+    ORVPixelFXRecords::PixelFXProperties p;
+    p.mode = mode;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    auto* fx = new Stepped<ORVPixelFX>(params, &stage.image, nullptr, &stage.target);
+    stage.fx.reset(fx);
+    fx->BeginRun(area);
+    std::vector<bool> col(size_t(area.Width())), row(size_t(area.Height()));
+    int c = 0, r = 0;
+    bool columns = true;
+    for (int32_t n = 1; n <= (mode == 1 ? 8 : 40); ++n) {
+      SCOPED_TRACE(n);
+      fx->Step(n);
+      if (mode == 1) {
+        const int k = n - 1, first = k / 2;
+        if (k % 2 == 0)
+          for (int x = first; x < area.Width(); x += 4) col[size_t(x)] = true;
+        else
+          for (int y = first; y < area.Height(); y += 4) row[size_t(y)] = true;
+      } else if (columns) {
+        if (c < area.Width()) col[size_t(c)] = true;
+        if ((c += 4) >= area.Width()) columns = false, c = c % 4 + 1;
+      } else {
+        if (r < area.Height()) row[size_t(r)] = true;
+        if ((r += 4) >= area.Height()) columns = true, r = r % 4 + 1;
+      }
+      int cols = 0, rows = 0;
+      for (bool b : col) cols += b;
+      for (bool b : row) rows += b;
+      const Snapshot s = stage.Take(n);
+      EXPECT_EQ(s.newPixels, cols * area.Height() + rows * area.Width() - cols * rows);
+      EXPECT_EQ(s.oldPixels, kStageW * kStageH - s.newPixels) << "nothing outside the lines changes";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A slide show's change: the old slide moves out as the new one comes in,
+// and together they cover the target at every step, in every direction.
+TEST(SlideFX, OldAndNewSlidesCoverTheTargetTogether) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    Stage stage(37, 23);
+    RecordingSurface old(ORVRect(0, 0, 37, 23), FALSE, TRUE, nullptr, &stage.target);
+    Fill(old, kGreen);
+    ORVSlideFXRecords::SlideFXProperties p;
+    p.xDirection = x;
+    p.yDirection = y;
+    ORVFXManager::FXParams params;
+    params.SetProperties(p.Clone());
+    stage.fx = std::make_unique<ORVSlideFX>(params, &stage.image, &old, &stage.target);
+    const std::vector<Snapshot> shots = stage.RunTimed();
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_EQ(shots.back().newPixels, 37 * 23);
+    for (size_t i = 1; i + 1 < shots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const int total = 37, extent = x ? 37 : 23, across = x ? 23 : 37;
+      const int in = extent - (total - shots[i].step) * extent / total;
+      EXPECT_EQ(shots[i].newPixels, in * across);
+      EXPECT_EQ(shots[i].oldPixels, 0) << "no red: the old slide fills the rest";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int NewPixelsOutside(Stage& stage, const ORVRect& area) {
+  ORVRect r = stage.target.GetBounds();
+  void *bits = nullptr, *mask = nullptr;
+  BITMAPINFO* header = nullptr;
+  stage.target.LockBits(&bits, &mask, &header, r);
+  const int stride = (r.Width() * 3 + 3) & ~3;
+  int count = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      const uint8_t* px = static_cast<uint8_t*>(bits) + size_t(y) * stride + x * 3;
+      const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+      if (!inside && px[0] == 255 && px[1] == 0 && px[2] == 0) ++count;
+    }
+  stage.target.UnlockBits(FALSE);
+  return count;
+}
+
+// Half-slats growing from the middles of narrow slats stay inside the
+// rectangle they were run on, at every step and in both directions.
+TEST(BlindFX, RunPaintsNothingOutsideItsRectangle) {
+  for (uint8_t across : {0, 1})
+    for (int32_t kind : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " across " << int(across));
+      Stage stage(20, 20);
+      stage.target.onPaint = nullptr;
+      ORVBlindFXRecords::BlindFXProperties p;
+      p.kind = kind;
+      p.slatCount = 4;
+      p.acrossWidth = across;
+      ORVFXManager::FXParams params;
+      params.SetProperties(p.Clone());
+      auto* fx = new Stepped<ORVBlindFX>(params, &stage.image, nullptr, &stage.target);
+      stage.fx.reset(fx);
+      const ORVRect area(5, 5, 15, 15);
+      fx->BeginRun(area);
+      for (int32_t n = 0; n <= fx->GetTotal(); ++n) {
+        fx->Step(n);
+        EXPECT_EQ(NewPixelsOutside(stage, area), 0) << "outside stays old, step " << n;
+      }
+      EXPECT_EQ(stage.Take(0).newPixels, 100) << "the whole rectangle at the end";
+    }
+}
+
+}  // namespace
