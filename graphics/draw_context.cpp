@@ -1191,6 +1191,20 @@ void ORVDrawContext::LockBits(void** bits, void** maskBits, BITMAPINFO** header,
     surfaceLock = false;
     rect = asked;
   }
+  // Pixels the layer holds in memory are handed out in place: no copies.
+  if (mainDC && !maskDC && rect.Width() > 0 && rect.Height() > 0) {
+    GdiFlush();
+    const int32_t depth = ::GetDeviceCaps(mainDC, BITSPIXEL) > 8 ? 24 : 8;
+    if (direct.Open(mainDC, Device(rect), depth)) {
+      directLock = true;
+      if (bits) *bits = direct.bits;
+      if (header) *header = direct.header;
+      const int64_t left = int64_t(direct.origin.x) + originX, top = int64_t(direct.origin.y) + originY;
+      rect = ORVRect(Device32(left), Device32(top), Device32(left + orv::graphics::DibWidth(direct.header)),
+                     Device32(top + orv::graphics::DibHeight(direct.header)));
+      return;
+    }
+  }
   LockScratch(bits, maskBits, header, nullptr, rect, true);
 }
 
@@ -1217,6 +1231,10 @@ void ORVDrawContext::LockMaskBits(void** maskBits, BITMAPINFO** maskHeader, ORVR
 }
 
 void ORVDrawContext::UnlockBits(BOOL writeBack) {
+  if (directLock) {
+    directLock = false;
+    return;
+  }
   if (surfaceLock) {
     surfaceLock = false;
     if (pixelSurface) pixelSurface->UnlockBits(writeBack);

@@ -157,6 +157,8 @@ class ORVDrawContext {
   RECT lockedRect{0, 0, -1, -1};  // device coordinates
   bool surfaceLock = false;       // the current lock is the pixel surface's
   bool mainLocked = false, maskLocked = false;  // scratch images of the current lock
+  orv::graphics::DirectImage direct;  // pixels locked in place
+  bool directLock = false;
 };
 
 // Saves a context's origin and clip, and puts both back when it goes.

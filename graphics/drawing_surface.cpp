@@ -302,6 +302,18 @@ void ORVBitmapObjectSurface::LockDevice(void** bits, void** maskBits, BITMAPINFO
   int32_t w = area.Width(), h = area.Height();
   int32_t x = ClampToInt32(int64_t(area.left) - bounds.left);
   int32_t y = ClampToInt32(int64_t(area.top) - bounds.top);
+  if (wantPixels && !masked && mainDC &&
+      lockDirect.Open(mainDC, RECT{x, y, x + w, y + h}, bitsPerPixel >= 9 ? 24 : 8)) {
+    // The layer holds the bitmap in memory: its pixels in place, as a DIB
+    // section's are.
+    if (bits) *bits = lockDirect.bits;
+    if (header) *header = lockDirect.header;
+    const int64_t left = int64_t(bounds.left) + lockDirect.origin.x, top = int64_t(bounds.top) + lockDirect.origin.y;
+    rect = ORVRect(ClampToInt32(left), ClampToInt32(top),
+                   ClampToInt32(left + orv::graphics::DibWidth(lockDirect.header)),
+                   ClampToInt32(top + orv::graphics::DibHeight(lockDirect.header)));
+    return;
+  }
   ORVWindowDC screen(nullptr);
   if (wantPixels) {
     int32_t depth = bitsPerPixel >= 9 ? 24 : 8;

@@ -121,4 +121,5 @@ class ORVBitmapObjectSurface : public ORVObjectSurface {
   orv::graphics::ScratchImage lockMaskImage;
   bool imageLocked = false, maskLocked = false;
   ORVRect lockedRect{0, 0, -1, -1};  // relative to the bounds
+  orv::graphics::DirectImage lockDirect;  // an unmasked bitmap's pixels locked in place
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 
@@ -32,6 +33,30 @@ class ScratchImage {
   HGDIOBJ old = nullptr;
   void* bits = nullptr;
   BITMAPINFO* header = nullptr;  // owned
+};
+
+// A device area's pixels handed out in place, where the layer keeps the
+// DC's bitmap in memory: a lock then needs no copy out and back.
+class DirectImage {
+ public:
+  DirectImage() = default;
+  ~DirectImage();
+  DirectImage(const DirectImage&) = delete;
+  DirectImage& operator=(const DirectImage&) = delete;
+
+  // True when all of the logical `area` of `dc` may be written in place at
+  // `bitCount` (24, or 8 with exactly the application palette's colours);
+  // bits and header then describe the DC's whole bitmap, whose top-left
+  // pixel lies at the logical `origin`.
+  bool Open(HDC dc, const RECT& area, int32_t bitCount);
+
+  void* bits = nullptr;
+  BITMAPINFO* header = nullptr;  // owned, kept while the size agrees
+  POINT origin{0, 0};
+
+ private:
+  bool SameColours(const uint32_t* colours, int32_t count);
+  std::vector<uint32_t> checked;  // the last colour table found to agree
 };
 
 }  // namespace orv::graphics

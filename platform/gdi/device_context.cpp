@@ -165,22 +165,47 @@ HBITMAP CreateDisplayBitmap(int width, int height) {
   return NewBitmap(width, height, g_displayBits, false, false, nullptr, 0);
 }
 
-bool GetBitmapPixels(HBITMAP bitmap, PixelView* view) {
-  Bitmap* bm = GetBitmap(bitmap);
-  if (!bm || !view) return false;
-  view->bits = bm->Row(0);
-  view->width = bm->width;
-  view->height = bm->height;
-  view->stride = bm->bottomUp ? -bm->stride : bm->stride;
-  view->bitsPerPixel = bm->bpp;
-  if (bm->bpp <= 8) {
-    view->colours = bm->colours.empty() ? (bm->bpp == 8 ? SystemPalette() : nullptr) : bm->colours.data();
-    view->colourCount = bm->colours.empty() ? (bm->bpp == 8 ? 256 : 0) : int(bm->colours.size());
+namespace {
+void ViewOf(Bitmap& bm, PixelView* view) {
+  view->bits = bm.Row(0);
+  view->width = bm.width;
+  view->height = bm.height;
+  view->stride = bm.bottomUp ? -bm.stride : bm.stride;
+  view->bitsPerPixel = bm.bpp;
+  if (bm.bpp <= 8) {
+    view->colours = bm.colours.empty() ? (bm.bpp == 8 ? SystemPalette() : nullptr) : bm.colours.data();
+    view->colourCount = bm.colours.empty() ? (bm.bpp == 8 ? 256 : 0) : int(bm.colours.size());
   } else {
     view->colours = nullptr;
     view->colourCount = 0;
   }
+}
+}  // namespace
+
+bool GetBitmapPixels(HBITMAP bitmap, PixelView* view) {
+  Bitmap* bm = GetBitmap(bitmap);
+  if (!bm || !view) return false;
+  ViewOf(*bm, view);
   return true;
+}
+
+bool GetDCPixels(HDC hdc, const RECT& area, PixelView* view, POINT* origin) {
+  DeviceContext* dc = FindDC(hdc);
+  if (!dc || !view || !origin || !dc->state.offsetOnly || area.right <= area.left || area.bottom <= area.top)
+    return false;
+  Bitmap* bm = TargetBitmap(*dc);
+  if (!bm || !bm->base) return false;
+  const int64_t dx = int64_t(dc->state.viewportOrigin.x) - dc->state.windowOrigin.x;
+  const int64_t dy = int64_t(dc->state.viewportOrigin.y) - dc->state.windowOrigin.y;
+  const int64_t l = area.left + dx, t = area.top + dy, r = area.right + dx, b = area.bottom + dy;
+  for (const RECT& c : ClipRects(*dc, *bm)) {
+    if (l < c.left || t < c.top || r > c.right || b > c.bottom) continue;
+    origin->x = ClampCoord(-dx);
+    origin->y = ClampCoord(-dy);
+    ViewOf(*bm, view);
+    return true;
+  }
+  return false;
 }
 
 HDC CreateWindowDC(HWND window, HBITMAP backing, const RECT* clip) {

@@ -29,6 +29,11 @@ void SetDisplaySize(int width, int height);
 // A bitmap in the display format, cleared to black; null on failure.
 HBITMAP CreateDisplayBitmap(int width, int height);
 bool GetBitmapPixels(HBITMAP bitmap, PixelView* view);
+// The pixels of the DC's bitmap when all of the logical rectangle `area`
+// may be written there in place: whole-pixel offsets only, and the area
+// wholly inside the bitmap and where the DC may draw. `origin` is then the
+// logical position of the bitmap's top-left pixel.
+bool GetDCPixels(HDC dc, const RECT& area, PixelView* view, POINT* origin);
 
 // A DC that draws into `backing` (a window's store), clipped to `clip`
 // when given; released with ReleaseWindowDC, never DeleteDC.

@@ -367,8 +367,9 @@ TEST(FadeFX, FadesOnAWindowBlendStepByStep) {
       }
     }
     // Blue grows step by step in a cross-fade.
-    if (c.colour == -1)
+    if (c.colour == -1) {
       for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(GetBValue(seen[i].second), GetBValue(seen[i - 1].second));
+    }
   }
 }
 

@@ -65,6 +65,54 @@ TEST(Display, WindowDCClipRectangleLimitsDrawing) {
   DeleteObject(store);
 }
 
+// Pixels are handed out in place only where writing them straight is what
+// drawing through the DC would do.
+TEST(Display, DCPixelsOnlyWhereTheAreaIsPlainlyWritable) {
+  SetDisplayBits(24);
+  HBITMAP store = CreateDisplayBitmap(50, 40);
+  RECT paint{10, 10, 30, 30};
+  HDC window = CreateWindowDC(nullptr, store, &paint);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, CreateDisplayBitmap(50, 40));
+  PixelView v;
+  POINT origin{};
+  struct Case {
+    HDC dc;
+    RECT area;
+    bool inPlace;
+  } cases[] = {
+      {window, {10, 10, 30, 30}, true},  {window, {12, 12, 20, 20}, true}, {window, {9, 10, 30, 30}, false},
+      {window, {10, 10, 31, 30}, false}, {memory, {0, 0, 50, 40}, true},   {memory, {0, 0, 50, 41}, false},
+      {memory, {-1, 0, 10, 10}, false},  {memory, {5, 5, 5, 9}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetDCPixels(c.dc, c.area, &v, &origin), c.inPlace) << c.area.left << "," << c.area.right;
+  // Origins shift the logical area; the answer names where the bitmap starts.
+  SetViewportOrgEx(memory, 5, 3, nullptr);
+  EXPECT_FALSE(GetDCPixels(memory, RECT{0, 0, 50, 40}, &v, &origin));
+  ASSERT_TRUE(GetDCPixels(memory, RECT{-5, -3, 45, 37}, &v, &origin));
+  EXPECT_EQ(origin.x, -5);
+  EXPECT_EQ(origin.y, -3);
+  EXPECT_EQ(v.width, 50);
+  EXPECT_EQ(v.bitsPerPixel, 24);
+  // A clip region or a scaled mapping: never in place outside or at all.
+  SetViewportOrgEx(memory, 0, 0, nullptr);
+  HRGN region = CreateRectRgn(0, 0, 20, 20);
+  SelectClipRgn(memory, region);
+  EXPECT_TRUE(GetDCPixels(memory, RECT{0, 0, 20, 20}, &v, &origin));
+  EXPECT_FALSE(GetDCPixels(memory, RECT{0, 0, 21, 20}, &v, &origin));
+  SelectClipRgn(memory, nullptr);
+  SetMapMode(memory, MM_ANISOTROPIC);
+  SetWindowExtEx(memory, 1, 1, nullptr);
+  SetViewportExtEx(memory, 2, 2, nullptr);
+  EXPECT_FALSE(GetDCPixels(memory, RECT{0, 0, 10, 10}, &v, &origin));
+  DeleteObject(SelectObject(memory, old));
+  DeleteObject(region);
+  DeleteDC(memory);
+  ReleaseWindowDC(window);
+  DeleteObject(store);
+}
+
 TEST(Display, EightBitDesktopUsesTheRealisedPalette) {
   SetDisplayBits(8);
   HBITMAP store = CreateDisplayBitmap(16, 16);
