@@ -375,3 +375,64 @@ TEST_F(OwnSurfaceEffectTest, SurfacesMadeAfreshEndTheEffectOnTheOldOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects laid out afresh while their effects run (a window resized, say):
+// their surfaces take the new size under the running effects, which go on
+// drawing from them to their end; the show and then the hide end as usual.
+TEST_F(OwnSurfaceEffectTest, ObjectsResizedDuringTheirEffectsEndTheirShowAndHide) {
+  const char* names[] = {"Fade", "Pixel", "Blind", "Jigsaw", "Scroll", "Block", "Slide", "Zoom", "Shape"};
+  // Each effect once on an object that shrinks and once on one that grows.
+  std::vector<std::pair<TestKind*, bool>> objects;
+  int32_t number = 1;
+  for (const char* name : names)
+    for (bool grows : {false, true}) {
+      TestKind* o = Add(number, {10, 10, 110, 60});
+      GivePicture(o, 50 + number);
+      o->properties.fullScreenEffect = 0;
+      o->properties.showEffect.name = name;
+      o->properties.hideEffect.name = name;
+      objects.emplace_back(o, grows);
+      ++number;
+    }
+  Enter();
+  auto resizeAndFinish = [&](bool toLarge) {
+    RunEffects(2);
+    int running = 0;
+    for (auto& [o, grows] : objects) {
+      if (!o->GetTransition()) continue;
+      ++running;
+      const bool large = grows == toLarge;
+      o->SetRect(large ? ORVRect(5, 5, 305, 205) : ORVRect(20, 20, 52, 36));
+    }
+    // Only a scroll without a direction ends at once.
+    EXPECT_GE(running, int(objects.size()) - 2);
+    for (int i = 0; i < 300; ++i) {
+      bool running = false;
+      for (auto& [o, grows] : objects) running = running || o->GetTransition();
+      if (!running) break;
+      RunEffects(1);
+      for (auto& [o, grows] : objects) Repaint(o);
+    }
+  };
+  resizeAndFinish(true);
+  for (auto& [o, grows] : objects) {
+    SCOPED_TRACE(o->properties.showEffect.name.CStr());
+    EXPECT_EQ(o->GetTransition(), nullptr);
+    DeliverAll(action::kShowFinished, o);
+    EXPECT_TRUE(o->IsVisible());
+    EXPECT_FALSE(o->IsShowing());
+    Send(o, action::kHideObject);
+  }
+  resizeAndFinish(false);
+  for (auto& [o, grows] : objects) {
+    SCOPED_TRACE(o->properties.hideEffect.name.CStr());
+    EXPECT_EQ(o->GetTransition(), nullptr);
+    DeliverAll(action::kHideFinished, o);
+    EXPECT_FALSE(o->IsVisible());
+    EXPECT_FALSE(o->IsHiding());
+  }
+}
+
+}  // namespace
