@@ -57,10 +57,14 @@ void ORVScreenBuffer::PaintRect(const ORVRect& rect) {
 
 void ORVScreenBuffer::PaintIntoView(const ORVRect& source, const ORVRect& target) {
   DropFinishedTransition();
-  if (transition)
+  if (transition) {
+    // The effect brings in this image: it must be the page as it is now,
+    // also when the bitmap was just made afresh at a new size (black).
+    ORVBitmapObjectSurface::Flush();
     transition->Paint(source, target);
-  else
+  } else {
     CopyToView(source, target, nullptr, nullptr);
+  }
 }
 
 void ORVScreenBuffer::CopyToView(const ORVRect& source, const ORVRect& target, ORVDrawContext* extraMask,

@@ -20,6 +20,7 @@ struct Timed {
   std::string name;
   w::EffectRecord record;
   bool out;  // page 70's out-transition rather than page 71's in-transition
+  bool blendsAll;  // every step repaints the whole page
 };
 
 // A chapter with a window of its own (7): pages 70 and 71, green and red
@@ -69,11 +70,11 @@ class RunViewEffectsTest : public ViewsTest {
 
 TEST_F(RunViewEffectsTest, AWindowResizedDuringATimedTransitionShowsTheWholeNewPage) {
   const Timed cases[] = {
-      {"fade", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, -1}), false},
-      {"fade-through-black", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, 0}), false},
-      {"slide", "Slide", w::Effect(w::kSlideType, w::SlideRecord{1, 1, 600}), false},
-      {"cells", "Pixel", w::Effect(w::kPixelType, w::PixelRecord{600, 0}), false},
-      {"fade-out", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, -1}), true},
+      {"fade", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, -1}), false, true},
+      {"fade-through-black", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, 0}), false, false},
+      {"slide", "Slide", w::Effect(w::kSlideType, w::SlideRecord{1, 1, 600}), false, false},
+      {"cells", "Pixel", w::Effect(w::kPixelType, w::PixelRecord{600, 0}), false, false},
+      {"fade-out", "Fade", w::Effect(w::kFadeType, w::FadeRecord{600, 30, -1}), true, true},
   };
   const std::pair<int32_t, int32_t> sizes[] = {{360, 270}, {600, 450}};
   for (const Timed& t : cases)
@@ -98,7 +99,12 @@ TEST_F(RunViewEffectsTest, AWindowResizedDuringATimedTransitionShowsTheWholeNewP
       App().RunFor(150);
       EXPECT_FALSE(view->IsTransitionDone());
       Size(view, width, height);
-      App().RunFor(1500);
+      App().RunFor(100);
+      EXPECT_FALSE(view->IsTransitionDone());
+      // Midway a cross-fade brings in the page as it is now (white), not
+      // the black of the bitmap just made at the new size.
+      if (t.blendsAll) EXPECT_NE(PixelAt(view, width / 2, height / 2), 0u);
+      App().RunFor(1400);
       EXPECT_TRUE(view->IsTransitionDone());
       EXPECT_EQ(App().Shown(7), 71);
       // The new page over the whole new client area, nothing of the black
