@@ -44,6 +44,8 @@ void ORVScreenBuffer::PaintRect(const ORVRect& rect) {
       break;
     }
   }
+  for (size_t i = 0; i < start && start < children.size(); ++i)
+    if (children[i]) children[i]->NoteCovered();
   ORVDrawContext* context = GetDrawContext();
   if (start == children.size()) {
     context->SelectPen(255, 255, 255);

@@ -436,3 +436,51 @@ TEST_F(OwnSurfaceEffectTest, ObjectsResizedDuringTheirEffectsEndTheirShowAndHide
 }
 
 }  // namespace
+
+namespace {
+
+// An object under an opaque one that covers it is never drawn, yet the end
+// of its show and of its hide must still come: it would otherwise stay
+// showing for good, deaf to a hide, its auto-start events never fired. The
+// same for an object inside a covered parent.
+TEST_F(OwnSurfaceEffectTest, ACoveredObjectsEffectsEndToo) {
+  std::vector<TestKind*> covered;
+  for (bool inParent : {false, true}) {
+    TestKind* parent = inParent ? Add(10, {300, 200, 620, 460}) : nullptr;
+    if (parent) {
+      GivePicture(parent, 60);
+      parent->properties.opacity = 200;  // an own surface the child draws into
+    }
+    TestKind* a = Add(inParent ? 11 : 1, inParent ? ORVRect{310, 210, 410, 260} : ORVRect{10, 10, 110, 60}, parent);
+    GivePicture(a, inParent ? 61 : 51);
+    a->properties.fullScreenEffect = 0;
+    a->properties.showEffect.name = "Fade";
+    a->properties.hideEffect.name = "Fade";
+    AddAutoStartEvent(a, kMarker + uint32_t(a->code.number));
+    covered.push_back(a);
+    // Opaque, above, over the whole of it.
+    TestKind* cover = Add(inParent ? 12 : 2, inParent ? ORVRect{290, 190, 630, 470} : ORVRect{0, 0, 200, 100});
+    GivePicture(cover, inParent ? 62 : 52);
+  }
+  Enter();
+  for (TestKind* a : covered) {
+    SCOPED_TRACE(a->code.number);
+    ASSERT_TRUE(a->IsShowing());
+    RunEffects(60);
+    // The page repaints where the effect ended.
+    view->GetScreenBuffer()->PaintRect(a->GetScreenRect());
+    EXPECT_EQ(a->GetTransition(), nullptr);
+    DeliverAll(action::kShowFinished, a);
+    EXPECT_FALSE(a->IsShowing());
+    EXPECT_EQ(GraphicalTest::AutoStarts(a, kMarker + uint32_t(a->code.number)), 1u);
+    Send(a, action::kHideObject);
+    ASSERT_TRUE(a->IsHiding());
+    RunEffects(60);
+    view->GetScreenBuffer()->PaintRect(a->GetScreenRect());
+    DeliverAll(action::kHideFinished, a);
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_FALSE(a->IsHiding());
+  }
+}
+
+}  // namespace
