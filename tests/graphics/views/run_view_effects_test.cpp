@@ -103,7 +103,9 @@ TEST_F(RunViewEffectsTest, AWindowResizedDuringATimedTransitionShowsTheWholeNewP
       EXPECT_FALSE(view->IsTransitionDone());
       // Midway a cross-fade brings in the page as it is now (white), not
       // the black of the bitmap just made at the new size.
-      if (t.blendsAll) EXPECT_NE(PixelAt(view, width / 2, height / 2), 0u);
+      if (t.blendsAll) {
+        EXPECT_NE(PixelAt(view, width / 2, height / 2), 0u);
+      }
       App().RunFor(1400);
       EXPECT_TRUE(view->IsTransitionDone());
       EXPECT_EQ(App().Shown(7), 71);
