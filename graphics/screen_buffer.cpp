@@ -44,6 +44,8 @@ void ORVScreenBuffer::PaintRect(const ORVRect& rect) {
       break;
     }
   }
+  for (size_t i = 0; i < start && start < children.size(); ++i)
+    if (children[i]) children[i]->NoteCovered();
   ORVDrawContext* context = GetDrawContext();
   if (start == children.size()) {
     context->SelectPen(255, 255, 255);
@@ -57,10 +59,14 @@ void ORVScreenBuffer::PaintRect(const ORVRect& rect) {
 
 void ORVScreenBuffer::PaintIntoView(const ORVRect& source, const ORVRect& target) {
   DropFinishedTransition();
-  if (transition)
+  if (transition) {
+    // The effect brings in this image: it must be the page as it is now,
+    // also when the bitmap was just made afresh at a new size (black).
+    ORVBitmapObjectSurface::Flush();
     transition->Paint(source, target);
-  else
+  } else {
     CopyToView(source, target, nullptr, nullptr);
+  }
 }
 
 void ORVScreenBuffer::CopyToView(const ORVRect& source, const ORVRect& target, ORVDrawContext* extraMask,

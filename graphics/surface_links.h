@@ -28,6 +28,9 @@ class ORVGraphicalLink {
   // FALSE when the object covers its screen rectangle with opaque pixels.
   virtual BOOL IsTransparent() = 0;
   virtual void Draw(const ORVRect& rect, ORVDrawContext* context) = 0;
+  // Left undrawn by a repaint: an opaque object above covers the rectangle.
+  // An object reports here what it would otherwise notice only in Draw.
+  virtual void NoteCovered() {}
   // The object's answer to an action built for it (TRUE when it took it).
   virtual BOOL OfferAction(ORVObjectAction* action, ORVActionContext& context) = 0;
   virtual ORVObjectCode GetLinkCode() = 0;

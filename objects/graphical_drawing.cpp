@@ -87,21 +87,9 @@ void ORVGraphicalObject::Draw(const ORVRect& clip, ORVDrawContext* context) {
     if (inside.Intersect(clip, rect)) DrawContents(inside, context);
     return;
   }
-  const bool transitionDone = IsFinished(transition);
-  const bool hideDone = hiding && transitionDone && !animationController;
-  if (hideDone) {
-    // Hide checks visibility: a second post before the first is handled
-    // changes nothing.
-    PostToSelf(orv::action::kHideFinished, 0);
-  } else if (showing && transitionDone && !animationController && !showFinishedPosted) {
-    // Once per show: every dirty rectangle repaints through here.
-    showFinishedPosted = true;
-    PostToSelf(orv::action::kShowFinished, 0);
-  }
-  if (transition && transitionDone) DeleteTransition();
   // The hide has run its course: until it is handled, the page shows
   // where the object was, not the object whole again.
-  if (hideDone) return;
+  if (ReportEffectEnd()) return;
 
   if (flags.Has(ORVDrawFlags::kCopiesBackdrop)) {
     CopyBackdrop(clip);
@@ -121,6 +109,30 @@ void ORVGraphicalObject::Draw(const ORVRect& clip, ORVDrawContext* context) {
     BlitBuffer(area, area, own, parent->GetDrawContext(), nullptr, 0);
   else if (auto* objectSurface = dynamic_cast<ORVObjectSurface*>(shown))
     objectSurface->BlitTo(area, area, nullptr, parent->GetDrawContext(), 0);
+}
+
+bool ORVGraphicalObject::ReportEffectEnd() {
+  const bool transitionDone = IsFinished(transition);
+  const bool hideDone = hiding && transitionDone && !animationController;
+  if (hideDone) {
+    // Hide checks visibility: a second post before the first is handled
+    // changes nothing.
+    PostToSelf(orv::action::kHideFinished, 0);
+  } else if (showing && transitionDone && !animationController && !showFinishedPosted) {
+    // Once per show: every dirty rectangle repaints through here.
+    showFinishedPosted = true;
+    PostToSelf(orv::action::kShowFinished, 0);
+  }
+  if (transition && transitionDone) DeleteTransition();
+  return hideDone;
+}
+
+void ORVGraphicalObject::NoteCovered() {
+  if (!visible || !GetCurrentSurface() || flags.Has(ORVDrawFlags::kEmptySubtree)) return;
+  // Hidden under another object, an effect would otherwise never be seen
+  // to end: the object would stay showing (or hiding) for good.
+  if (ownBuffer) ReportEffectEnd();
+  for (ORVGraphicalObject* child : GraphicalChildrenOf(this)) child->NoteCovered();
 }
 
 void ORVGraphicalObject::DrawContents(const ORVRect& clip, ORVDrawContext* context) {
@@ -153,6 +165,7 @@ void ORVGraphicalObject::DrawChildren(const ORVRect& clip, ORVDrawContext*) {
       break;
     }
   }
+  for (size_t i = 0; i < start; ++i) children[i]->NoteCovered();
   ORVDrawContext* target = surface->GetDrawContext();
   for (size_t i = start; i < children.size(); ++i) children[i]->Draw(clip, target);
 }

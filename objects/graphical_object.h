@@ -94,6 +94,8 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
 
   // ---- drawing (objects/graphical_drawing.cpp)
   void Draw(const ORVRect& clip, ORVDrawContext* context) override;
+  // The end of a show or hide effect is still reported, for its children too.
+  void NoteCovered() override;
   virtual void DrawContents(const ORVRect& clip, ORVDrawContext* context);
   virtual BOOL SupportsDepth(int32_t bitsPerPixel);
   BOOL IsTransparent() override;
@@ -264,6 +266,9 @@ class ORVGraphicalObject : public ORVObject, public ORVGraphicalLink {
   // Set by Draw when it posts the end of a show, cleared by OnShowFinished:
   // one ShowFinished per show, however many rectangles repaint meanwhile.
   bool showFinishedPosted = false;
+  // Posts the end of a show or hide whose effect is over and lets the effect
+  // go; TRUE when a hide has ended (the object then draws nothing).
+  bool ReportEffectEnd();
   // The end of the current show has been handled (its auto-start events
   // fired, its hide delay posted): that happens once per show, whichever
   // of Start, the end of an effect or the parent's end of show gets there.

@@ -375,3 +375,112 @@ TEST_F(OwnSurfaceEffectTest, SurfacesMadeAfreshEndTheEffectOnTheOldOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects laid out afresh while their effects run (a window resized, say):
+// their surfaces take the new size under the running effects, which go on
+// drawing from them to their end; the show and then the hide end as usual.
+TEST_F(OwnSurfaceEffectTest, ObjectsResizedDuringTheirEffectsEndTheirShowAndHide) {
+  const char* names[] = {"Fade", "Pixel", "Blind", "Jigsaw", "Scroll", "Block", "Slide", "Zoom", "Shape"};
+  // Each effect once on an object that shrinks and once on one that grows.
+  std::vector<std::pair<TestKind*, bool>> objects;
+  int32_t number = 1;
+  for (const char* name : names)
+    for (bool grows : {false, true}) {
+      TestKind* o = Add(number, {10, 10, 110, 60});
+      GivePicture(o, 50 + number);
+      o->properties.fullScreenEffect = 0;
+      o->properties.showEffect.name = name;
+      o->properties.hideEffect.name = name;
+      objects.emplace_back(o, grows);
+      ++number;
+    }
+  Enter();
+  auto resizeAndFinish = [&](bool toLarge) {
+    RunEffects(2);
+    int running = 0;
+    for (auto& [o, grows] : objects) {
+      if (!o->GetTransition()) continue;
+      ++running;
+      const bool large = grows == toLarge;
+      o->SetRect(large ? ORVRect(5, 5, 305, 205) : ORVRect(20, 20, 52, 36));
+    }
+    // Only a scroll without a direction ends at once.
+    EXPECT_GE(running, int(objects.size()) - 2);
+    for (int i = 0; i < 300; ++i) {
+      bool running = false;
+      for (auto& [o, grows] : objects) running = running || o->GetTransition();
+      if (!running) break;
+      RunEffects(1);
+      for (auto& [o, grows] : objects) Repaint(o);
+    }
+  };
+  resizeAndFinish(true);
+  for (auto& [o, grows] : objects) {
+    SCOPED_TRACE(o->properties.showEffect.name.CStr());
+    EXPECT_EQ(o->GetTransition(), nullptr);
+    DeliverAll(action::kShowFinished, o);
+    EXPECT_TRUE(o->IsVisible());
+    EXPECT_FALSE(o->IsShowing());
+    Send(o, action::kHideObject);
+  }
+  resizeAndFinish(false);
+  for (auto& [o, grows] : objects) {
+    SCOPED_TRACE(o->properties.hideEffect.name.CStr());
+    EXPECT_EQ(o->GetTransition(), nullptr);
+    DeliverAll(action::kHideFinished, o);
+    EXPECT_FALSE(o->IsVisible());
+    EXPECT_FALSE(o->IsHiding());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An object under an opaque one that covers it is never drawn, yet the end
+// of its show and of its hide must still come: it would otherwise stay
+// showing for good, deaf to a hide, its auto-start events never fired. The
+// same for an object inside a covered parent.
+TEST_F(OwnSurfaceEffectTest, ACoveredObjectsEffectsEndToo) {
+  std::vector<TestKind*> covered;
+  for (bool inParent : {false, true}) {
+    TestKind* parent = inParent ? Add(10, {300, 200, 620, 460}) : nullptr;
+    if (parent) {
+      GivePicture(parent, 60);
+      parent->properties.opacity = 200;  // an own surface the child draws into
+    }
+    TestKind* a = Add(inParent ? 11 : 1, inParent ? ORVRect{310, 210, 410, 260} : ORVRect{10, 10, 110, 60}, parent);
+    GivePicture(a, inParent ? 61 : 51);
+    a->properties.fullScreenEffect = 0;
+    a->properties.showEffect.name = "Fade";
+    a->properties.hideEffect.name = "Fade";
+    AddAutoStartEvent(a, kMarker + uint32_t(a->code.number));
+    covered.push_back(a);
+    // Opaque, above, over the whole of it.
+    TestKind* cover = Add(inParent ? 12 : 2, inParent ? ORVRect{290, 190, 630, 470} : ORVRect{0, 0, 200, 100});
+    GivePicture(cover, inParent ? 62 : 52);
+  }
+  Enter();
+  for (TestKind* a : covered) {
+    SCOPED_TRACE(a->code.number);
+    ASSERT_TRUE(a->IsShowing());
+    RunEffects(60);
+    // The page repaints where the effect ended.
+    view->GetScreenBuffer()->PaintRect(a->GetScreenRect());
+    EXPECT_EQ(a->GetTransition(), nullptr);
+    DeliverAll(action::kShowFinished, a);
+    EXPECT_FALSE(a->IsShowing());
+    EXPECT_EQ(GraphicalTest::AutoStarts(a, kMarker + uint32_t(a->code.number)), 1u);
+    Send(a, action::kHideObject);
+    ASSERT_TRUE(a->IsHiding());
+    RunEffects(60);
+    view->GetScreenBuffer()->PaintRect(a->GetScreenRect());
+    DeliverAll(action::kHideFinished, a);
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_FALSE(a->IsHiding());
+  }
+}
+
+}  // namespace
