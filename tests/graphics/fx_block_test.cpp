@@ -154,20 +154,13 @@ TEST(BlockRect, EdgesFallOnTruncatedFractions) {
 
 #include "graphics/drawing_surface.h"
 #include "graphics/memory_bitmap.h"
-#include "graphics_fixture.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace {
 
 using graphics_test::TestApp;
 
-// The new image: records what it asks its parent to repaint.
-class InvalidationProbe : public ORVBitmapObjectSurface {
- public:
-  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
-  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
-  void PaintRect(const ORVRect&) override {}
-  std::vector<ORVRect> invalidated;
-};
+using graphics_test::InvalidationProbe;
 
 class ProbeBlockFX : public ORVBlockFX {
  public:

@@ -6,20 +6,14 @@
 #include "graphics/drawing_surface.h"
 #include "graphics/fx_jigsaw.h"
 #include "graphics/memory_bitmap.h"
-#include "graphics_fixture.h"
+#include "tests/graphics/graphics_fixture.h"
 #include "platform/crt/rand.h"
 
 using graphics_test::TestApp;
 
 namespace {
 
-class InvalidationProbe : public ORVBitmapObjectSurface {
- public:
-  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
-  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
-  void PaintRect(const ORVRect&) override {}
-  std::vector<ORVRect> invalidated;
-};
+using graphics_test::InvalidationProbe;
 
 class ProbeJigsawFX : public ORVJigsawFX {
  public:

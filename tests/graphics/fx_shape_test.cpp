@@ -7,7 +7,7 @@
 #include "graphics/drawing_surface.h"
 #include "graphics/fx_shape.h"
 #include "graphics/memory_bitmap.h"
-#include "graphics_fixture.h"
+#include "tests/graphics/graphics_fixture.h"
 
 using namespace orv::fx;
 using graphics_test::TestApp;
@@ -85,13 +85,7 @@ TEST(ShapeGeometry, CircleSquareHoldsTheBox) {
 
 // ---- The effect --------------------------------------------------------------
 
-class InvalidationProbe : public ORVBitmapObjectSurface {
- public:
-  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
-  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
-  void PaintRect(const ORVRect&) override {}
-  std::vector<ORVRect> invalidated;
-};
+using graphics_test::InvalidationProbe;
 
 class ProbeShapeFX : public ORVShapeFX {
  public:

@@ -81,19 +81,13 @@ TEST(ZoomRect, UnionIgnoresEmptyRectangles) {
 #include <vector>
 
 #include "graphics/drawing_surface.h"
-#include "graphics_fixture.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace {
 
 using graphics_test::TestApp;
 
-class InvalidationProbe : public ORVBitmapObjectSurface {
- public:
-  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
-  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
-  void PaintRect(const ORVRect&) override {}
-  std::vector<ORVRect> invalidated;
-};
+using graphics_test::InvalidationProbe;
 
 // Records the zoom rectangle each paint works with.
 class ProbeZoomFX : public ORVZoomFX {

@@ -151,4 +151,13 @@ LockedBits LockBitsOf(Lockable& target, ORVRect& rect) {
   return locked;
 }
 
+// An effect's new image that records what it asks its parent to repaint.
+class InvalidationProbe : public ORVBitmapObjectSurface {
+ public:
+  explicit InvalidationProbe(const ORVRect& r) : ORVBitmapObjectSurface(r, FALSE, TRUE, nullptr, nullptr) {}
+  void InvalidateParent(const ORVRect& r) override { invalidated.push_back(r); }
+  void PaintRect(const ORVRect&) override {}
+  std::vector<ORVRect> invalidated;
+};
+
 }  // namespace graphics_test
