@@ -44,7 +44,7 @@ Transition Effect(const std::string& name, int16_t type, const R& record) {
 
 // The two-page show: page 1 red, page 2 blue entered with `in`; page 2
 // goes on to `next` (page 3, green) after `nextDelay` when that is not -1.
-struct ShowSpec {
+struct ShowPlan {
   Transition in;
   std::vector<Marker> markers;  // on page 2, above its colour
   uint32_t colourDepth = 24;
@@ -76,17 +76,17 @@ inline void AddColourFrame(w::Container& c, w::Folder& page, int32_t number, uin
   ++slot;
 }
 
-inline w::Container BuildShow(const ShowSpec& spec) {
+inline w::Container BuildShow(const ShowPlan& plan) {
   w::Container c(kFileVersion);
   w::PublicationRecord pub;
   pub.properties.fullScreen = 1;
-  if (spec.exitToThird) {
+  if (plan.exitToThird) {
     pub.properties.flags |= 0x4;  // the exit page shows before the end
     pub.properties.exitPage = w::Code8{0, 4, 3};
     pub.properties.exitDelay = 1;
   }
-  pub.colourDepth = spec.colourDepth;
-  if (spec.colourDepth == 8) pub.palette = spec.palette;
+  pub.colourDepth = plan.colourDepth;
+  if (plan.colourDepth == 8) pub.palette = plan.palette;
   w::Folder& publication = w::AddPublication(c, pub);
   w::ChapterProperties chapter;
   chapter.maxWidth = kW;
@@ -113,11 +113,11 @@ inline w::Container BuildShow(const ShowSpec& spec) {
     AddColourFrame(c, f, 10, slot, Marker{0, 0, kW, kH, rgb});
     return f;
   };
-  page(1, spec.first, kJump, 2, {}, {});
-  w::Folder& second = page(2, spec.second, spec.nextDelay, 3, spec.in, spec.out, spec.secondWindow);
+  page(1, plan.first, kJump, 2, {}, {});
+  w::Folder& second = page(2, plan.second, plan.nextDelay, 3, plan.in, plan.out, plan.secondWindow);
   int32_t number = 20;
-  for (const Marker& m : spec.markers) AddColourFrame(c, second, number += 10, slot, m);
-  if (spec.nextDelay != -1 || spec.exitToThird) page(3, kGreen, -1, 0, spec.nextIn, {});
+  for (const Marker& m : plan.markers) AddColourFrame(c, second, number += 10, slot, m);
+  if (plan.nextDelay != -1 || plan.exitToThird) page(3, kGreen, -1, 0, plan.nextIn, {});
   return c;
 }
 
@@ -133,12 +133,12 @@ inline orv::test::RunResult RunShow(const fs::path& player, const std::string& s
 // `from`, page 2's in-transition by default), then again with snapshots at
 // these offsets from it (named "o120").
 // `input` adds script lines (a verb and its arguments) at offsets too.
-inline Played PlayAtOffsets(const std::string& name, const ShowSpec& spec, const std::vector<int32_t>& offsets,
+inline Played PlayAtOffsets(const std::string& name, const ShowPlan& plan, const std::vector<int32_t>& offsets,
                             const std::map<std::string, std::string>& env = {},
                             const std::string& from = " transition in ",
                             const std::vector<std::pair<int32_t, std::string>>& input = {}) {
   Played p;
-  fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-" + name), BuildShow(spec));
+  fs::path player = orv::test::PlayerBeside(orv::test::ScratchDir("fx-e2e-" + name), BuildShow(plan));
   p.dir = player.parent_path();
   int32_t last = 0;
   for (int32_t o : offsets) last = std::max(last, o);

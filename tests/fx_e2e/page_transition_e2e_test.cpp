@@ -107,10 +107,10 @@ void RunTable(const std::string& table, const std::vector<Case>& cases, bool tim
     std::vector<int32_t> all{-1};
     all.insert(all.end(), offsets.begin(), offsets.end());
     all.push_back(end);
-    ShowSpec spec;
-    spec.in = c.in;
-    spec.markers = c.markers;
-    Played p = PlayAtOffsets(table + "-" + c.label, spec, all);
+    ShowPlan plan;
+    plan.in = c.in;
+    plan.markers = c.markers;
+    Played p = PlayAtOffsets(table + "-" + c.label, plan, all);
     ASSERT_GT(p.start, 0);
     EXPECT_TRUE(p.run.Has(timed ? "transition in timed" : "transition in sync")) << p.run.Joined();
     {
@@ -286,9 +286,9 @@ TEST(FxPageE2E, ScrollAndWipeUncoverTheNewPageFromTheSideTheyPointTo) {
 }
 
 TEST(FxPageE2E, AScrollWithoutDirectionShowsTheWholeNewPageAtOnce) {
-  ShowSpec spec;
-  spec.in = Effect("Scroll", w::kScrollType, w::ScrollRecord{0, 0, 1000, 0});
-  Played p = PlayAtOffsets("scroll-nowhere", spec, {-1, 5, 300, 700});
+  ShowPlan plan;
+  plan.in = Effect("Scroll", w::kScrollType, w::ScrollRecord{0, 0, 1000, 0});
+  Played p = PlayAtOffsets("scroll-nowhere", plan, {-1, 5, 300, 700});
   ASSERT_GT(p.start, 0);
   EXPECT_EQ(CountIn(*p.Snap(OffsetName(-1)), kRed), kW * kH);
   for (int32_t o : {5, 300, 700}) EXPECT_EQ(CountIn(*p.Snap(OffsetName(o)), kBlue), kW * kH) << o;
@@ -480,9 +480,9 @@ TEST(FxPageE2E, FadeBlendsTheNewPageInStepByStep) {
     for (size_t i = 0; i + 1 < drawn.size(); ++i)
       if (drawn[i + 1].first - drawn[i].first > 10) offsets.push_back(int32_t((drawn[i].first + drawn[i + 1].first) / 2));
     offsets.push_back(r.duration + 60);
-    ShowSpec spec;
-    spec.in = Effect("Fade", w::kFadeType, r);
-    Played p = PlayAtOffsets("fade-" + label, spec, offsets);
+    ShowPlan plan;
+    plan.in = Effect("Fade", w::kFadeType, r);
+    Played p = PlayAtOffsets("fade-" + label, plan, offsets);
     ASSERT_GT(p.start, 0);
     EXPECT_TRUE(p.run.Has("transition in timed")) << p.run.Joined();
     uint32_t shown = kRed;

@@ -24,11 +24,11 @@ TEST(FxRunsE2E, RandomPatternsGiveTheSameSnapshotsRunForRun) {
   };
   for (const Random& r : randoms) {
     SCOPED_TRACE(r.label);
-    ShowSpec spec;
-    spec.in = r.in;
+    ShowPlan plan;
+    plan.in = r.in;
     const std::vector<int32_t> offsets{r.duration / 4, r.duration / 2, 3 * r.duration / 4};
-    Played first = PlayAtOffsets(std::string("again-") + r.label + "-1", spec, offsets);
-    Played second = PlayAtOffsets(std::string("again-") + r.label + "-2", spec, offsets);
+    Played first = PlayAtOffsets(std::string("again-") + r.label + "-1", plan, offsets);
+    Played second = PlayAtOffsets(std::string("again-") + r.label + "-2", plan, offsets);
     ASSERT_GT(first.start, 0);
     EXPECT_EQ(second.start, first.start);
     for (int32_t o : offsets) {
@@ -50,18 +50,18 @@ TEST(FxRunsE2E, RandomPatternsGiveTheSameSnapshotsRunForRun) {
 
 // Page 2 goes on to page 3 (green) after 200 ms with an out-transition that
 // brings in its window colour: black.
-ShowSpec LeavingWith(const Transition& out) {
-  ShowSpec spec;
-  spec.nextDelay = 200;
-  spec.out = out;
-  spec.secondWindow = 0x000000;
-  return spec;
+ShowPlan LeavingWith(const Transition& out) {
+  ShowPlan plan;
+  plan.nextDelay = 200;
+  plan.out = out;
+  plan.secondWindow = 0x000000;
+  return plan;
 }
 
 TEST(FxRunsE2E, APageChangeWaitsForATimedTransitionThenShowsItsPage) {
   const int32_t duration = 1000;
-  ShowSpec spec = LeavingWith(Effect("Slide", w::kSlideType, w::SlideRecord{-1, 0, duration}));
-  Played p = PlayAtOffsets("defer-timed", spec, {300, 600, duration + 300}, {}, " transition out ");
+  ShowPlan plan = LeavingWith(Effect("Slide", w::kSlideType, w::SlideRecord{-1, 0, duration}));
+  Played p = PlayAtOffsets("defer-timed", plan, {300, 600, duration + 300}, {}, " transition out ");
   ASSERT_GT(p.start, 0);
   EXPECT_TRUE(p.run.Has("transition out timed")) << p.run.Joined();
   const long deferred = p.run.TimeOf("pagedefer");
@@ -86,8 +86,8 @@ TEST(FxRunsE2E, APageChangeWaitsForATimedTransitionThenShowsItsPage) {
 
 TEST(FxRunsE2E, APageChangeAfterASynchronousTransitionIsNotDeferred) {
   const int32_t duration = 600;
-  ShowSpec spec = LeavingWith(Effect("Block", w::kBlockType, w::BlockRecord{4, 3, duration, 6}));
-  Played p = PlayAtOffsets("defer-sync", spec, {duration + 200}, {}, " transition out ");
+  ShowPlan plan = LeavingWith(Effect("Block", w::kBlockType, w::BlockRecord{4, 3, duration, 6}));
+  Played p = PlayAtOffsets("defer-sync", plan, {duration + 200}, {}, " transition out ");
   ASSERT_GT(p.start, 0);
   EXPECT_TRUE(p.run.Has("transition out sync")) << p.run.Joined();
   // The out-transition runs to its end inside the change, which goes on.
@@ -104,10 +104,10 @@ TEST(FxRunsE2E, APageChangeAfterASynchronousTransitionIsNotDeferred) {
 
 TEST(FxRunsE2E, EscapeLeavesASynchronousTransitionForTheExitPage) {
   const int32_t duration = 2000;
-  ShowSpec spec;
-  spec.in = Effect("Block", w::kBlockType, w::BlockRecord{4, 3, duration, 6});
-  spec.exitToThird = true;
-  Played p = PlayAtOffsets("escape-sync", spec, {400, 800}, {}, " transition in ", {{500, "key ESCAPE"}});
+  ShowPlan plan;
+  plan.in = Effect("Block", w::kBlockType, w::BlockRecord{4, 3, duration, 6});
+  plan.exitToThird = true;
+  Played p = PlayAtOffsets("escape-sync", plan, {400, 800}, {}, " transition in ", {{500, "key ESCAPE"}});
   ASSERT_GT(p.start, 0);
   // The loop ends on the waiting Esc, which the show then takes to its exit
   // page at once rather than at the effect's end.
@@ -166,14 +166,14 @@ TEST(FxRunsE2E, EffectsOnAnEightBitDesktopShowOnlyThePalettesColours) {
   for (const Pair& pair : pairs)
     for (const Run& r : runs) {
       SCOPED_TRACE(std::string(pair.label) + " " + r.label);
-      ShowSpec spec;
-      spec.in = r.in;
-      spec.colourDepth = 8;
-      spec.palette = palette;
-      spec.first = pair.first;
-      spec.second = pair.second;
+      ShowPlan plan;
+      plan.in = r.in;
+      plan.colourDepth = 8;
+      plan.palette = palette;
+      plan.first = pair.first;
+      plan.second = pair.second;
       const std::vector<int32_t> offsets{-1, r.duration / 3, 2 * r.duration / 3, r.duration + 100};
-      Played p = PlayAtOffsets(std::string("eight-") + pair.label + "-" + r.label, spec, offsets,
+      Played p = PlayAtOffsets(std::string("eight-") + pair.label + "-" + r.label, plan, offsets,
                                {{"ORV_DESKTOP", "800x600x8"}});
       ASSERT_GT(p.start, 0);
       std::set<uint32_t> seen, midway;

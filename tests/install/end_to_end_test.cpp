@@ -278,7 +278,7 @@ TEST_F(EndToEndTest, AScreenSaverGetsNoGroupAndSetupIsComplete) {
 }
 
 TEST_F(EndToEndTest, HostileArchivesAreRefusedByTheProgram) {
-  std::vector<ZipSpec> table = {
+  std::vector<ZipEntryPlan> table = {
       {"../x", "<Publication dir>", "x"},
       {"/abs", "<Publication dir>", "x"},
       {"C:\\x", "<Publication dir>", "x"},
@@ -289,7 +289,7 @@ TEST_F(EndToEndTest, HostileArchivesAreRefusedByTheProgram) {
       {"uninstal.ini", "<Publication dir>", "[Orvanta Publication UnInstall file]\r\nFile1=" + root + "/x\r\n"},
       {"a\r\nb", "<Publication dir>", "x"},
   };
-  for (const ZipSpec& bad : table) {
+  for (const ZipEntryPlan& bad : table) {
     SCOPED_TRACE(bad.name);
     fs::remove_all(target);
     std::string zip = root + "/hostile.zip";

@@ -64,7 +64,7 @@ class InstallTest : public ::testing::Test {
   std::string root, windowsDir, systemDir;
 };
 
-struct ZipSpec {
+struct ZipEntryPlan {
   std::string name;
   std::string comment;
   std::string data;
@@ -94,10 +94,10 @@ inline std::string Json(const std::string& s) {
 
 // Writes the archive with Python's zipfile; badCrc flips a data byte of
 // that entry.
-inline void MakeZip(const std::string& out, const std::vector<ZipSpec>& entries, int badCrc = -1) {
+inline void MakeZip(const std::string& out, const std::vector<ZipEntryPlan>& entries, int badCrc = -1) {
   std::string json = "{\"out\": " + Json(out) + ", \"badcrc\": " + std::to_string(badCrc) + ", \"entries\": [";
   for (size_t i = 0; i < entries.size(); ++i) {
-    const ZipSpec& e = entries[i];
+    const ZipEntryPlan& e = entries[i];
     json += (i ? ", " : "") + std::string("{\"name\": ") + Json(e.name) + ", \"comment\": " + Json(e.comment) +
             ", \"data\": " + Json(e.data) + (e.size >= 0 ? ", \"size\": " + std::to_string(e.size) : "") +
             ", \"stored\": " + (e.stored ? "true" : "false") + ", \"symlink\": " + (e.symlink ? "true" : "false") +

@@ -132,7 +132,7 @@ TEST_F(SetupInstallerTest, OverwriteNoKeepsTheFileAndLogsNothing) {
 
 TEST_F(SetupInstallerTest, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
   struct Case {
-    ZipSpec bad;
+    ZipEntryPlan bad;
   } cases[] = {
       {{"../x", "<Publication dir>", "x"}},
       {{"/abs", "<Publication dir>", "x"}},
