@@ -868,8 +868,8 @@ TEST(TimedFX, FarDirectionsStayInRange) {
 
 namespace {
 
-// Hiding runs an effect backwards on the object's own surface: a red object
-// over a blue page, the page repainted under every rectangle the effect
+// Hiding runs an effect backwards on the object's own surface: a blue object
+// over a red page, the page repainted under every rectangle the effect
 // makes dirty. It starts all object and ends all page.
 TEST(TimedFX, HidingStartsWholeAndEndsGone) {
   for (const auto& [w, h] : {std::pair{64, 32}, std::pair{37, 23}, std::pair{1, 1}})
