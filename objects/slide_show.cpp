@@ -423,7 +423,8 @@ void ORVSlideshow::DrawImage(const ORVRect& clip, ORVDrawContext* context) {
   if (loadedHere) LoadSlideImage();
   // A slide without a picture leaves its area see-through.
   if (context) context->MaskRectTransparent(clip);
-  ORVHotSpot::DrawImage(clip, context);
+  // Without a slide picture the graphical draw would load the record's own.
+  if (image) ORVHotSpot::DrawImage(clip, context);
   if (loadedHere) ReleaseImage();
 }
 

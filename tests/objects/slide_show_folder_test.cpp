@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/objects/slide_show_fixture.h"
+#include "orvfile/resource_manager.h"
 #include "tests/orvfile/bmp_files.h"
 #include "tests/support/temp_tree.h"
 
@@ -103,6 +104,19 @@ TEST_F(SlideShowFolderTest, PatternsThatFindNoPictureLeaveAnEmptyShow) {
     EXPECT_TRUE(Ticks(show).empty());
     EXPECT_TRUE(show->GetFlags().Has(ORVDrawFlags::kSeeThrough));
   }
+}
+
+TEST_F(SlideShowFolderTest, ASlideWithoutAPictureNeverShowsTheRecordsOwnPicture) {
+  // The slide's resource holds no data; the record's own picture is blue.
+  ORVPlayerSlideshow* show = AddShow(1, {{400, ""}}, 0);
+  auto* own = new ORVPlayerExternalResourceObject(ORVObjectCode(4, 0, 0).GetClassId(), 61);
+  own->GetResourceProperties()->identifier.fileName = tree.Windows("D.BMP").c_str();
+  own->GetResourceProperties()->identifier.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
+  own->GetResourceProperties()->identifier.resourceType = orv::restype::kImage;
+  show->InsertAfter(own, nullptr);
+  show->GetSlideshowProperties()->image = own->code;
+  Enter();
+  EXPECT_NE(Pixel(150, 140), kBlue);
 }
 
 }  // namespace
