@@ -62,7 +62,9 @@ bool Contains(const ORVRect& r, int32_t x, int32_t y) {
 // A step of the page's offset on one axis, cut so that the offset stays
 // between client - page and 0: a step thus stops exactly at the page's edge.
 int32_t ClampedEdgeStep(int32_t step, int32_t offset, int32_t client, int32_t page) {
-  if (step == 0) return 0;
+  // A page that fits is centred (offset above 0): the bounds cross there,
+  // and a step still running from the page before must not shift it.
+  if (step == 0 || offset > 0) return 0;
   if (offset - step < client - page) step = offset - (client - page);
   if (offset - step > 0) step = offset;
   return step;
@@ -277,7 +279,9 @@ int32_t ORVRunView::OnTimer(WPARAM wParam, LPARAM) {
 }
 
 int32_t ORVRunView::OnMouseMove(WPARAM wParam, LPARAM lParam) {
-  const int32_t x = LOWORD(lParam), y = HIWORD(lParam);
+  // Signed as in the dispatch: a captured pointer left of or above the
+  // window must compare equal to where the dispatch put it.
+  const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
   if (x - xOffset == pointerX && y - yOffset == pointerY) return 1;
   if (edgeScrollingEnabled) {
     int32_t dx = 0, dy = 0;

@@ -25,15 +25,27 @@ BOOL ORVDragDropController::Drag(int32_t x, int32_t y, BOOL buttonDown) {
       if (dropped) {
         state = kDropped;
       } else {
-        state = kReturning;
-        returnStart = timeGetTime();
-        releaseRect = object->GetRect();
-        ScheduleIn(0);
+        StartReturn();
       }
       object->ReleaseCapture();
     }
   }
   return state == kIdle || state == kDropped ? TRUE : FALSE;
+}
+
+void ORVDragDropController::StartReturn() {
+  state = kReturning;
+  returnStart = timeGetTime();
+  releaseRect = object->GetRect();
+  ScheduleIn(0);
+}
+
+void ORVDragDropController::Cancel() {
+  if (state != kDragging) return;
+  // A hidden object gets no more presses: the release would never come.
+  object->PostRestoreZOrder();
+  StartReturn();
+  object->ReleaseCapture();
 }
 
 BOOL ORVDragDropController::OfferDrop() {

@@ -27,6 +27,9 @@ class ORVDragDropController : public ORVUpdateTarget {
   // released one drops it. TRUE when the drag has ended here for good
   // (idle or dropped).
   BOOL Drag(int32_t x, int32_t y, BOOL buttonDown);
+  // A drag cut short (the object hidden): no drop is offered, the capture
+  // goes and the object slides home.
+  void Cancel();
   // The return home.
   void Update(uint32_t* due) override;
 
@@ -36,6 +39,7 @@ class ORVDragDropController : public ORVUpdateTarget {
  private:
   // The first object under the parent that takes the dragged one.
   BOOL OfferDrop();
+  void StartReturn();
 
   int32_t state = kIdle;
   int32_t startX = 0, startY = 0;

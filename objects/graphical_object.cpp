@@ -168,6 +168,7 @@ void ORVGraphicalObject::Hide(int32_t depth) {
   if (!visible) return;
   visible = FALSE;
   hiding = FALSE;
+  if (dragController) dragController->Cancel();
   // A show cut short by the hide can no longer end.
   showing = FALSE;
   showFinishedPosted = false;

@@ -209,6 +209,26 @@ TEST_F(DragDropTest, ARefusedDropSlidesHomeOverTheReturnTime) {
   }
 }
 
+// Hidden mid-drag, the object would hold the capture with no release to
+// come: the drag ends there, nothing is dropped, and it goes home.
+TEST_F(DragDropTest, AnObjectHiddenMidDragGivesUpTheCaptureAndGoesHome) {
+  TestKind* target = AddTarget(2);
+  TestKind* d = AddDragged(1000);
+  Enter();
+  d->BeginDrag(110, 110);
+  d->DragTo(310, 110, TRUE);
+  ASSERT_EQ(view->GetCaptureObject(), static_cast<ORVGraphicalLink*>(d));
+  d->Hide(0);
+  EXPECT_EQ(view->GetCaptureObject(), nullptr);
+  EXPECT_EQ(d->GetDragController()->GetState(), ORVDragDropController::kReturning);
+  EXPECT_EQ(app->PostsOf(orv::action::kRestoreZOrder, d->code).size(), 1u);
+  const uint32_t hidden = timeGetTime();
+  RunUpdatesAt(hidden + 1100);
+  EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
+  EXPECT_EQ(d->GetDragController()->GetState(), ORVDragDropController::kIdle);
+  EXPECT_EQ(Drops(target), 0u);
+}
+
 TEST_F(DragDropTest, EveryDragIsMeasuredFromTheFirstHome) {
   TestKind* d = AddDragged(0);
   Enter();

@@ -467,6 +467,43 @@ TEST_F(RunViewInputTest, TheSyntheticMoveOfARefreshKeepsNegativeWindowCoordinate
   EXPECT_TRUE(Log().empty());
 }
 
+// A captured pointer resting left of the window is at the same page
+// position on every move: only the first one is dispatched.
+TEST_F(RunViewInputTest, ARepeatedMoveLeftOfTheWindowDispatchesNothing) {
+  ORVRunView* view = Show({0x10 | 0x400, 1000, 700});
+  ASSERT_NE(view, nullptr);
+  view->OnMouseMove(0, At(700, 300));
+  view->OnMouseMove(0, At(790, 300));
+  App().RunFor(1500);
+  ASSERT_EQ(view->GetXOffset(), -200);
+  Log().clear();
+  EXPECT_EQ(view->OnMouseMove(0, At(-5, 300)), 1);
+  EXPECT_EQ(view->GetPointer(), ORVPoint(195, 300));
+  EXPECT_EQ(OfferedVerb(orv::action::kMouseMove), (Numbers{5, 3, 2, 1}));
+  EXPECT_FALSE(view->IsEdgeScrollingActive());
+  Log().clear();
+  EXPECT_EQ(view->OnMouseMove(0, At(-5, 300)), 1);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(view->GetPointer(), ORVPoint(195, 300));
+}
+
+// The pointer rests in the band while the show moves on to a page that
+// fits: that page stays centred.
+TEST_F(RunViewInputTest, AScrollStillRunningLeavesTheNextPageThatFitsCentred) {
+  ORVRunView* view = Show({0x10 | 0x400, 1000, 700});
+  ASSERT_NE(view, nullptr);
+  view->OnMouseMove(0, At(400, 300));
+  view->OnMouseMove(0, At(785, 300));
+  ASSERT_TRUE(view->IsEdgeScrollingActive());
+  App().RunFor(250);
+  ASSERT_LT(view->GetXOffset(), 0);
+  ASSERT_TRUE(App().Go(P(2)));
+  App().RunFor(1000);
+  ASSERT_EQ(view->GetPageRect(), ORVRect(0, 0, 640, 480));
+  EXPECT_EQ(view->GetXOffset(), 80);
+  EXPECT_EQ(view->GetYOffset(), 60);
+}
+
 TEST_F(RunViewInputTest, EdgeScrollingStepsUntilThePageEdgeAndStopsWhenThePointerLeavesTheBand) {
   ORVRunView* view = Show({0x10 | 0x400, 1000, 700});
   ASSERT_NE(view, nullptr);
