@@ -67,8 +67,11 @@ struct DCState {
   bool offsetOnly = true;   // only the two origins apply: whole-pixel shifts
   bool axisAligned = true;  // no rotation or shear: rectangles stay rectangles
   Path path;
+  // SetTextJustification: `breakExtra` pixels over the next `breakCount`
+  // break characters; drawing has given theirs to `breakUsed` of them.
   int breakExtra = 0;
   int breakCount = 0;
+  int breakUsed = 0;
   int charExtra = 0;
   bool hasClip = false;
   Region clip;  // device coordinates

@@ -1,7 +1,6 @@
-// Font matching and metrics: a LOGFONT resolved through fontconfig to a
-// FreeType face at a pixel size, its TEXTMETRIC, its glyphs, and the font
-// objects and queries built on them.
-#include <fontconfig/fontconfig.h>
+// Fonts and their metrics: the face a LOGFONT matches (font_match.cpp)
+// opened in FreeType at a pixel size, its TEXTMETRIC, its glyphs, and the
+// font objects and queries built on them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -25,14 +24,6 @@ FT_Library FontLibrary() {
     return l;
   }();
   return lib;
-}
-
-FcConfig* FontConfig() {
-  static FcConfig* config = [] {
-    FcInit();
-    return FcConfigGetCurrent();
-  }();
-  return config;
 }
 
 std::vector<std::string>& AddedFontFiles() {
@@ -85,38 +76,6 @@ std::array<uint32_t, 256> CodePageTable(int charset) {
 int Round(double v) { return int(std::lround(v)); }
 
 }  // namespace
-
-bool MatchFace(const LOGFONT& lf, FaceMatch* m) {
-  FcPattern* p = FcPatternCreate();
-  char face[LF_FACESIZE + 1] = {};
-  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-  if (face[0]) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
-  int family = lf.lfPitchAndFamily & 0xF0;
-  const char* generic = family == FF_ROMAN ? "serif" : family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? "monospace" : "sans-serif";
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
-  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-  FcPatternAddInteger(p, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (lf.lfOutPrecision == OUT_TT_ONLY_PRECIS) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(FontConfig(), p, FcMatchPattern);
-  FcDefaultSubstitute(p);
-  FcResult result;
-  FcPattern* found = FcFontMatch(FontConfig(), p, &result);
-  FcPatternDestroy(p);
-  if (!found) return false;
-  FcChar8* file = nullptr;
-  FcChar8* fam = nullptr;
-  bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch;
-  if (ok) {
-    m->file = reinterpret_cast<char*>(file);
-    FcPatternGetInteger(found, FC_INDEX, 0, &m->index);
-    if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m->family = reinterpret_cast<char*>(fam);
-    FcPatternGetInteger(found, FC_WEIGHT, 0, &m->weight);
-    FcPatternGetInteger(found, FC_SLANT, 0, &m->slant);
-  }
-  FcPatternDestroy(found);
-  return ok;
-}
 
 namespace {
 
@@ -188,19 +147,23 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
   }
   fi->file = m.file;
   fi->family = m.family;
-  int height = lf.lfHeight == 0 ? 16 : int(lf.lfHeight);
+  fi->scalable = FT_IS_SCALABLE(face);
+  // Pixel sizes are kept to what a glyph cache can hold: a height from a
+  // damaged record or a bare RTF size must not ask for huge bitmaps.
+  constexpr int64_t kMaxPixels = 2000;
+  int64_t height = lf.lfHeight == 0 ? 16 : std::clamp<int64_t>(lf.lfHeight, -100000, 100000);
   if (FT_IS_SCALABLE(face)) {
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     double upem = face->units_per_EM ? face->units_per_EM : 1000;
     if (height < 0) {
-      fi->ppem = -height;
+      fi->ppem = int(std::min(-height, kMaxPixels));
     } else {
       double cell = os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0
                         ? os2->usWinAscent + os2->usWinDescent
                         : double(face->ascender - face->descender);
-      fi->ppem = std::max(1, Round(height * upem / (cell > 0 ? cell : upem)));
+      fi->ppem = std::max(1, Round(double(height) * upem / (cell > 0 ? cell : upem)));
     }
-    fi->ppem = std::clamp(fi->ppem, 1, 2000);
+    fi->ppem = std::clamp(fi->ppem, 1, int(kMaxPixels));
     // A width asks for that average character width: the face is scaled
     // horizontally.
     int hppem = 0;
@@ -209,7 +172,8 @@ std::shared_ptr<FontInstance> Create(const LOGFONT& lf) {
     FT_Set_Pixel_Sizes(face, FT_UInt(hppem), FT_UInt(fi->ppem));
     fi->widthPpem = hppem;
   } else if (face->num_fixed_sizes > 0) {
-    int want = std::abs(height), best = 0;
+    int64_t want = height < 0 ? -height : height;
+    int best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i)
       if (std::abs(face->available_sizes[i].height - want) < std::abs(face->available_sizes[best].height - want))
         best = i;
@@ -310,7 +274,10 @@ FontInstance* ResolveFont(Font& font) {
   return font.instance.get();
 }
 
-void ForgetFontInstances() { Cache().clear(); }
+void ForgetFontInstances() {
+  Cache().clear();
+  ForgetFaceMatches();
+}
 
 FontInstance* DCFont(DeviceContext& dc) {
   Font& font = CurrentFont(dc);

@@ -37,14 +37,6 @@ std::vector<BYTE> CharsetsOf(FT_Face face) {
   return out;
 }
 
-std::string MatchedFamily(const char* name) {
-  LOGFONT lf{};
-  std::strncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
-  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  FaceMatch m;
-  return MatchFace(lf, &m) ? m.family : std::string();
-}
-
 }  // namespace
 
 int EnumFontFamiliesEx(HDC hdc, LPLOGFONT font, FONTENUMPROC proc, LPARAM param, DWORD) {
@@ -67,10 +59,7 @@ int EnumFontFamiliesEx(HDC hdc, LPLOGFONT font, FONTENUMPROC proc, LPARAM param,
       for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
         if (strcasecmp(reinterpret_cast<char*>(fam), want) == 0) direct = true;
     }
-    if (!direct) {
-      std::string mine = MatchedFamily(want), fallback = MatchedFamily("orv-no-such-family");
-      if (!mine.empty() && mine != fallback) aliasFamily = mine;
-    }
+    if (!direct) aliasFamily = ServingFamily(want, true);
   }
   int result = 1;
   std::vector<std::string> done;

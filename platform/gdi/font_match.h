@@ -1,6 +1,6 @@
 // What the font files share behind text.h: the FreeType library, the
 // fontconfig configuration with the process's added font files, and the
-// match of a LOGFONT to a face file.
+// match of a LOGFONT to a face file (font_match.cpp).
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -30,7 +30,16 @@ struct FaceMatch {
   int slant = FC_SLANT_ROMAN;
 };
 
-// The face fontconfig picks for a LOGFONT; false when there is none.
+// The family fontconfig serves a face name with: the family itself, or a
+// stand-in it names for it; empty when it would only fall back on one of
+// its generic faces. `scalable`: outline faces only.
+std::string ServingFamily(const char* face, bool scalable);
+// The face the platform's mapper gives a LOGFONT whose face is missing,
+// from its pitch and family.
+const char* MapperFace(const LOGFONT& lf);
+// The face file for a LOGFONT; false when there is none. Answers are kept
+// until ForgetFaceMatches (the set of faces changed).
 bool MatchFace(const LOGFONT& lf, FaceMatch* m);
+void ForgetFaceMatches();
 
 }  // namespace orv::gdi

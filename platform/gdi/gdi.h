@@ -194,6 +194,15 @@ struct NEWTEXTMETRICEXA {
 };
 typedef NEWTEXTMETRICEXA NEWTEXTMETRICEX;
 
+// A character's left bearing, black-box width and right bearing; the three
+// sum to its advance.
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+typedef ABC* LPABC;
+
 typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM);
 typedef FONTENUMPROCA FONTENUMPROC;
 
@@ -688,6 +697,12 @@ BOOL GetTextExtentExPoint(HDC dc, LPCSTR text, int length, int maxExtent, LPINT 
                           LPSIZE size);
 BOOL GetCharWidth(HDC dc, UINT first, UINT last, LPINT widths);
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, LPINT widths);
+// Outline fonts only, as on the platform.
+BOOL GetCharABCWidths(HDC dc, UINT first, UINT last, LPABC widths);
+// The extra pixels go to the next `count` break characters: extra / count
+// each, the first |extra % count| of them one more. Measuring leaves them
+// for drawing; each string drawn takes its breaks' share, so the rest of
+// a justified line drawn in several strings goes on from there.
 BOOL SetTextJustification(HDC dc, int extra, int count);
 int SetTextCharacterExtra(HDC dc, int extra);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);

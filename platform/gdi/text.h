@@ -37,6 +37,7 @@ struct FontInstance {
   bool underline = false;
   bool strikeOut = false;
   bool symbol = false;
+  bool scalable = false;  // an outline face (not a bitmap font)
   bool rotated = false;  // glyphs turned by `angle` (radians, counterclockwise)
   double angle = 0;
   TEXTMETRIC metrics{};

@@ -51,33 +51,42 @@ std::vector<Char> Chars(FontInstance& fi, TextRef text) {
   return out;
 }
 
+// The extra of the k-th break character after SetTextJustification
+// (extra, count): extra / count each, the first |extra % count| one pixel
+// more (less when the extra is negative), nothing past the count.
+int BreakShare(int extra, int count, int k) {
+  if (count <= 0 || k < 0 || k >= count) return 0;
+  int rest = extra % count;
+  return extra / count + (k < std::abs(rest) ? (rest < 0 ? -1 : 1) : 0);
+}
+
 // Integer device advances of each character, with justification,
 // character extra and the caller's spacing (logical units, one or, with
 // ETO_PDY, two values per UTF-16 unit); the same for measuring and drawing.
+// Drawing hands out the break extra (`consume`), so a later string in the
+// same justified line goes on from the next break; measuring leaves it.
 std::vector<int> Advances(DeviceContext& dc, FontInstance& fi, const std::vector<Char>& chars, const INT* dx,
-                          bool pairs) {
+                          bool pairs, bool consume = false) {
   std::vector<int> adv(chars.size());
-  int extra = dc.state.breakExtra, count = dc.state.breakCount;
-  int seen = 0;
-  double scale = dc.state.offsetOnly ? 1.0 : dc.ScaleX();
+  DCState& st = dc.state;
+  int breaks = st.breakUsed;
+  double scale = st.offsetOnly ? 1.0 : dc.ScaleX();
   int64_t logical = 0, placed = 0;
   size_t unit = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     if (dx) {
       // Summed in logical units and rounded once, so no error builds up.
       for (int k = 0; k < chars[i].units; ++k, ++unit) logical += dx[pairs ? 2 * unit : unit];
-      int64_t at = dc.state.offsetOnly ? logical : RoundLength(double(logical) * scale);
+      int64_t at = st.offsetOnly ? logical : RoundLength(double(logical) * scale);
       adv[i] = ClampCoord(at - placed);
       placed = at;
       continue;
     }
-    int a = chars[i].glyph->advance + dc.state.charExtra;
-    if (chars[i].code == fi.metrics.tmBreakChar && count > 0 && extra != 0) {
-      a += extra / count + (seen < std::abs(extra % count) ? (extra < 0 ? -1 : 1) : 0);
-      ++seen;
-    }
+    int a = chars[i].glyph->advance + st.charExtra;
+    if (chars[i].code == fi.metrics.tmBreakChar && breaks < st.breakCount) a += BreakShare(st.breakExtra, st.breakCount, breaks++);
     adv[i] = a;
   }
+  if (consume && !dx) st.breakUsed = breaks;
   return adv;
 }
 
@@ -161,7 +170,7 @@ BOOL DrawString(HDC hdc, int x, int y, UINT options, const RECT* rect, TextRef t
   if (!fi) return FALSE;
   DeviceContext& dc = *c.dc;
   std::vector<Char> chars = Chars(*fi, text);
-  std::vector<int> adv = Advances(dc, *fi, chars, dx, (options & ETO_PDY) != 0);
+  std::vector<int> adv = Advances(dc, *fi, chars, dx, (options & ETO_PDY) != 0, true);
   int64_t sum = 0;
   for (int a : adv) sum += a;
   int width = ClampCoord(sum);
@@ -261,13 +270,18 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   // Extents are logical units: device pixels under a scaling map.
   double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX(), sy = dc->state.offsetOnly ? 1.0 : dc->ScaleY();
   auto logical = [](int64_t v, double s) { return s > 0 ? ClampCoord(RoundLength(v / s)) : ClampCoord(v); };
+  // Every partial extent is answered; the fit count stops at the first
+  // character that ends past the maximum, even when a negative spacing
+  // brings later ones back inside it.
   int64_t total = 0;
   int fits = 0;
+  bool fitting = true;
   for (int i = 0; i < length; ++i) {
     total += adv[size_t(i)];
     int at = logical(total, sx);
     if (dx) dx[i] = at;
-    if (at <= maxExtent) fits = i + 1;
+    if (fitting && at <= maxExtent) fits = i + 1;
+    else fitting = false;
   }
   if (fit) *fit = fits;
   if (size) {
@@ -277,15 +291,37 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR text, int length, int maxExtent, LPINT
   return TRUE;
 }
 
+namespace {
+
+// A device width in the DC's logical units.
+int LogicalWidth(DeviceContext& dc, int v) {
+  double sx = dc.state.offsetOnly ? 1.0 : dc.ScaleX();
+  return sx == 1.0 || sx <= 0 ? v : ClampCoord(RoundLength(v / sx));
+}
+
+}  // namespace
+
 BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT widths) {
   DeviceContext* dc = FindDC(hdc);
   if (!dc || !widths || first > last || last > 255) return FALSE;
   FontInstance* fi = DCFont(*dc);
   if (!fi) return FALSE;
-  double sx = dc->state.offsetOnly ? 1.0 : dc->ScaleX();
+  for (UINT c = first; c <= last; ++c) widths[c - first] = LogicalWidth(*dc, fi->GlyphOf(uint8_t(c)).advance);
+  return TRUE;
+}
+
+BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, LPABC widths) {
+  DeviceContext* dc = FindDC(hdc);
+  if (!dc || !widths || first > last || last > 255) return FALSE;
+  FontInstance* fi = DCFont(*dc);
+  if (!fi || !fi->scalable) return FALSE;
   for (UINT c = first; c <= last; ++c) {
-    int a = fi->GlyphOf(uint8_t(c)).advance;
-    widths[c - first] = sx == 1.0 || sx <= 0 ? a : int(std::floor(a / sx + 0.5));  // logical units
+    // The black box is the glyph as it is drawn (monochrome); a blank
+    // glyph has none and its whole advance is the right bearing.
+    const Glyph& g = fi->GlyphOf(uint8_t(c));
+    int a = g.width > 0 ? g.left : 0, b = g.width > 0 ? g.width : 0;
+    int la = LogicalWidth(*dc, a), lb = LogicalWidth(*dc, b);
+    widths[c - first] = ABC{la, UINT(lb), LogicalWidth(*dc, g.advance) - la - lb};
   }
   return TRUE;
 }
@@ -296,6 +332,7 @@ BOOL SetTextJustification(HDC hdc, int extra, int count) {
   if (!dc) return FALSE;
   dc->state.breakExtra = count > 0 ? extra : 0;
   dc->state.breakCount = count > 0 ? count : 0;
+  dc->state.breakUsed = 0;
   return TRUE;
 }
 
