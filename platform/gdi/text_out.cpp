@@ -316,8 +316,8 @@ BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, LPABC widths) {
   FontInstance* fi = DCFont(*dc);
   if (!fi || !fi->scalable) return FALSE;
   for (UINT c = first; c <= last; ++c) {
-    // The black box is the glyph as it is drawn (monochrome); a blank
-    // glyph has none and its whole advance is the right bearing.
+    // The black box is the glyph as it is drawn (monochrome); a blank one
+    // keeps the one-pixel box the rasteriser gives it.
     const Glyph& g = fi->GlyphOf(uint8_t(c));
     int a = g.width > 0 ? g.left : 0, b = g.width > 0 ? g.width : 0;
     int la = LogicalWidth(*dc, a), lb = LogicalWidth(*dc, b);

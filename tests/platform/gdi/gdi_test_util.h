@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 
@@ -81,5 +83,33 @@ struct Surface {
 };
 
 inline RECT R(int l, int t, int r, int b) { return RECT{l, t, r, b}; }
+
+// A TrueType-only font of a face at a LOGFONT height.
+inline LOGFONT FontOf(const char* face, int height, int weight = FW_NORMAL) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return lf;
+}
+
+// A font selected into a DC for a scope; the stock font goes back before
+// it is deleted, so the DC never holds a deleted font.
+class SelectedFont {
+ public:
+  SelectedFont(HDC dc, const LOGFONT& lf) : dc_(dc), font_(CreateFontIndirect(&lf)) { SelectObject(dc_, font_); }
+  SelectedFont(HDC dc, const char* face, int height) : SelectedFont(dc, FontOf(face, height)) {}
+  ~SelectedFont() {
+    SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font_);
+  }
+  SelectedFont(const SelectedFont&) = delete;
+  SelectedFont& operator=(const SelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT font_;
+};
 
 }  // namespace orv::gdi::test

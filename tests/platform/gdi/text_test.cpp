@@ -8,31 +8,10 @@ namespace {
 
 using namespace orv::gdi::test;
 
-HFONT Font(const char* face, int height, int weight = FW_NORMAL) {
-  LOGFONT lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = weight;
-  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+HFONT Font(const char* face, int height) {
+  LOGFONT lf = FontOf(face, height);
   return CreateFontIndirect(&lf);
 }
-
-// A font selected into a DC for a scope; the stock font goes back before
-// it is deleted, so the DC never holds a deleted font.
-class SelectedFont {
- public:
-  SelectedFont(HDC dc, const char* face, int height) : dc_(dc), font_(Font(face, height)) { SelectObject(dc_, font_); }
-  ~SelectedFont() {
-    SelectObject(dc_, GetStockObject(SYSTEM_FONT));
-    DeleteObject(font_);
-  }
-  SelectedFont(const SelectedFont&) = delete;
-  SelectedFont& operator=(const SelectedFont&) = delete;
-
- private:
-  HDC dc_;
-  HFONT font_;
-};
 
 TEXTMETRIC Metrics(HDC dc) {
   TEXTMETRIC tm{};
