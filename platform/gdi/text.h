@@ -1,6 +1,8 @@
 // Fonts through fontconfig and FreeType: a LOGFONT resolved to a face at a
 // pixel size, its metrics, and monochrome glyphs with integer advances that
-// measuring and drawing share.
+// measuring and drawing share. Advances are FreeType's hinted ones for
+// monochrome rendering, as the platform's unsmoothed text has them; there
+// is no kerning, ligature or shaping.
 #pragma once
 
 #include <array>
