@@ -60,6 +60,37 @@ TEST(FontMatch, FacesLandOnTheirStandIns) {
   }
 }
 
+TEST(FontMatch, ACharacterSetChangesTheCodePageNotTheFaceOrItsMetrics) {
+  Surface s(10, 10, 24);
+  TEXTMETRIC first{};
+  std::string firstFile;
+  for (BYTE charset : {BYTE(ANSI_CHARSET), BYTE(DEFAULT_CHARSET), BYTE(RUSSIAN_CHARSET), BYTE(EASTEUROPE_CHARSET)}) {
+    SCOPED_TRACE(int(charset));
+    LOGFONT lf = FontOf("Times New Roman", -16);
+    lf.lfCharSet = charset;
+    SelectedFont font(s.dc, lf);
+    orv::gdi::FontInstance* fi = orv::gdi::DCFont(*orv::gdi::FindDC(s.dc));
+    ASSERT_NE(fi, nullptr);
+    TEXTMETRIC tm{};
+    GetTextMetrics(s.dc, &tm);
+    if (firstFile.empty()) {
+      firstFile = fi->file;
+      first = tm;
+      continue;
+    }
+    EXPECT_EQ(fi->file, firstFile);
+    EXPECT_EQ(tm.tmHeight, first.tmHeight);
+    EXPECT_EQ(tm.tmAscent, first.tmAscent);
+    EXPECT_EQ(tm.tmAveCharWidth, first.tmAveCharWidth);
+    EXPECT_EQ(tm.tmExternalLeading, first.tmExternalLeading);
+  }
+  // Byte 0xC0 is a Cyrillic letter in code page 1251 and A-grave in 1252.
+  LOGFONT lf = FontOf("Times New Roman", -16);
+  lf.lfCharSet = RUSSIAN_CHARSET;
+  SelectedFont font(s.dc, lf);
+  EXPECT_EQ(orv::gdi::DCFont(*orv::gdi::FindDC(s.dc))->codepoints[0xC0], 0x0410u);
+}
+
 int CALLBACK CollectNames(const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM param) {
   if (type == TRUETYPE_FONTTYPE) reinterpret_cast<std::vector<std::string>*>(param)->push_back(lf->lfFaceName);
   return 1;
