@@ -26,24 +26,36 @@ namespace {
 
 const FcChar8* Fc(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
 
-// The face file fontconfig picks for a pattern of one family.
-std::string MatchedFile(const char* family, bool scalable, std::string* matchedFamily = nullptr) {
-  FcPattern* p = FcPatternCreate();
-  FcPatternAddString(p, FC_FAMILY, Fc(family));
-  if (scalable) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+// The font fontconfig picks for a pattern, after its substitutions; the
+// pattern is used up. False when there is none.
+bool Best(FcPattern* p, FaceMatch* m) {
   FcConfigSubstitute(FontConfig(), p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult result;
   FcPattern* found = FcFontMatch(FontConfig(), p, &result);
   FcPatternDestroy(p);
-  std::string file;
-  if (!found) return file;
+  if (!found) return false;
   FcChar8* s = nullptr;
-  if (FcPatternGetString(found, FC_FILE, 0, &s) == FcResultMatch) file = reinterpret_cast<char*>(s);
-  if (matchedFamily && FcPatternGetString(found, FC_FAMILY, 0, &s) == FcResultMatch)
-    *matchedFamily = reinterpret_cast<char*>(s);
+  bool ok = FcPatternGetString(found, FC_FILE, 0, &s) == FcResultMatch;
+  if (ok) {
+    m->file = reinterpret_cast<char*>(s);
+    FcPatternGetInteger(found, FC_INDEX, 0, &m->index);
+    if (FcPatternGetString(found, FC_FAMILY, 0, &s) == FcResultMatch) m->family = reinterpret_cast<char*>(s);
+    FcPatternGetInteger(found, FC_WEIGHT, 0, &m->weight);
+    FcPatternGetInteger(found, FC_SLANT, 0, &m->slant);
+  }
   FcPatternDestroy(found);
-  return file;
+  return ok;
+}
+
+// The font fontconfig picks for one family name; no file when none.
+FaceMatch MatchFamily(const char* family, bool scalable) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, Fc(family));
+  if (scalable) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FaceMatch m;
+  Best(p, &m);
+  return m;
 }
 
 // Whether a font of that very family (any letter case) is installed or added.
@@ -64,7 +76,7 @@ bool HasFamily(const char* family, bool scalable) {
 // its generic families.
 bool IsGenericFallback(const std::string& file, bool scalable) {
   for (const char* generic : {"sans-serif", "serif", "monospace"})
-    if (MatchedFile(generic, scalable) == file) return true;
+    if (MatchFamily(generic, scalable).file == file) return true;
   return false;
 }
 
@@ -72,11 +84,10 @@ bool IsGenericFallback(const std::string& file, bool scalable) {
 
 std::string ServingFamily(const char* face, bool scalable) {
   if (!face || !face[0]) return std::string();
-  std::string family;
-  std::string file = MatchedFile(face, scalable, &family);
-  if (file.empty()) return std::string();
-  if (HasFamily(face, scalable)) return family;
-  return IsGenericFallback(file, scalable) ? std::string() : family;
+  FaceMatch m = MatchFamily(face, scalable);
+  if (m.file.empty()) return std::string();
+  if (HasFamily(face, scalable)) return m.family;
+  return IsGenericFallback(m.file, scalable) ? std::string() : m.family;
 }
 
 const char* MapperFace(const LOGFONT& lf) {
@@ -93,7 +104,22 @@ std::map<std::string, FaceMatch>& Matches() {
   return matches;
 }
 
-bool Match(const LOGFONT& lf, const char* face, FaceMatch* m);
+// The name if fontconfig serves it, then the mapper's face, then
+// fontconfig's own family should the stand-ins be missing.
+bool Match(const LOGFONT& lf, const char* face, FaceMatch* m) {
+  bool scalable = lf.lfOutPrecision == OUT_TT_ONLY_PRECIS;
+  FcPattern* p = FcPatternCreate();
+  if (!ServingFamily(face, scalable).empty()) FcPatternAddString(p, FC_FAMILY, Fc(face));
+  FcPatternAddString(p, FC_FAMILY, Fc(MapperFace(lf)));
+  int family = lf.lfPitchAndFamily & 0xF0;
+  const char* generic = family == FF_ROMAN ? "serif" : family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? "monospace" : "sans-serif";
+  FcPatternAddString(p, FC_FAMILY, Fc(generic));
+  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
+  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+  FcPatternAddInteger(p, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (scalable) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  return Best(p, m);
+}
 
 }  // namespace
 
@@ -118,42 +144,5 @@ bool MatchFace(const LOGFONT& lf, FaceMatch* m) {
   matches[key] = *m;
   return true;
 }
-
-namespace {
-
-bool Match(const LOGFONT& lf, const char* face, FaceMatch* m) {
-  bool scalable = lf.lfOutPrecision == OUT_TT_ONLY_PRECIS;
-  FcPattern* p = FcPatternCreate();
-  if (!ServingFamily(face, scalable).empty()) FcPatternAddString(p, FC_FAMILY, Fc(face));
-  FcPatternAddString(p, FC_FAMILY, Fc(MapperFace(lf)));
-  // Should the stand-ins be missing, fontconfig's own families still serve.
-  int family = lf.lfPitchAndFamily & 0xF0;
-  const char* generic = family == FF_ROMAN ? "serif" : family == FF_MODERN || (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? "monospace" : "sans-serif";
-  FcPatternAddString(p, FC_FAMILY, Fc(generic));
-  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
-  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-  FcPatternAddInteger(p, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (scalable) FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(FontConfig(), p, FcMatchPattern);
-  FcDefaultSubstitute(p);
-  FcResult result;
-  FcPattern* found = FcFontMatch(FontConfig(), p, &result);
-  FcPatternDestroy(p);
-  if (!found) return false;
-  FcChar8* file = nullptr;
-  FcChar8* fam = nullptr;
-  bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch;
-  if (ok) {
-    m->file = reinterpret_cast<char*>(file);
-    FcPatternGetInteger(found, FC_INDEX, 0, &m->index);
-    if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m->family = reinterpret_cast<char*>(fam);
-    FcPatternGetInteger(found, FC_WEIGHT, 0, &m->weight);
-    FcPatternGetInteger(found, FC_SLANT, 0, &m->slant);
-  }
-  FcPatternDestroy(found);
-  return ok;
-}
-
-}  // namespace
 
 }  // namespace orv::gdi
