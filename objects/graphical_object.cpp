@@ -125,6 +125,7 @@ void ORVGraphicalObject::Attach(ORVPageInstance* instance, int32_t visibleArgume
 }
 
 void ORVGraphicalObject::Detach(int32_t flag) {
+  if (dragController) dragController->End();
   ReleaseSurfaces();
   ReleaseImage();
   surfaces[pairIndex] = nullptr;

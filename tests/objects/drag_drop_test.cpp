@@ -229,6 +229,36 @@ TEST_F(DragDropTest, AnObjectHiddenMidDragGivesUpTheCaptureAndGoesHome) {
   EXPECT_EQ(Drops(target), 0u);
 }
 
+TEST_F(DragDropTest, LeavingThePageMidDragOrMidReturnPutsTheObjectHome) {
+  for (bool returning : {false, true}) {
+    SCOPED_TRACE(returning ? "returning" : "dragging");
+    TearDown();
+    SetUp();
+    TestKind* target = AddTarget(2);
+    TestKind* d = AddDragged(1000);
+    Enter();
+    d->BeginDrag(110, 110);
+    d->DragTo(310, 110, TRUE);
+    if (returning) {
+      // Let go over nothing that takes it: on its way home when the page goes.
+      target->properties.acceptsDrops = 0;
+      d->DragTo(310, 110, FALSE);
+      target->properties.acceptsDrops = 1;
+    }
+    page->Leave(view.get());
+    entered = false;
+    EXPECT_FALSE(d->IsDragging());
+    EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
+    // Shown again, a plain move over the target (what a hot spot passes on
+    // while it thinks a drag runs) drops nothing: no button was pressed.
+    Enter();
+    d->DragTo(320, 120, FALSE);
+    EXPECT_EQ(Drops(target), 0u);
+    EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
+    EXPECT_TRUE(d->IsDraggable());
+  }
+}
+
 TEST_F(DragDropTest, EveryDragIsMeasuredFromTheFirstHome) {
   TestKind* d = AddDragged(0);
   Enter();
