@@ -108,6 +108,13 @@ TEST_F(DragDropTest, ACandidateTakesTheDropOnlyWhenEveryRuleHolds) {
     // The taker fires the drop of that very object, once.
     EXPECT_EQ(Drops(c) - before, k.accepts ? 1u : 0u);
   }
+  // An empty object at the very bottom of the range has no last pixel to
+  // lie inside anything.
+  const ORVRect home = d->GetRect();
+  c->SetRect(ORVRect(INT32_MIN, INT32_MIN, 0, 0));
+  d->SetRect(ORVRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN));
+  EXPECT_FALSE(c->AcceptDrop(d));
+  d->SetRect(home);
   // A hidden candidate takes nothing.
   c->SetRect(ORVRect(90, 90, 200, 200));
   c->properties.acceptsDrops = 1;
