@@ -48,6 +48,16 @@ void ORVDragDropController::Cancel() {
   object->ReleaseCapture();
 }
 
+void ORVDragDropController::End() {
+  if (state == kDragging) {
+    object->PostRestoreZOrder();
+    object->ReleaseCapture();
+  }
+  if (state != kDragging && state != kReturning) return;
+  state = kIdle;
+  object->SetRect(homeRect);
+}
+
 BOOL ORVDragDropController::OfferDrop() {
   ORVRecursiveObjectContainer* parent = object->GetParent();
   if (!parent) return FALSE;

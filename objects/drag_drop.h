@@ -30,6 +30,9 @@ class ORVDragDropController : public ORVUpdateTarget {
   // A drag cut short (the object hidden): no drop is offered, the capture
   // goes and the object slides home.
   void Cancel();
+  // The page goes: a drag or a return still running ends with the object
+  // home, so that it never comes back mid-drag.
+  void End();
   // The return home.
   void Update(uint32_t* due) override;
 

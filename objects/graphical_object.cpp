@@ -125,6 +125,7 @@ void ORVGraphicalObject::Attach(ORVPageInstance* instance, int32_t visibleArgume
 }
 
 void ORVGraphicalObject::Detach(int32_t flag) {
+  if (dragController) dragController->End();
   ReleaseSurfaces();
   ReleaseImage();
   surfaces[pairIndex] = nullptr;
@@ -613,10 +614,11 @@ BOOL ORVGraphicalObject::AcceptDrop(ORVGraphicalObject* dragged) {
   if (!dragged || !visible) return FALSE;
   // Wholly inside: its last column and row too (right and bottom exclusive).
   const ORVRect d = dragged->GetRect();
-  auto inside = [this](int32_t x, int32_t y) {
+  auto inside = [this](int64_t x, int64_t y) {
     return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
   };
-  if (!inside(d.left, d.top) || !inside(d.right - 1, d.bottom - 1)) return FALSE;
+  // In 64 bits: an edge at the very bottom of the range has no last pixel.
+  if (!inside(d.left, d.top) || !inside(int64_t(d.right) - 1, int64_t(d.bottom) - 1)) return FALSE;
   ORVGraphicalObjectProperties* source = dragged->GetGraphicalProperties();
   if (source && source->HasAllowedTargets() && !Lists(source->allowedTargets, code)) return FALSE;
   ORVGraphicalObjectProperties* p = GetGraphicalProperties();

@@ -13,7 +13,6 @@
 #include "orvfile/resource_manager.h"
 #include "platform/crt/find.h"
 #include "platform/crt/stat.h"
-#include "platform/crt/string_fn.h"
 #include "runtime/app.h"
 #include "runtime/object_action.h"
 #include "runtime/resource_object.h"
@@ -37,6 +36,15 @@ bool HasParentStep(const char* path) {
       step = q + 1;
     }
   }
+}
+
+// The drive and folder of a pattern, however long: fixed name buffers
+// would cut a deep folder short and the pictures would be looked for
+// somewhere else.
+std::string FolderOf(const std::string& pattern) {
+  const size_t separator = pattern.find_last_of("\\/");
+  if (separator != std::string::npos) return pattern.substr(0, separator + 1);
+  return pattern.size() >= 2 && pattern[1] == ':' ? pattern.substr(0, 2) : std::string();
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -388,9 +396,7 @@ void ORVSlideshow::ListFolderImages() {
   KZString path;
   pattern->ResolvePath(path);
   if (path.Length() == 0 || HasParentStep(path.CStr())) return;
-  char drive[_MAX_DRIVE] = {}, folder[_MAX_DIR] = {};
-  _splitpath(path.CStr(), drive, folder, nullptr, nullptr);
-  const std::string prefix = std::string(drive) + folder;
+  const std::string prefix = FolderOf(path.CStr());
   struct _finddata_t found;
   const intptr_t search = _findfirst(path.CStr(), &found);
   if (search == -1) return;

@@ -483,6 +483,51 @@ TEST(BackgroundPaletteTest, DitheredPixelsFollowTheNoiseAndTheCarriedError) {
   EXPECT_EQ(dib.Get(7, 4), 7u);
 }
 
+TEST(BackgroundPaletteTest, EveryDirectionDithersFromTheObjectsCornerInsideAClip) {
+  Palette8 p;
+  ORVPalette* palette = p.app.palette.get();
+  const RGBQUAD* table = palette->GetColourTable();
+  // 7 x 5 object; the clip leaves out its first two columns and first row,
+  // so terms count from the object's corner but errors restart at column 3.
+  const ORVRect r(1, 1, 8, 6), clip(3, 2, 10, 6);
+  const int W = 7, H = 5;
+  const COLORREF c1 = RGB(250, 10, 128), c2 = RGB(5, 240, 129);
+  const int start[3] = {GetRValue(c1), GetGValue(c1), GetBValue(c1)};
+  const int d[3] = {GetRValue(c2) - start[0], GetGValue(c2) - start[1], GetBValue(c2) - start[2]};
+  for (int32_t direction : {0, 1, 2, 3}) {
+    SCOPED_TRACE(direction);
+    PixelSurface s(10, 7, 8, table);
+    s.context.SetClipRect(clip);
+    orv::crt::srand(7);
+    ORVBackground::DrawFill(&s.context, 2, r, clip, c1, c2, direction);
+    orv::crt::srand(7);
+    for (int Y = 1; Y < H; ++Y) {
+      int e[3] = {0, 0, 0};
+      for (int X = 2; X < W; ++X) {
+        const int noise = orv::crt::rand() % 8 - 4;
+        int v[3];
+        for (int k = 0; k < 3; ++k) {
+          const int h = d[k] / 2;
+          const int term = direction == 0   ? Y * d[k] / H
+                           : direction == 1 ? X * d[k] / W
+                           : direction == 2 ? X * h / W + Y * h / H
+                                            : (W - X) * h / W + Y * h / H;
+          v[k] = std::clamp(start[k] + term + e[k] + noise, 0, 255);
+        }
+        const int index = palette->InverseLookup(RGB(v[0], v[1], v[2]));
+        ASSERT_EQ(s.dib.Get(1 + X, 1 + Y), uint32_t(index)) << X << "," << Y;
+        e[0] = v[0] - table[index].rgbRed;
+        e[1] = v[1] - table[index].rgbGreen;
+        e[2] = v[2] - table[index].rgbBlue;
+      }
+    }
+    // Outside the object or the clip nothing is written.
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (!(x >= 3 && x < 8 && y >= 2 && y < 6)) EXPECT_EQ(s.dib.Get(x, y), 7u) << x << "," << y;
+  }
+}
+
 TEST(BackgroundPaletteTest, RedrawsDifferAt8BitsAndNotAt24) {
   Palette8 p;
   const ORVRect r(0, 0, 16, 8);

@@ -108,6 +108,13 @@ TEST_F(DragDropTest, ACandidateTakesTheDropOnlyWhenEveryRuleHolds) {
     // The taker fires the drop of that very object, once.
     EXPECT_EQ(Drops(c) - before, k.accepts ? 1u : 0u);
   }
+  // An empty object at the very bottom of the range has no last pixel to
+  // lie inside anything.
+  const ORVRect home = d->GetRect();
+  c->SetRect(ORVRect(INT32_MIN, INT32_MIN, 0, 0));
+  d->SetRect(ORVRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN));
+  EXPECT_FALSE(c->AcceptDrop(d));
+  d->SetRect(home);
   // A hidden candidate takes nothing.
   c->SetRect(ORVRect(90, 90, 200, 200));
   c->properties.acceptsDrops = 1;
@@ -227,6 +234,36 @@ TEST_F(DragDropTest, AnObjectHiddenMidDragGivesUpTheCaptureAndGoesHome) {
   EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
   EXPECT_EQ(d->GetDragController()->GetState(), ORVDragDropController::kIdle);
   EXPECT_EQ(Drops(target), 0u);
+}
+
+TEST_F(DragDropTest, LeavingThePageMidDragOrMidReturnPutsTheObjectHome) {
+  for (bool returning : {false, true}) {
+    SCOPED_TRACE(returning ? "returning" : "dragging");
+    TearDown();
+    SetUp();
+    TestKind* target = AddTarget(2);
+    TestKind* d = AddDragged(1000);
+    Enter();
+    d->BeginDrag(110, 110);
+    d->DragTo(310, 110, TRUE);
+    if (returning) {
+      // Let go over nothing that takes it: on its way home when the page goes.
+      target->properties.acceptsDrops = 0;
+      d->DragTo(310, 110, FALSE);
+      target->properties.acceptsDrops = 1;
+    }
+    page->Leave(view.get());
+    entered = false;
+    EXPECT_FALSE(d->IsDragging());
+    EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
+    // Shown again, a plain move over the target (what a hot spot passes on
+    // while it thinks a drag runs) drops nothing: no button was pressed.
+    Enter();
+    d->DragTo(320, 120, FALSE);
+    EXPECT_EQ(Drops(target), 0u);
+    EXPECT_EQ(d->GetRect(), ORVRect(100, 100, 150, 130));
+    EXPECT_TRUE(d->IsDraggable());
+  }
 }
 
 TEST_F(DragDropTest, EveryDragIsMeasuredFromTheFirstHome) {

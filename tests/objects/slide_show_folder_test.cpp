@@ -106,6 +106,21 @@ TEST_F(SlideShowFolderTest, PatternsThatFindNoPictureLeaveAnEmptyShow) {
   }
 }
 
+TEST_F(SlideShowFolderTest, AFolderPathLongerThanAnyNameBufferListsItsOwnPictures) {
+  // Over 300 characters of folders: the folder part must not be cut short.
+  const std::string segment(60, 'x');
+  std::string deep;
+  for (int i = 0; i < 5; ++i) deep += (i ? "/" : "") + segment;
+  tree.Folder(deep);
+  ASSERT_TRUE(orv_test::Convert("-size 100x80 xc:'#00FF00' 'BMP3:" + tree.Path(deep + "/g.bmp") + "'"));
+  ASSERT_GT(tree.Windows(deep).size(), 300u);
+  ORVPlayerSlideshow* show = AddFolderShow(tree.Windows(deep + "/*.bmp"), 400, 0);
+  Enter();
+  ASSERT_EQ(show->GetFolderPictures().size(), 1u);
+  EXPECT_EQ(show->GetFolderPictures()[0], tree.Windows(deep + "/g.bmp"));
+  EXPECT_EQ(Pixel(150, 140), kGreen);
+}
+
 TEST_F(SlideShowFolderTest, ASlideWithoutAPictureNeverShowsTheRecordsOwnPicture) {
   // The slide's resource holds no data; the record's own picture is blue.
   ORVPlayerSlideshow* show = AddShow(1, {{400, ""}}, 0);
