@@ -161,6 +161,16 @@ BOOL ORVPlayer::ChangePage(ORVObjectAction* anyAction) {
             break;
           }
       }
+      // A chapter window closed by its close box or by CloseView is gone
+      // while its view stays listed: a page shown there would never be
+      // seen, so the chapter gets a new view.
+      if (view && !IsWindow(view->GetWindow())) {
+        if (view == current) current = nullptr;
+        ReleaseShownPage(view, eventQueue);
+        RemoveView(view);
+        delete view;
+        view = nullptr;
+      }
     } else {
       for (ORVViewLink* v : runViews)
         if (ViewCodeOf(v).Equals(ORVObjectCode(0, 3, 1))) {

@@ -413,10 +413,20 @@ w::Container BuildDemoPublication() {
   p3.inName = "Blind";
   p3.inRecord = w::Effect(w::kBlindType, w::BlindRecord{4, 2, kBlindMs, 0, 1});
   FurnishSlides(*w::AddPage(chapter2, 3, p3).page, pictures);
-  w::PageRecord p4 = Plain(kPageColours[3], 320, 240, 1);
+  // Page 4 goes back to page 1 and closes its chapter's window, so that
+  // the next round shows page 1 uncovered.
+  w::PageRecord p4 = Plain(kPageColours[3], 320, 240, 0);
   p4.inName = "Zoom";
   p4.inRecord = w::Effect(w::kZoomType, w::ZoomRecord{kZoomMs, 5});
-  w::AddPage(chapter2, 4, p4);
+  p4.mapIndices = {0};
+  w::PageFolders f4 = w::AddPage(chapter2, 4, p4);
+  w::AddAutoStartTrigger(*f4.map);
+  w::Folder& back = w::AddEvent(*f4.events, {kJumpMs, kJumpMs});
+  w::AddGotoPage(back, w::Code8{0, 4, 1}, true);
+  w::ActionCommon close;
+  close.target = w::Code8{0, 3, 2};
+  close.code = 104;
+  w::AddAction(back, w::kPlainActionType, close, true);
   return c;
 }
 

@@ -168,6 +168,32 @@ TEST(ViewsShow, TheDemoShowsItsBorderedPictureButtonAndGradient) {
   EXPECT_EQ(page3(320, 120), Rgb(orv::demo::kPageColours[2]));
 }
 
+// Page 4 goes back to page 1 and closes the chapter's window: the next
+// round shows page 1 uncovered, and page 3 opens the window again.
+TEST(ViewsShow, TheDemosSecondRoundOpensTheClosedChapterWindowAgain) {
+  fs::path player = PlayerFor("demo-rounds", orv::demo::BuildDemoPublication());
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "17500 snap again1.png\n24000 snap again3.png\n24100 quit\n");
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  std::string trace = r.Joined();
+  size_t second = trace.find(PageLine(1, 1), trace.find(PageLine(2, 4)));
+  ASSERT_NE(second, std::string::npos) << trace;
+  size_t reopened = trace.find("window create \"ORV_VIEW_CLASS\"", second);
+  EXPECT_NE(reopened, std::string::npos) << trace;
+  EXPECT_NE(trace.find(PageLine(2, 3), second), std::string::npos) << trace;
+
+  Snapshot p1(dir / "again1.png"), p3(dir / "again3.png");
+  ASSERT_TRUE(p1.Ok() && p3.Ok());
+  // Where the chapter window stood: page 1's framed picture, whole.
+  const orv::demo::Box f = orv::demo::kFramedBox;
+  for (int32_t y = f.top + 6; y < f.bottom - 6; y += 3)
+    for (int32_t x = f.left + 6; x < f.right - 6; x += 3)
+      ASSERT_EQ(p1.At(80 + x, 60 + y), orv::demo::FramedPixel(x - f.left, y - f.top)) << x << "," << y;
+  // The window back over page 2, its page's margin in page 3's colour.
+  EXPECT_EQ(p3.At(400 - 160 - 20, 300 - 120 - 15), Rgb(orv::demo::kPageColours[2]));
+  EXPECT_EQ(p3.At(5, 5), Rgb(orv::demo::kPageColours[1]));
+}
+
 // One chapter, one page of the given size and colour, Esc flags as given.
 w::Container OnePage(uint32_t flags, int32_t width, int32_t height, uint32_t colour) {
   w::Container c(kFileVersion);
