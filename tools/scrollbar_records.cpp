@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/button_records.h"
+
 namespace orv::writer {
 
 namespace {
@@ -41,6 +43,54 @@ ObjectFolders AddScrollbar(Folder& owner, int32_t number, const ScrollbarRecord&
   if (kept > 0) object.Data(Bytes(own.begin(), own.begin() + long(kept)));
   ObjectFolders f = AddHotSpotFolder(object, r.hotSpot);
   f.object = &object;
+  return f;
+}
+
+namespace {
+
+constexpr uint32_t kBarArrowUp = 608;
+constexpr uint32_t kBarArrowDown = 609;
+constexpr int16_t kLeftDownTrigger = 1;
+constexpr uint32_t kFirstVersionWithExtraValue = 0x4000001;
+
+// A bevelled button at r; with a verb, its presses send it to target.
+void AddPart(Folder& bar, int32_t number, const GraphicalRecord& at, const Code8& target, uint32_t verb,
+             uint32_t fileVersion) {
+  ButtonRecord button;
+  button.hotSpot.graphical = at;
+  if (verb) {
+    button.hotSpot.passThrough = 0;
+    button.hotSpot.autoRepeat = 1;
+    button.hotSpot.graphical.mapIndices = {0};
+  }
+  ObjectFolders f = AddButtonObject(bar, number, button);
+  if (!verb) return;
+  ActionCommon action;
+  action.target = target;
+  action.code = verb;
+  AddActionFolder(AddEvent(*f.events, {0}), kPlainActionType,
+                  Encode(action, fileVersion >= kFirstVersionWithExtraValue));
+  AddMouseTrigger(*f.map, kLeftDownTrigger);
+}
+
+}  // namespace
+
+ObjectFolders AddScrollbarWithParts(Folder& owner, int32_t number, ScrollbarRecord r, uint32_t fileVersion) {
+  r.upButton = {kButtonCategory, kButtonType, number + 1};
+  r.downButton = {kButtonCategory, kButtonType, number + 2};
+  r.track = {kButtonCategory, kSimpleHotSpotType, number + 3};
+  r.thumb = {kButtonCategory, kButtonType, number + 4};
+  ObjectFolders f = AddScrollbar(owner, number, r, fileVersion);
+  // The bar lays its parts out; their own rectangles only start them off.
+  GraphicalRecord at;
+  at.left = r.hotSpot.graphical.left, at.top = r.hotSpot.graphical.top;
+  at.right = r.hotSpot.graphical.right, at.bottom = r.hotSpot.graphical.bottom;
+  AddPart(*f.object, number + 1, at, r.target, kBarArrowUp, fileVersion);
+  AddPart(*f.object, number + 2, at, r.target, kBarArrowDown, fileVersion);
+  HotSpotRecord track;
+  track.graphical = at;
+  AddHotSpotObject(*f.object, kSimpleHotSpotType, number + 3, track);
+  AddPart(*f.object, number + 4, at, r.target, 0, fileVersion);
   return f;
 }
 

@@ -45,6 +45,13 @@ Record Encode(const ScrollbarRecord& r, uint32_t fileVersion);
 // children) and the hot spot's event list and map.
 ObjectFolders AddScrollbar(Folder& owner, int32_t number, const ScrollbarRecord& r, uint32_t fileVersion);
 
+// A bar with the parts a publication usually gives it, added as children
+// numbered number + 1 to number + 4: bevelled arrow buttons whose presses
+// (repeated while held) ask the target for the arrow steps, a track that
+// draws nothing, and a bevelled thumb that lets its presses through to the
+// bar. The record's part codes are set to them; answers the bar's folders.
+ObjectFolders AddScrollbarWithParts(Folder& owner, int32_t number, ScrollbarRecord r, uint32_t fileVersion);
+
 struct ScrollActionRecord {
   ActionCommon common;
   uint16_t flags = 0;

@@ -12,6 +12,7 @@
 #include "objects/scrollbar.h"
 #include "objects/simple_hot_spot.h"
 #include "tests/objects/drawing_fixture.h"
+#include "tests/objects/scrollbar_fixture.h"
 #include "tools/button_records.h"
 #include "tools/scrollbar_records.h"
 
@@ -226,6 +227,58 @@ TEST_F(ScrollbarViewTest, DamagedBarsStillShowTheirPage) {
     EXPECT_EQ(Object(5)->GetRect(), k.track);
     EXPECT_EQ(Object(4)->GetRect(), k.thumbAfter);
   }
+}
+
+// The writer's bar with its usual parts beside a target of the tests' own:
+// each part does its job when the pointer presses it.
+TEST_F(ScrollbarViewTest, ABarWithItsUsualPartsDrivesItsTarget) {
+  using graphical_test::ScrollTarget;
+  ORVClassRegistry::Instance()->Register(graphical_test::kKindCategory, graphical_test::kTargetType,
+                                         [](uint32_t c, int32_t n) -> ORVCodedObject* {
+                                           return new ScrollTarget(c, n);
+                                         });
+  BarPage p;
+  // Added first, so it is there when the bar asks it to scroll to its top.
+  w::GraphicalRecord area = At(ORVRect(20, 0, 200, 200));
+  w::AddGraphicalObject(*p.page, graphical_test::kKindCategory, graphical_test::kTargetType, 9, area);
+  w::ScrollbarRecord r;
+  r.hotSpot.graphical = At(ORVRect(0, 0, 16, 200));
+  r.target = {graphical_test::kKindCategory, graphical_test::kTargetType, 9};
+  w::AddScrollbarWithParts(*p.page, 1, r, kFileVersion);
+  ORVScrollbar* shown = ShowBar(p);
+  ScrollTarget* target = Find<ScrollTarget>(9);
+  ORVClassRegistry::Instance()->Register(graphical_test::kKindCategory, graphical_test::kTargetType,
+                                         [](uint32_t, int32_t) -> ORVCodedObject* { return nullptr; });
+  ASSERT_TRUE(shown && target);
+  ASSERT_FALSE(target->received.empty());
+  EXPECT_EQ(target->received[0].verb, uint32_t(orv::action::kScrollToTop));
+  // Buttons 16 high at the ends, the track between, the thumb a fifth of it.
+  EXPECT_EQ(Find<ORVButton>(2)->GetRect(), ORVRect(0, 0, 16, 16));
+  EXPECT_EQ(Find<ORVButton>(3)->GetRect(), ORVRect(0, 184, 16, 200));
+  EXPECT_EQ(Find<ORVSimpleHotSpot>(4)->GetRect(), ORVRect(0, 16, 16, 184));
+  EXPECT_EQ(Find<ORVButton>(5)->GetRect(), ORVRect(0, 16, 16, 49));
+  ORVRunView* view = App().View(1);
+  auto at = [view](int32_t x, int32_t y) { return MAKELPARAM(x + view->GetXOffset(), y + view->GetYOffset()); };
+  auto click = [&](int32_t x, int32_t y) {
+    view->OnLButtonDown(0, at(x, y));
+    view->OnLButtonUp(0, at(x, y));
+    App().RunFor(60);
+  };
+  click(8, 190);
+  EXPECT_EQ(target->Of(orv::action::kBarArrowDown).size(), 1u);
+  click(8, 8);
+  EXPECT_EQ(target->Of(orv::action::kBarArrowUp).size(), 1u);
+  click(8, 150);
+  EXPECT_EQ(target->Of(orv::action::kBarPageDown).size(), 1u);
+  EXPECT_EQ(target->originY, 200);
+  // The thumb lets its press through to the bar, which drags it.
+  const ORVRect thumb = Find<ORVButton>(5)->GetRect();
+  view->OnLButtonDown(0, at(8, thumb.top + 2));
+  view->OnMouseMove(0, at(8, 183));
+  view->OnLButtonUp(0, at(8, 183));
+  ASSERT_FALSE(target->Of(orv::action::kBarThumbMoved).empty());
+  EXPECT_EQ(target->Of(orv::action::kBarThumbMoved).back().position, 1.0);
+  EXPECT_EQ(target->originY, 800);
 }
 
 }  // namespace
