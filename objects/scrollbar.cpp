@@ -13,7 +13,7 @@
 #include "objects/image.h"
 #include "orvfile/compiled_file.h"
 #include "orvfile/record_reader.h"
-#include "platform/user/system_parameters.h"
+#include "platform/user/user.h"
 #include "runtime/app.h"
 
 namespace {
@@ -63,7 +63,7 @@ int32_t AspectLength(ORVGfxImage* picture, int64_t width) {
 
 // The pause between page steps while the track is held.
 uint32_t PageRepeatDelay() {
-  UINT speed = 0;
+  DWORD speed = 0;
   if (!SystemParametersInfo(SPI_GETKEYBOARDSPEED, 0, &speed, 0)) return ORVHotSpot::kRepeatDelay;
   return std::max<uint32_t>(speed, kQueueStepMs);
 }

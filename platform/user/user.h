@@ -444,6 +444,17 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int GetSystemMetrics(int index);
 
+// ---- System parameters ------------------------------------------------------
+#define SPI_GETKEYBOARDSPEED 0x000A
+#define SPI_GETFONTSMOOTHING 0x004A
+#define SPI_SETFONTSMOOTHING 0x004B
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
+// The keyboard's repeat speed (0..31) and the font smoothing, which is
+// always off: text renders monochrome. Setting it succeeds and changes
+// nothing, here or for other programs. Other parameters are not kept.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
+
 // ---- Messages and the queue -----------------------------------------------
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
