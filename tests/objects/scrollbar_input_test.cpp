@@ -194,6 +194,22 @@ TEST_F(ScrollbarInputTest, ASilentTargetLeavesTheDraggedThumbInsideTheTrack) {
   EXPECT_EQ(target->Of(orv::action::kBarThumbMoved).back().position, 1.0);
 }
 
+TEST_F(ScrollbarInputTest, ATrackNoLongerThanTheThumbReportsTheTop) {
+  AddTarget()->answers = false;
+  AddBar(ORVRect(0, 20, 16, 26));
+  track = AddTrack();
+  thumb = AddThumb();
+  Place();
+  Enter();
+  // The shortest thumb, 10, on a track of 6.
+  ASSERT_EQ(thumb->GetRect(), ORVRect(0, 20, 16, 30));
+  LeftDown(8, 22);
+  MoveTo(8, 200);
+  LeftUp(8, 200);
+  EXPECT_EQ(LastMove().position, 0.0);
+  EXPECT_EQ(Bar().position, 0.0);
+}
+
 TEST_F(ScrollbarInputTest, ARightButtonDragEndsWithTheRightRelease) {
   Build();
   RightDown(8, 30);
