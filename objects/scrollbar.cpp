@@ -194,8 +194,8 @@ void ORVScrollbar::LayoutChildren(const ORVRect& area) {
   const int64_t count = (up ? 1 : 0) + (down ? 1 : 0);
   const int64_t width = r - l;
   const int64_t half = (b - t) / 2;
-  // Without a button the size is never used; a bar of negative height
-  // then keeps square buttons rather than dividing by nothing.
+  // With no button counted nothing is divided: the size (then the width)
+  // is never used, whatever the bar's height.
   const int32_t size = ClampToInt32(count > 0 && half < count * width ? half / count : width);
   const int32_t buttonWidth = ClampToInt32(width);
   if (up) {
