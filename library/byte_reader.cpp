@@ -87,6 +87,15 @@ uint32_t KZByteReader::U32Or(uint32_t fallback) {
   return Take(b, 4) ? Word(b, 4) : fallback;
 }
 
+double KZByteReader::F64Or(double fallback) {
+  uint8_t b[8];
+  if (!Take(b, 8)) return fallback;
+  const uint64_t bits = uint64_t(Word(b + 4, 4)) << 32 | Word(b, 4);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 void KZByteReader::String(KZString& out) {
   out.Clear();
   uint8_t word[4];

@@ -48,6 +48,8 @@ class KZByteReader {
   uint32_t U32Or(uint32_t fallback);
   int16_t I16Or(int16_t fallback) { return static_cast<int16_t>(U16Or(static_cast<uint16_t>(fallback))); }
   int32_t I32Or(int32_t fallback) { return static_cast<int32_t>(U32Or(static_cast<uint32_t>(fallback))); }
+  // An 8-byte IEEE double, little-endian; NaN and infinities as stored.
+  double F64Or(double fallback);
   // n bytes as one tolerant field: false when they did not all arrive.
   bool TryBytes(void* out, uint32_t n) { return Take(out, n); }
 

@@ -9,6 +9,7 @@
 #include "objects/image.h"
 #include "objects/layout_manager.h"
 #include "objects/page_objects.h"
+#include "objects/scrollbar.h"
 #include "objects/simple_hot_spot.h"
 #include "objects/slide_show.h"
 #include "orvfile/class_registry.h"
@@ -39,6 +40,9 @@ void RegisterObjectClasses() {
   // Backgrounds and borders.
   registry->Register(1, 0, FromFile<ORVPlayerBackground>);
   registry->Register(1, 9, FromFile<ORVPlayerBorder>);
+  // Scroll bars and the scroll actions they exchange with their targets.
+  registry->Register(1, 16, FromFile<ORVPlayerScrollbar>);
+  registry->Register(3, 13, FromFile<ORVScrollbarObjectAction>);
   // Page instances lay their objects out along guide lines.
   ORVContainerLayout::SetFactory(MakeGraphicalLayout);
   // Entering a page prepares its objects' flags and surfaces.

@@ -97,6 +97,23 @@ ORVFrameStreamObjectAction::ORVFrameStreamObjectAction(uint32_t classId, int32_t
 
 void ORVFrameStreamObjectAction::ReadOwn(ORVRecordReader& reader) { number = reader.I32Or(0); }
 
+// ---- scroll actions
+
+ORVScrollbarObjectAction::ORVScrollbarObjectAction()
+    : ORVObjectAction(orv::classid::kScrollbarObjectAction, 0) {}
+
+ORVScrollbarObjectAction::ORVScrollbarObjectAction(uint32_t classId, int32_t number)
+    : ORVObjectAction(classId, number) {}
+
+void ORVScrollbarObjectAction::ReadOwn(ORVRecordReader& reader) {
+  flags = reader.U16Or(0);
+  secondWord = reader.U16Or(0);
+  position = reader.F64Or(0.0);
+  visibleSize = reader.F64Or(1.0);
+}
+
+// ---- end of scroll actions
+
 ORVLaunchAction::ORVLaunchAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
 
 void ORVLaunchAction::ReadOwn(ORVRecordReader& reader) {

@@ -161,6 +161,32 @@ class ORVFrameStreamObjectAction : public ORVObjectAction {
   void ReadOwn(ORVRecordReader& reader) override;
 };
 
+// ---- scroll actions: exchanged by scroll bars and the objects they drive
+namespace orv::classid {
+constexpr uint32_t kScrollbarObjectAction = Make(3, 13);
+}  // namespace orv::classid
+
+// What a scroll bar asks of its target, or what the target reports of its
+// scrolling. The flags say which: the bar sends kPageUpFlag, kPageDownFlag
+// or kThumbFlag, a target reports kStateFlags; 0 carries no state.
+class ORVScrollbarObjectAction : public ORVObjectAction {
+ public:
+  enum Flags : uint16_t { kPageUpFlag = 0x2, kPageDownFlag = 0x10, kThumbFlag = 0x100, kStateFlags = 0x300 };
+  ORVScrollbarObjectAction();
+  ORVScrollbarObjectAction(uint32_t classId, int32_t number);
+  ORVObjectAction* Clone() const override { return new ORVScrollbarObjectAction(*this); }
+
+  uint16_t flags = 0;
+  uint16_t secondWord = 0;
+  double position = 0.0;     // 0..1
+  double visibleSize = 0.1;  // the visible fraction, 0..1
+
+ protected:
+  // Every field tolerant; a record without the visible size shows it all.
+  void ReadOwn(ORVRecordReader& reader) override;
+};
+// ---- end of scroll actions
+
 class ORVLaunchAction : public ORVObjectAction {
  public:
   ORVLaunchAction(uint32_t classId, int32_t number);

@@ -50,9 +50,9 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerText", "ORVPlayerVideo",
-    "ORVPlayerScrollbar", "ORVPlayerBrowser",
+    "ORVPlayerBrowser",
     "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
-    "ORVSoundObjectAction", "ORVScrollbarObjectAction", "ORVVideoObjectAction",
+    "ORVSoundObjectAction", "ORVVideoObjectAction",
 };
 
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
