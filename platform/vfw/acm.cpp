@@ -98,6 +98,13 @@ class AcmStream {
     if (swr_alloc_set_opts2(&swr_, &out, SampleFormatOf(dst), static_cast<int>(dst.nSamplesPerSec), &in, inFormat,
                             static_cast<int>(src->nSamplesPerSec), 0, nullptr) < 0)
       return false;
+    // Mono is both channels at full level, stereo to mono their mean (not
+    // the library's -3 dB centre).
+    if (src->nChannels != dst.nChannels) {
+      const double up[2] = {1.0, 1.0};
+      const double down[2] = {0.5, 0.5};
+      if (swr_set_matrix(swr_, src->nChannels == 1 ? up : down, src->nChannels) < 0) return false;
+    }
     return swr_init(swr_) >= 0;
   }
 
