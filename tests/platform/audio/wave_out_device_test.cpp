@@ -211,3 +211,42 @@ TEST(WaveOutPause, HoldsTheBuffersUntilRestart) {
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// Compressed buffers that hold no whole block, or noise, play without harm:
+// the short one is done at once, the noise for its blocks' length.
+TEST(WaveOutCompressed, DamagedBuffersPlayWithoutHarm) {
+  // IMA ADPCM, mono, 22.05 kHz, 256-byte blocks of 505 samples.
+  struct {
+    WAVEFORMATEX f;
+    WORD samplesPerBlock;
+  } ima{{WAVE_FORMAT_IMA_ADPCM, 1, 22050, 11155, 256, 4, 2}, 505};
+  HWAVEOUT device;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &ima.f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  std::vector<char> noise(256 * 4);
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  WAVEHDR shortOne{}, noisy{};
+  shortOne.lpData = noise.data();
+  shortOne.dwBufferLength = 200;
+  noisy.lpData = noise.data();
+  noisy.dwBufferLength = static_cast<DWORD>(noise.size());
+  ASSERT_EQ(waveOutPrepareHeader(device, &shortOne, sizeof shortOne), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutPrepareHeader(device, &noisy, sizeof noisy), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(device, &shortOne, sizeof shortOne), MMSYSERR_NOERROR);
+  EXPECT_TRUE(shortOne.dwFlags & WHDR_DONE);
+  ASSERT_EQ(waveOutWrite(device, &noisy, sizeof noisy), MMSYSERR_NOERROR);
+  Sleep(4 * 505 * 1000 / 22050 - 5);
+  EXPECT_FALSE(noisy.dwFlags & WHDR_DONE);
+  Sleep(10);
+  EXPECT_TRUE(noisy.dwFlags & WHDR_DONE);
+  MMTIME t{TIME_SAMPLES, {}};
+  ASSERT_EQ(waveOutGetPosition(device, &t, sizeof t), MMSYSERR_NOERROR);
+  EXPECT_EQ(t.u.sample, 4u * 505);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+}  // namespace
+}  // namespace orv::test
