@@ -220,6 +220,15 @@ HandleTable<WaveOutDevice, HWAVEOUT>& Devices() {
 
 bool IsMapper(UINT_PTR id) { return id == 0 || id == static_cast<UINT_PTR>(WAVE_MAPPER) || id == WAVE_MAPPER; }
 
+// Runs `f` on the open device, or answers that the handle is stale.
+template <typename F>
+MMRESULT WithDevice(HWAVEOUT handle, F f) {
+  WaveOutDevice* d = Devices().Get(handle);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  f(*d);
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT CheckHeader(WaveOutDevice* device, LPWAVEHDR header, UINT size) {
   if (!device) return MMSYSERR_INVALHANDLE;
   if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
@@ -330,27 +339,15 @@ MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->Reset();
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.Reset(); });
 }
 
 MMRESULT waveOutPause(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(true);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(true); });
 }
 
 MMRESULT waveOutRestart(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(false);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(false); });
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
