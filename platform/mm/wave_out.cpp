@@ -227,7 +227,8 @@ HandleTable<WaveOutDevice, HWAVEOUT>& Devices() {
   return *table;
 }
 
-bool IsMapper(UINT_PTR id) { return id == 0 || id == static_cast<UINT_PTR>(WAVE_MAPPER) || id == WAVE_MAPPER; }
+// The mapper as a UINT or widened to a pointer's width, or device 0.
+bool IsMapper(UINT_PTR id) { return id == 0 || id == WAVE_MAPPER || id == ~UINT_PTR{0}; }
 
 // Runs `f` on the open device, or answers that the handle is stale.
 template <typename F>

@@ -57,6 +57,8 @@ TEST(WaveOutOpen, AnswersForTheMapperOnly) {
   EXPECT_EQ(waveOutGetNumDevs(), 1u);
   WAVEOUTCAPS caps{};
   EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutGetDevCaps(static_cast<UINT_PTR>(-1), &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
   EXPECT_EQ(caps.wChannels, 2);
   EXPECT_EQ(waveOutGetDevCaps(1, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
   HWAVEOUT device;
