@@ -115,6 +115,7 @@ class WaveOutDevice : public audio::Input {
     WORD left, right;
     audio::GetLineVolume(audio::Line::WaveOut, &left, &right);
     size_t k = 0;
+    if (step_ == kOne) k = MixSameRate(mix, count, left, right, notices);
     for (; k < count && !queue_.empty(); ++k) {
       int32_t a[2], b[2];
       FrameAt(queue_.front(), index_, a);
@@ -129,6 +130,35 @@ class WaveOutDevice : public audio::Input {
       Advance(next >> 32, notices);
     }
     if (played_ > 0) starved_ += count - k;
+  }
+
+  // At the output's rate frames map one to one: whole runs of a buffer at
+  // a time. Answers the output frames made.
+  size_t MixSameRate(int32_t* mix, size_t count, WORD left, WORD right, std::vector<audio::Notice>* notices) {
+    size_t k = 0;
+    while (k < count && !queue_.empty()) {
+      const Queued& q = queue_.front();
+      size_t run = std::min<size_t>(count - k, q.frames - index_);
+      const uint8_t* p = q.data + index_ * pcm_.nBlockAlign;
+      int32_t* m = mix + 2 * k;
+      bool stereo = pcm_.nChannels == 2;
+      for (size_t i = 0; i < run; ++i) {
+        int32_t l, r;
+        if (pcm_.wBitsPerSample == 16) {
+          l = static_cast<int16_t>(p[0] | (p[1] << 8));
+          r = stereo ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
+        } else {
+          l = (int32_t{p[0]} - 128) * 256;
+          r = stereo ? (int32_t{p[1]} - 128) * 256 : l;
+        }
+        p += pcm_.nBlockAlign;
+        m[2 * i] += static_cast<int32_t>(int64_t{l} * left / 65535);
+        m[2 * i + 1] += static_cast<int32_t>(int64_t{r} * right / 65535);
+      }
+      k += run;
+      Advance(run, notices);
+    }
+    return k;
   }
 
   bool FramesToNextNotice(uint64_t* frames) const override {
