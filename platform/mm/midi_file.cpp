@@ -148,7 +148,7 @@ bool MidiFile::Parse(const uint8_t* data, size_t size, std::string* error) {
     size_t end = std::min<uint64_t>(size, uint64_t{Le32(data + 4)} + 8);
     size_t pos = 12;
     bool found = false;
-    while (end - pos >= 8 && !found) {
+    while (pos + 8 <= end && !found) {
       uint64_t length = Le32(data + pos + 4);
       if (std::equal(data + pos, data + pos + 4, "data")) {
         data += pos + 8;
