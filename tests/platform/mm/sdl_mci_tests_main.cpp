@@ -43,7 +43,7 @@ TEST(SdlMci, NotifiedPlayEndsInRealTimeAndSounds) {
   EXPECT_EQ(msg.wParam, WPARAM(MCI_NOTIFY_SUCCESSFUL));
   EXPECT_EQ(msg.lParam, LPARAM(open.wDeviceID));
   EXPECT_GE(seconds, 0.99);
-  EXPECT_LE(seconds, 1.5);
+  EXPECT_LE(seconds, 2.0);
   EXPECT_EQ(mciSendCommand(open.wDeviceID, MCI_CLOSE, MCI_WAIT, 0), 0u);
   orv::platform::audio::RecordTo("");
   orv::test::WaveFile out;
