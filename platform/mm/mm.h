@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "platform/mm/mci.h"
 
 typedef UINT MMRESULT;
 #define TIMERR_NOERROR 0
