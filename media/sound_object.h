@@ -197,5 +197,5 @@ class ORVPlayerCDAudioObject : public ORVCDAudioObject {
 
 namespace orv {
 // Registers the three sound-object leaves with the class registry.
-void RegisterMediaClasses();
+void RegisterSoundObjectClasses();
 }  // namespace orv
