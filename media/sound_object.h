@@ -1,0 +1,201 @@
+// Sound objects: page objects without a picture that play a sound on one of
+// the sound manager's channels (a wave resource child, a MIDI file, tracks
+// of the audio CD). They start with their page or on a Play action, can stop
+// the other channels first, fade in and out, and pass the manager's started
+// and stopped notices on as the broadcasts 700 and 701.
+#pragma once
+
+#include <cstdint>
+
+#include "library/string.h"
+#include "platform/types.h"
+#include "runtime/object.h"
+
+class ORVSoundObjectAction;
+
+namespace orv::classid {
+constexpr uint32_t kWaveObject = 2u | 0u << 16;
+constexpr uint32_t kMidiObject = 2u | 1u << 16;
+constexpr uint32_t kCDAudioObject = 2u | 2u << 16;
+}  // namespace orv::classid
+
+class ORVSoundObject : public ORVObject {
+ public:
+  class ORVSoundProperties : public ORVObject::ORVObjectObjectProperties {
+   public:
+    // Flag bits.
+    static constexpr uint32_t kPlayWhenShown = 0x2;
+    static constexpr uint32_t kStopWaveFirst = 0x4;
+    static constexpr uint32_t kStopMidiFirst = 0x8;
+    static constexpr uint32_t kStopCDFirst = 0x10;
+    static constexpr uint32_t kStopOnDetach = 0x20;
+
+    // The events, then flags and loops (required) and the tolerant rest.
+    void Read(ORVFile& file) override;
+    ORVObjectProperties* Clone() const override { return CloneProperties(*this); }
+    void CopyFrom(const ORVObjectProperties& other) override;
+
+    uint32_t flags = 0;
+    int16_t loops = 0;
+    int32_t start = 0;  // ms; the CD's first track
+    int32_t end = -1;   // ms, -1 the end; the CD's last track
+    int16_t volume = 100;
+    int32_t fadeIn = 0;   // ms
+    int32_t fadeOut = 0;  // ms
+  };
+
+  ORVSoundObject(uint32_t classId, int32_t number) : ORVObject(classId, number) {}
+
+  virtual ORVSoundProperties* GetSoundProperties() = 0;
+
+  void Show(int32_t depth) override;
+  void Hide(int32_t depth) override;
+
+ protected:
+  ORVSoundObject(const ORVSoundObject& source) : ORVObject(source) {}
+
+  // The channel stops the record asks for, then Play on this object.
+  void RequestPlay();
+  // Flag 0x2, attached visible, in an interactive view.
+  bool ShouldPlayOnAttach(int32_t flag) const;
+  // What every kind answers the same way: Pause and Resume (when the kind
+  // takes them) and the manager's notices. TRUE when handled.
+  BOOL ReceiveCommon(ORVObjectAction* action, uint32_t startedNotice, uint32_t stoppedNotice, bool takesPause);
+  // After a play of `length` ms: the fade-in to the record's volume is
+  // started by the caller; this posts the Stop that fades out with the end.
+  void PostFadeOutStop(int32_t length);
+  // A Stop with fade time `ms`, addressed to this object.
+  ORVSoundObjectAction* MakeStop(int32_t ms) const;
+  // The channel volume a play starts at.
+  int32_t StartVolume() const;
+  // SetVolume's target: the action's volume, relative to `current` when
+  // the action says so.
+  static int32_t VolumeTarget(const ORVSoundObjectAction& action, int32_t current);
+  // The fade-to-zero Stop: posts its own copy with fade 0 to end the sound.
+  void PostFinalStop(const ORVSoundObjectAction& action);
+};
+
+// Plays its first resource child on the wave channel.
+class ORVWaveObject : public ORVSoundObject {
+ public:
+  class ORVWaveProperties : public ORVSoundProperties {
+   public:
+    ORVObjectProperties* Clone() const override { return CloneProperties(*this); }
+  };
+
+  ORVWaveObject(uint32_t classId, int32_t number) : ORVSoundObject(classId, number) {}
+
+  virtual BOOL IsWave() { return TRUE; }
+  virtual ORVWaveProperties* GetWaveProperties() = 0;
+  ORVSoundProperties* GetSoundProperties() override { return GetWaveProperties(); }
+
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  void Attach(ORVPageInstance* instance, int32_t flag) override;
+  void Detach(int32_t flag) override;
+
+  int32_t GetPlayNumber() const { return playNumber; }
+
+ protected:
+  ORVWaveObject(const ORVWaveObject& source) : ORVSoundObject(source) {}
+
+ private:
+  void Play(const ORVSoundObjectAction& action);
+
+  int32_t playNumber = -1;
+};
+
+// Plays an external MIDI file (its first resource child) on the sequencer.
+class ORVMidiObject : public ORVSoundObject {
+ public:
+  class ORVMidiProperties : public ORVSoundProperties {
+   public:
+    ORVObjectProperties* Clone() const override { return CloneProperties(*this); }
+  };
+
+  ORVMidiObject(uint32_t classId, int32_t number) : ORVSoundObject(classId, number) {}
+
+  virtual BOOL IsMidi() { return TRUE; }
+  virtual ORVMidiProperties* GetMidiProperties() = 0;
+  ORVSoundProperties* GetSoundProperties() override { return GetMidiProperties(); }
+
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  void Attach(ORVPageInstance* instance, int32_t flag) override;
+  void Detach(int32_t flag) override;
+
+  // The MIDI file's path: the first resource child, an external file.
+  // FALSE (and `path` empty) when there is none.
+  BOOL GetFilePath(KZString& path);
+
+ protected:
+  ORVMidiObject(const ORVMidiObject& source) : ORVSoundObject(source) {}
+
+ private:
+  void Play(const ORVSoundObjectAction& action);
+};
+
+// Plays tracks of the audio CD.
+class ORVCDAudioObject : public ORVSoundObject {
+ public:
+  class ORVCDAudioProperties : public ORVSoundProperties {
+   public:
+    ORVObjectProperties* Clone() const override { return CloneProperties(*this); }
+  };
+
+  ORVCDAudioObject(uint32_t classId, int32_t number) : ORVSoundObject(classId, number) {}
+
+  virtual BOOL IsCDAudio() { return TRUE; }
+  virtual ORVCDAudioProperties* GetCDAudioProperties() = 0;
+  ORVSoundProperties* GetSoundProperties() override { return GetCDAudioProperties(); }
+
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  void Attach(ORVPageInstance* instance, int32_t flag) override;
+  void Detach(int32_t flag) override;
+
+ protected:
+  ORVCDAudioObject(const ORVCDAudioObject& source) : ORVSoundObject(source) {}
+
+ private:
+  void Play(const ORVSoundObjectAction& action);
+};
+
+// The leaves the class registry makes, (2,0), (2,1) and (2,2).
+class ORVPlayerWaveObject : public ORVWaveObject {
+ public:
+  ORVPlayerWaveObject(uint32_t classId, int32_t number) : ORVWaveObject(classId, number) {}
+  ORVWaveProperties* GetWaveProperties() override { return &properties; }
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override;
+
+ private:
+  ORVPlayerWaveObject(const ORVPlayerWaveObject& source) : ORVWaveObject(source) {}
+  ORVWaveProperties properties;
+};
+
+class ORVPlayerMidiObject : public ORVMidiObject {
+ public:
+  ORVPlayerMidiObject(uint32_t classId, int32_t number) : ORVMidiObject(classId, number) {}
+  ORVMidiProperties* GetMidiProperties() override { return &properties; }
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override;
+
+ private:
+  ORVPlayerMidiObject(const ORVPlayerMidiObject& source) : ORVMidiObject(source) {}
+  ORVMidiProperties properties;
+};
+
+class ORVPlayerCDAudioObject : public ORVCDAudioObject {
+ public:
+  ORVPlayerCDAudioObject(uint32_t classId, int32_t number) : ORVCDAudioObject(classId, number) {}
+  ORVCDAudioProperties* GetCDAudioProperties() override { return &properties; }
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override;
+
+ private:
+  ORVPlayerCDAudioObject(const ORVPlayerCDAudioObject& source) : ORVCDAudioObject(source) {}
+  ORVCDAudioProperties properties;
+};
+
+namespace orv {
+// Registers the three sound-object leaves with the class registry.
+void RegisterSoundObjectClasses();
+}  // namespace orv
