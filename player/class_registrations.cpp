@@ -3,6 +3,7 @@
 #include "graphics/fx_registration.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
+#include "media/sound_object.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
@@ -13,6 +14,7 @@ void RegisterAllClasses() {
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
   orv::RegisterObjectClasses();
+  orv::RegisterSoundObjectClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();
 }
