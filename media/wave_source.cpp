@@ -14,7 +14,6 @@ constexpr uint32_t kFormatBaseBytes = 16;
 constexpr uint32_t kFormatBytes = 18;
 constexpr uint32_t kChunkHeaderBytes = 8;
 
-uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32At(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }

@@ -4,6 +4,7 @@
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
 #include "media/sound_manager.h"
+#include "media/sound_object.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
@@ -14,6 +15,7 @@ void RegisterAllClasses() {
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
   orv::RegisterObjectClasses();
+  orv::RegisterSoundObjectClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();
   // The sound manager is made at start-up.
