@@ -7,6 +7,7 @@
 
 #include "media/cd_player.h"
 #include "media/midi_player.h"
+#include "media/sound_object.h"
 #include "media/wave_player.h"
 #include "media/wave_source.h"
 #include "platform/kernel/mul_div.h"
@@ -15,7 +16,6 @@
 #include "runtime/object.h"
 #include "runtime/object_action.h"
 #include "runtime/player_app.h"
-#include "runtime/resource_object.h"
 
 namespace {
 
@@ -148,12 +148,6 @@ BOOL GetLineRaw(uint32_t componentType, uint32_t* left, uint32_t* right) {
   return TRUE;
 }
 
-// The MIDI object names its file through its first resource child.
-bool MidiFilePath(ORVObject& midiObject, KZString& path) {
-  auto* file = dynamic_cast<ORVExternalResourceObject*>(midiObject.GetNthResourceChild(0));
-  return file && file->ResolvePath(path) && path.CStr() && *path.CStr();
-}
-
 }  // namespace
 
 // ---- owners -------------------------------------------------------------------
@@ -249,8 +243,10 @@ int32_t ORVSoundManager::PlayMidi(ORVObject* object, int32_t loops, int32_t from
   if (!object || !midiPlayer) return 0;
   midiOwner.Set(object);
   midiObject = object->Clone();
+  // The clone's path stays valid while it plays.
+  auto* midi = dynamic_cast<ORVMidiObject*>(midiObject);
   KZString path;
-  if (!midiObject || !MidiFilePath(*midiObject, path) || !midiPlayer->Open(path.CStr()) ||
+  if (!midi || !midi->GetFilePath(path) || !midiPlayer->Open(path.CStr()) ||
       !midiPlayer->Play(loops, fromMs, toMs)) {
     if (midiPlayer->IsOpen()) midiPlayer->Close();
     DeleteMidiObject();
