@@ -5,33 +5,10 @@
 // Other device types fail with MCIERR_INVALID_DEVICE_NAME.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/mm/mm.h"
 
-typedef UINT MMRESULT;
-typedef UINT MMVERSION;
 typedef UINT MCIDEVICEID;
 typedef DWORD MCIERROR;
-
-// Results of the multimedia calls other than MCI (shared with wave-out
-// and the mixer).
-#ifndef MMSYSERR_NOERROR
-#define MMSYSERR_NOERROR 0
-#define MMSYSERR_ERROR 1
-#define MMSYSERR_BADDEVICEID 2
-#define MMSYSERR_NOTENABLED 3
-#define MMSYSERR_ALLOCATED 4
-#define MMSYSERR_INVALHANDLE 5
-#define MMSYSERR_NODRIVER 6
-#define MMSYSERR_NOMEM 7
-#define MMSYSERR_NOTSUPPORTED 8
-#define MMSYSERR_BADERRNUM 9
-#define MMSYSERR_INVALFLAG 10
-#define MMSYSERR_INVALPARAM 11
-#endif
-
-#ifndef MAXPNAMELEN
-#define MAXPNAMELEN 32
-#endif
 
 // --- commands -------------------------------------------------------------
 #define MCI_OPEN 0x0803
@@ -206,6 +183,7 @@ typedef DWORD MCIERROR;
 #define MCIERR_DEVICE_NOT_READY (MCIERR_BASE + 20)
 #define MCIERR_INTERNAL (MCIERR_BASE + 21)
 #define MCIERR_DRIVER (MCIERR_BASE + 22)
+#define MCIERR_EXTENSION_NOT_FOUND (MCIERR_BASE + 25)
 #define MCIERR_OUTOFRANGE (MCIERR_BASE + 26)
 #define MCIERR_FLAGS_NOT_COMPATIBLE (MCIERR_BASE + 28)
 #define MCIERR_DEVICE_TYPE_REQUIRED (MCIERR_BASE + 31)

@@ -1,8 +1,7 @@
-// The multimedia layer: clock, wave-out, mixer (and, later, MCI).
+// The multimedia layer: clock, wave-out, mixer, MCI.
 #pragma once
 
 #include "platform/types.h"
-#include "platform/mm/mci.h"
 
 typedef UINT MMRESULT;
 typedef UINT MMVERSION;
@@ -55,3 +54,4 @@ DWORD GetTickCount();
 
 #include "platform/mm/mixer.h"
 #include "platform/mm/wave_out.h"
+#include "platform/mm/mci.h"
