@@ -32,10 +32,7 @@ class MidiOwner : public ORVPlayerMidiObject {
     pageCode = ORVObjectCode(0, 4, 1);
     Register();
   }
-  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext&) override {
-    Log().push_back({action->actionCode, timeGetTime(), code.number});
-    return TRUE;
-  }
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext&) override { return Record(*action, code.number); }
 };
 
 class MidiPlayerTest : public SoundManagerTest {

@@ -34,6 +34,10 @@ inline std::vector<Heard>& Log() {
   static std::vector<Heard> log;
   return log;
 }
+inline BOOL Record(const ORVObjectAction& action, int32_t owner) {
+  Log().push_back({action.actionCode, timeGetTime(), owner});
+  return TRUE;
+}
 
 // An object on page (0,4,1) in view (3,0,1) that records what reaches it.
 class Listener : public ORVObject {
@@ -43,10 +47,7 @@ class Listener : public ORVObject {
     pageCode = ORVObjectCode(0, 4, 1);
     Register();
   }
-  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext&) override {
-    Log().push_back({action->actionCode, timeGetTime(), code.number});
-    return TRUE;
-  }
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext&) override { return Record(*action, code.number); }
   ORVObject* Clone() const override { return nullptr; }
 };
 

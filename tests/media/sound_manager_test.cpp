@@ -234,16 +234,6 @@ TEST_F(SoundManagerTest, AStopWithAFadeLowersTheChannelThenStopsItWhenTheFadeHas
   EXPECT_LE(stopped, 560);
 }
 
-TEST_F(SoundManagerTest, AStopThatIsNoSoundActionStopsEveryChannelAtOnce) {
-  Listener owner(1);
-  manager->PlayWave(SoxTone(3.0).release(), nullptr, &owner, 0, 0, -1);
-  ORVObjectAction stop;
-  stop.target = orv::code::kSoundManager;
-  stop.actionCode = orv::action::kStop;
-  EXPECT_TRUE(app->ExecuteAction(&stop));
-  EXPECT_EQ(VerbsOf(1), (std::vector<uint32_t>{kWaveStarted, kWaveStopped}));
-}
-
 TEST_F(SoundManagerTest, WithoutAnOwnerNoNoticeIsSentAndAReleasedSourceSendsNone) {
   Listener owner(1);
   manager->PlayWave(SoxTone(1.0).release(), nullptr, nullptr, 0, 0, -1);
@@ -260,19 +250,23 @@ TEST_F(SoundManagerTest, WithoutAnOwnerNoNoticeIsSentAndAReleasedSourceSendsNone
   EXPECT_FALSE(manager->GetWavePlayer()->IsOpen());
 }
 
-TEST_F(SoundManagerTest, ChannelStopActionsStopWhateverPlays) {
-  Listener owner(1);
-  manager->PlayWave(SoxTone(3.0).release(), nullptr, &owner, 0, 0, -1);
-  ORVObjectAction stop;
-  stop.target = orv::code::kSoundManager;
-  stop.actionCode = orv::action::kStopWave;
-  EXPECT_TRUE(app->ExecuteAction(&stop));
-  EXPECT_EQ(VerbsOf(1), (std::vector<uint32_t>{kWaveStarted, kWaveStopped}));
-  stop.actionCode = orv::action::kStopMidi;
-  EXPECT_TRUE(app->ExecuteAction(&stop));
-  stop.actionCode = orv::action::kStopCD;
-  EXPECT_TRUE(app->ExecuteAction(&stop));
-  EXPECT_EQ(Log().size(), 2u);
+// A plain Stop stops every channel; 1100 to 1102 stop theirs, whatever plays.
+TEST_F(SoundManagerTest, PlainStopActionsStopWhateverPlays) {
+  for (uint32_t verb : {orv::action::kStop, orv::action::kStopWave}) {
+    Log().clear();
+    Listener owner(1);
+    manager->PlayWave(SoxTone(3.0).release(), nullptr, &owner, 0, 0, -1);
+    ORVObjectAction stop;
+    stop.target = orv::code::kSoundManager;
+    stop.actionCode = verb;
+    EXPECT_TRUE(app->ExecuteAction(&stop));
+    EXPECT_EQ(VerbsOf(1), (std::vector<uint32_t>{kWaveStarted, kWaveStopped})) << verb;
+    for (uint32_t other : {orv::action::kStopMidi, orv::action::kStopCD}) {
+      stop.actionCode = other;
+      EXPECT_TRUE(app->ExecuteAction(&stop));
+    }
+    EXPECT_EQ(Log().size(), 2u);
+  }
 }
 
 }  // namespace
