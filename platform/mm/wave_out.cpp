@@ -49,7 +49,8 @@ class WaveOutDevice : public audio::Input {
  public:
   WaveOutDevice(const WAVEFORMATEX& format, const WAVEFORMATEX& pcm, HACMSTREAM decoder, Client client)
       : format_(format), pcm_(pcm), decoder_(decoder), client_(client),
-        step_((uint64_t{pcm.nSamplesPerSec} << 32) / audio::kRate) {}
+        // Rounded up, so that N frames last exactly N x kRate / rate output frames.
+        step_(((uint64_t{pcm.nSamplesPerSec} << 32) + audio::kRate - 1) / audio::kRate) {}
   ~WaveOutDevice() override {
     if (decoder_) acmStreamClose(decoder_, 0);
   }
