@@ -25,11 +25,23 @@ int16_t ToSample(float v) {
   return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
+// The library's messages would land on the player's stderr; failures are
+// answered to the caller instead.
+void QuietLibrary() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+}
+
 }  // namespace
 
 const std::string& SoundFontPath() { return FontPath(); }
 void SetSoundFontPath(const std::string& path) { FontPath() = path; }
-bool SoundFontPresent() { return fluid_is_soundfont(FontPath().c_str()) != 0; }
+bool SoundFontPresent() {
+  QuietLibrary();
+  return fluid_is_soundfont(FontPath().c_str()) != 0;
+}
 
 struct MidiSynth::Engine {
   fluid_settings_t* settings = nullptr;
@@ -45,11 +57,6 @@ MidiSynth::MidiSynth(std::unique_ptr<Engine> engine) : engine_(std::move(engine)
 MidiSynth::~MidiSynth() = default;
 
 std::unique_ptr<MidiSynth> MidiSynth::Make(int rate, std::string* error) {
-  // The library's warnings would land on the player's stderr; failures are
-  // answered to the caller instead.
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
   if (!SoundFontPresent()) {
     if (error) *error = "no sound font at " + FontPath();
     return nullptr;
