@@ -123,6 +123,8 @@ class ORVSoundManager : public ORVActionReceiver {
     uint32_t right = 0;
   };
 
+  // The length of the wave channel's play, over the range it plays.
+  int32_t WaveLength(int32_t loops, int32_t startMs, int32_t endMs);
   void SetChannelVolume(Channel channel, int32_t volume);
   void StartFade(Channel channel, int32_t ms, int32_t target);
   void FadeStep(Channel channel, int32_t generation);
@@ -148,3 +150,9 @@ class ORVSoundManager : public ORVActionReceiver {
   Owner midiOwner;
   Owner cdOwner;
 };
+
+namespace orv::media {
+// Has the player's application make its sound manager at start-up, before
+// the publication is read.
+void InstallSoundManagerFactory();
+}  // namespace orv::media

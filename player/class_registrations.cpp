@@ -3,6 +3,7 @@
 #include "graphics/fx_registration.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
+#include "media/sound_manager.h"
 #include "media/sound_object.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
@@ -17,4 +18,6 @@ void RegisterAllClasses() {
   orv::RegisterSoundObjectClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();
+  // The sound manager is made at start-up.
+  orv::media::InstallSoundManagerFactory();
 }

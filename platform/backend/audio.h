@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/types.h"
 
 namespace orv::platform::audio {
 
@@ -20,7 +23,7 @@ inline constexpr int kChannels = 2;
 // the main loop.
 using PullFunction = std::function<void(int16_t* frames, size_t count)>;
 
-// Whether there is a sound output at all.
+// Whether there is a sound output at all (starts it on first use).
 bool OutputAvailable();
 
 // The synthesizer's input: mixed under the synthesizer line's volume. An
@@ -35,5 +38,41 @@ uint64_t FramesPlayed();
 // this when the output starts); an empty path stops. False when the file
 // cannot be made.
 bool RecordTo(const char* path);
+
+// The mixer's lines, each with a left and right volume 0..65535 (65535
+// passes the input unchanged). All start at full volume.
+enum class Line { WaveOut, Synthesizer, CompactDisc };
+inline constexpr int kLineCount = 3;
+void SetLineVolume(Line line, WORD left, WORD right);
+void GetLineVolume(Line line, WORD* left, WORD* right);
+
+// What an input reports once the mix that produced it is over, outside the
+// output's lock (so a notice may call back into wave-out).
+using Notice = std::function<void()>;
+
+// One source of sound, mixed while the output holds its lock.
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Adds `count` frames of stereo into `mix` (kRate), queuing notices.
+  virtual void Mix(int32_t* mix, size_t count, std::vector<Notice>* notices) = 0;
+  // Output frames until its next notice, when it has one coming.
+  virtual bool FramesToNextNotice(uint64_t* frames) const = 0;
+};
+
+// Inputs join and leave under the output's lock: once Remove returns the
+// input is no longer mixed. Answers false when there is no output.
+bool Add(Input* input);
+void Remove(Input* input);
+// Runs `change` under the output's lock (the audio thread does not mix
+// meanwhile), then the notices it queued, outside it.
+void Locked(const std::function<void(std::vector<Notice>*)>& change);
+
+// Headless: the virtual clock moved to `now`; the output mixes up to it.
+void VirtualClockMoved(DWORD now);
+
+// Mixes `count` frames of the output into `out` (the SDL callback, and the
+// benchmark).
+void Render(int16_t* out, size_t count);
 
 }  // namespace orv::platform::audio

@@ -102,6 +102,9 @@ class Backend {
   virtual DWORD BusyPresentInterval() const { return 16; }
   // The preview box made when /p names no window of ours.
   virtual SIZE PreviewBoxSize() const { return SIZE{Format().width, Format().height}; }
+  // Sound: headless consumes it as its clock moves (backend/audio.h); SDL
+  // plays it through a device in real time.
+  virtual bool PlaysSoundInVirtualTime() const { return false; }
   // Where the pointer is when the window system starts (desktop point).
   virtual POINT StartingPointer() const { return POINT{Format().width / 2, Format().height / 2}; }
 };

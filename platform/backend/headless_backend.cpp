@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/backend/audio.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/script.h"
 #include "platform/backend/trace.h"
@@ -60,6 +61,7 @@ class HeadlessBackend : public Backend {
   }
   DWORD BusyPresentInterval() const override { return 0; }  // nobody looks
   SIZE PreviewBoxSize() const override { return SIZE{152, 112}; }  // the platform's preview box
+  bool PlaysSoundInVirtualTime() const override { return true; }
 
   bool Wait(bool hasDeadline, DWORD deadline) override {
     work_ = 0;
@@ -67,12 +69,12 @@ class HeadlessBackend : public Backend {
     if (next_ < script_.size()) {
       DWORD due = start_ + script_[next_].time;
       if (!hasDeadline || NotAfter(due, deadline)) {
-        if (!NotAfter(due, now_)) now_ = due;
+        if (!NotAfter(due, now_)) SetNow(due);
         return true;
       }
     }
     if (!hasDeadline) return false;
-    if (!NotAfter(deadline, now_)) now_ = deadline;
+    if (!NotAfter(deadline, now_)) SetNow(deadline);
     return true;
   }
 
@@ -98,8 +100,13 @@ class HeadlessBackend : public Backend {
 
  private:
   void MoveBy(DWORD ms) {
-    now_ += ms;
+    SetNow(now_ + ms);
     work_ = 0;
+  }
+  // Sound is consumed as the clock moves.
+  void SetNow(DWORD now) {
+    now_ = now;
+    audio::VirtualClockMoved(now_);
   }
 
   void LoadScript(const char* path) {

@@ -1,4 +1,4 @@
-// The multimedia layer: clock, wave-out, mixer (and, later, MCI).
+// The multimedia layer: clock, wave-out, mixer, MCI.
 #pragma once
 
 #include "platform/types.h"
@@ -54,3 +54,4 @@ DWORD GetTickCount();
 
 #include "platform/mm/mixer.h"
 #include "platform/mm/wave_out.h"
+#include "platform/mm/mci.h"
