@@ -39,11 +39,19 @@ inline uint32_t U32At(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-// The 16-bit samples of a PCM WAVE file sox wrote, after its 44-byte header.
+// The 16-bit samples of the "data" chunk of a PCM WAVE file.
 inline std::vector<int16_t> Samples16(const std::string& path) {
   const Bytes b = ReadAll(path);
   std::vector<int16_t> out;
-  for (size_t i = 44; i + 1 < b.size(); i += 2) out.push_back(int16_t(b[i] | b[i + 1] << 8));
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const size_t size = U32At(b, at + 4);
+    if (std::memcmp(&b[at], "data", 4) == 0) {
+      for (size_t i = at + 8; i + 1 < b.size() && i + 1 < at + 8 + size; i += 2)
+        out.push_back(int16_t(b[i] | b[i + 1] << 8));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
   return out;
 }
 
