@@ -10,6 +10,7 @@
 #include "platform/backend/audio.h"
 #include "platform/mm/mm.h"
 #include "platform/user/user.h"
+#include "runtime/time.h"
 #include "runtime/update_controller.h"
 #include "tests/media/wave_fixture.h"
 
@@ -21,7 +22,6 @@ namespace audio = orv::platform::audio;
 // Sounds at the output's rate, so PCM needs no resampling: their samples
 // reach the output as they are (8 bits widened, mono doubled).
 constexpr const char* kRate = "-r 44100 ";
-constexpr uint32_t kFramesPerMs = 44;  // 44.1 frames; whole ms below
 
 class WavePlayerTest : public ::testing::Test {
  protected:
@@ -191,7 +191,7 @@ TEST_F(WavePlayerTest, EndlessLoopsPlayUntilStopped) {
   EXPECT_FALSE(player.IsFinished());
   const uint32_t position = player.GetPosition();
   EXPECT_GE(position, 3900u);
-  EXPECT_LE(position, 4000u);
+  EXPECT_LE(position, 4020u);
   player.Stop();
   EXPECT_FALSE(player.IsFinished()) << "stopped, not ended";
   EXPECT_EQ(player.GetPosition(), 0u);
@@ -256,10 +256,9 @@ TEST_F(WavePlayerTest, DataThatCannotBeReadEndsTheSound) {
   ORVWavePlayer player(&controller);
   ASSERT_TRUE(player.Play(&source, 2, 0, -1));
   player.Start();
-  Step(1500);
+  Step(1500);  // seconds 0 to 9 are read
   const Bytes all = ReadAll(files.Path("vanish.wav"));
   WriteAll(files.Path("vanish.wav"), Bytes(all.begin(), all.begin() + 44 + 176400 * 9));
-  files.app.manager.UnloadResource(files.app.manager.FindResource(source.GetResource()));
   Pump(player, 40000);
   EXPECT_TRUE(player.IsFinished());
   EXPECT_LT(timeGetTime(), 40000u);

@@ -88,7 +88,7 @@ TEST(WaveLayout, RefusesDamagedFiles) {
   const Case cases[] = {
       {"empty", {}},
       {"not WAVE", notWave},
-      {"RIFF size past the file", Riff(good).Chunk("data", Samples(4)).Build(1)},
+      {"RIFF size past the file", Riff(good).Chunk("data", Samples(4)).Build(9)},
       {"no data chunk", Riff(good).Build()},
       {"data before the format", dataFirst},
       {"format past the header area", bigFormat},
@@ -100,7 +100,6 @@ TEST(WaveLayout, RefusesDamagedFiles) {
       {"format shorter than 16 bytes", Riff().Chunk("fmt ", Samples(14)).Chunk("data", Samples(4)).Build()},
       {"no channels", Riff().Format(1, 0, 8000, 8, 1, 8000).Chunk("data", Samples(4)).Build()},
       {"no rate", Riff().Format(1, 1, 0, 8, 1, 8000).Chunk("data", Samples(4)).Build()},
-      {"no byte rate", Riff().Format(1, 1, 8000, 8, 1, 0).Chunk("data", Samples(4)).Build()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,10 +107,20 @@ TEST(WaveLayout, RefusesDamagedFiles) {
   }
 }
 
-TEST(WaveLayout, RefusesAFormatWithoutBlockAlignment) {
-  // Format(...) fills a zero alignment in itself; write the zero by hand.
-  Bytes fmt = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 0, 0, 8, 0};
-  EXPECT_FALSE(Layout(Riff().Chunk("fmt ", fmt).Chunk("data", Samples(4)).Build()).ok);
+// Fields the player divides by, zeroed one at a time in a 16-byte format.
+TEST(WaveLayout, RefusesFormatsWithAZeroFieldThePlayerDividesBy) {
+  const Bytes good = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+  ASSERT_TRUE(Layout(Riff().Chunk("fmt ", good).Chunk("data", Samples(4)).Build()).ok);
+  const struct {
+    const char* name;
+    size_t at, bytes;
+  } fields[] = {{"channels", 2, 2}, {"rate", 4, 4}, {"byte rate", 8, 4}, {"block alignment", 12, 2}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.name);
+    Bytes fmt = good;
+    std::fill_n(fmt.begin() + long(field.at), field.bytes, 0);
+    EXPECT_FALSE(Layout(Riff().Chunk("fmt ", fmt).Chunk("data", Samples(4)).Build()).ok);
+  }
 }
 
 // Files sox writes, through the resource manager.
@@ -184,7 +193,11 @@ TEST(ResourceWaveSource, DamagedFilesDoNotOpen) {
   cut.resize(cut.size() / 2);
   ORVResourceWaveSource shortened(files.Resource("cut.wav", cut));
   EXPECT_FALSE(shortened.Open());
-  EXPECT_TRUE(shortened.FoundNoData()) << "a format, but data past the end of the file";
+  EXPECT_FALSE(shortened.FoundNoData()) << "the RIFF size runs past the file";
+  const Bytes late = Riff().Format(1, 1, 8000, 8).Chunk("LIST", Bytes(600)).Chunk("data", Bytes(8)).Build();
+  ORVResourceWaveSource farData(files.Resource("late.wav", late));
+  EXPECT_FALSE(farData.Open());
+  EXPECT_TRUE(farData.FoundNoData()) << "a format, but no data in the header area";
   ORVResourceWaveSource empty(files.Resource("empty.wav", Bytes{}));
   EXPECT_FALSE(empty.Open());
   ORVResourceWaveSource missing(0);
