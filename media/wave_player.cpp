@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/notification_window.h"
 #include "media/sound_manager.h"
 #include "media/wave_source.h"
 #include "platform/kernel/mul_div.h"
@@ -25,36 +26,17 @@ ORVWavePlayer::ORVWavePlayer() : ORVWavePlayer(gORVApp ? gORVApp->GetUpdateContr
 ORVWavePlayer::ORVWavePlayer(ORVUpdateController* updates) : ORVUpdateTarget(updates) {
   deviceCount = int32_t(waveOutGetNumDevs());
   if (waveOutGetDevCaps(WAVE_MAPPER, &caps, sizeof(caps)) != MMSYSERR_NOERROR) deviceCount = 0;
-  if (deviceCount > 0) CreateNotificationWindow();
+  if (deviceCount > 0) window = orv::media::MakeNotificationWindow(kWindowClass, WindowProc, this, false);
 }
 
 ORVWavePlayer::~ORVWavePlayer() {
   if (open) Close();
-  if (window) DestroyWindow(window);
-}
-
-void ORVWavePlayer::CreateNotificationWindow() {
-  HINSTANCE instance = gORVApp ? gORVApp->GetInstanceHandle() : nullptr;
-  WNDCLASS existing{};
-  if (!GetClassInfo(instance, kWindowClass, &existing)) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.lpszClassName = kWindowClass;
-    if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(orv::syserr::kRegisterClass);
-  }
-  window = CreateWindowEx(0, kWindowClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-  if (!window) {
-    if (gORVApp) gORVApp->ReportSystemError(orv::syserr::kCreateWindow);
-    return;
-  }
-  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  orv::media::DestroyNotificationWindow(window);
 }
 
 LRESULT CALLBACK ORVWavePlayer::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != MM_WOM_DONE) return DefWindowProc(hwnd, message, wParam, lParam);
-  if (auto* player = reinterpret_cast<ORVWavePlayer*>(GetWindowLong(hwnd, GWL_USERDATA))) player->OnBufferDone();
+  if (auto* player = static_cast<ORVWavePlayer*>(orv::media::NotificationWindowPlayer(hwnd))) player->OnBufferDone();
   return 0;
 }
 

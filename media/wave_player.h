@@ -50,7 +50,6 @@ class ORVWavePlayer : public ORVUpdateTarget {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void CreateNotificationWindow();
   void OnBufferDone();
   void Refill();
   void FillBuffers();

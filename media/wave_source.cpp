@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "orvfile/resource_manager.h"
+#include "platform/mm/wave_format_check.h"
 #include "runtime/app.h"
 
 namespace {
@@ -19,11 +20,6 @@ uint32_t U32At(const uint8_t* p) {
 }
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
-// The fields that would divide by zero or stream nothing.
-bool FormatIsPlayable(const WAVEFORMATEX& f) {
-  return f.nChannels != 0 && f.nSamplesPerSec != 0 && f.nBlockAlign != 0 && f.nAvgBytesPerSec != 0;
-}
-
 // The "fmt " chunk's data as a format of at least 18 bytes; empty when it
 // cannot be played.
 std::vector<uint8_t> CopyFormat(const uint8_t* data, uint32_t size) {
@@ -36,7 +32,8 @@ std::vector<uint8_t> CopyFormat(const uint8_t* data, uint32_t size) {
     f->cbSize = 0;
   else
     f->cbSize = uint16_t(std::min<uint32_t>(f->cbSize, size - kFormatBytes));
-  if (!FormatIsPlayable(*f)) return {};
+  // Fields that would divide by zero or stream nothing refuse the sound.
+  if (!orv::platform::WaveFormatIsSound(*f)) return {};
   return format;
 }
 
