@@ -99,7 +99,10 @@ TEST_F(SoundManagerTest, SetVolumeActionsFadeEachNamedChannelToTheClampedTarget)
   EXPECT_EQ(manager->GetWaveVolume(), 10);
 }
 
-TEST_F(SoundManagerTest, UnknownVerbsAreNotHandled) {
+TEST_F(SoundManagerTest, TheManagerAnswersItsCodeAndNotUnknownVerbs) {
+  const ORVObjectCode none(0, 0, 0);
+  EXPECT_EQ(app->GetReceiverDirectory()->Find(orv::code::kSoundManager, none, none), manager);
+  EXPECT_EQ(app->FindObject(orv::code::kSoundManager, none, none), manager);
   ORVObjectAction other;
   other.target = orv::code::kSoundManager;
   other.actionCode = orv::action::kPlay;
