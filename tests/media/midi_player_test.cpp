@@ -78,6 +78,12 @@ TEST_F(MidiPlayerTest, LengthsCountTheRangeAndThePasses) {
   } cases[] = {{1, 2000, -1, 16000}, {0, 0, 4000, 4000}, {-1, 0, -1, -1}, {2, 1000, 3000, 6000}, {0, 3000, 1000, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(manager->PlayMidi(&owner, c.loops, c.from, c.to), c.expected) << c.loops << " " << c.from << " " << c.to;
+  // A range that ends before it starts is refused before anything is
+  // announced.
+  manager->StopMidi(nullptr);
+  Log().clear();
+  EXPECT_EQ(manager->PlayMidi(&owner, 0, 3000, 1000), 0);
+  EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(MidiPlayerTest, LoopsReplayAndOneStopFollowsTheLastPass) {

@@ -187,8 +187,11 @@ TEST_F(SoundManagerTest, LengthsCountThePlayedRangeAndTheLoops) {
       {1, 500, 1500, 2000}, {0, 0, 9000, 2000}, {0, 1000, 1000, 0},  // an empty range is refused
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(manager->PlayWave(SoxTone(2.0).release(), nullptr, nullptr, c.loops, c.start, c.end), c.expected)
-        << c.loops << " " << c.start << " " << c.end;
+    auto tone = SoxTone(2.0);
+    const int32_t length = manager->PlayWave(tone.get(), nullptr, nullptr, c.loops, c.start, c.end);
+    EXPECT_EQ(length, c.expected) << c.loops << " " << c.start << " " << c.end;
+    // The channel owns the source from a successful play on.
+    if (length != 0) tone.release();
   }
   manager->StopAll();
   // A refused source stays the caller's.
