@@ -72,13 +72,18 @@ class WaveOutDevice : public audio::Input {
       q.frames = h->dwBufferLength / pcm_.nBlockAlign;
     }
     SetFlags(h, WHDR_INQUEUE, WHDR_DONE);
+    uint64_t gap = 0;
     audio::Locked([&](std::vector<audio::Notice>* notices) {
       if (q.frames == 0) {
         Done(h, notices);  // nothing to play: done at once, in order
         return;
       }
+      gap = starved_;
+      starved_ = 0;
       queue_.push_back(std::move(q));
     });
+    // The sound ran dry before this buffer came: a drop-out the listener heard.
+    if (gap) Trace("wave", "gap " + std::to_string(gap * 1000 / audio::kRate));
     return MMSYSERR_NOERROR;
   }
 
@@ -89,6 +94,7 @@ class WaveOutDevice : public audio::Input {
       index_ = 0;
       frac_ = 0;
       played_ = 0;
+      starved_ = 0;
     });
   }
 
@@ -108,7 +114,8 @@ class WaveOutDevice : public audio::Input {
     if (paused_) return;
     WORD left, right;
     audio::GetLineVolume(audio::Line::WaveOut, &left, &right);
-    for (size_t k = 0; k < count && !queue_.empty(); ++k) {
+    size_t k = 0;
+    for (; k < count && !queue_.empty(); ++k) {
       int32_t a[2], b[2];
       FrameAt(queue_.front(), index_, a);
       if (frac_ && NextFrame(b)) {
@@ -121,6 +128,7 @@ class WaveOutDevice : public audio::Input {
       frac_ = next & (kOne - 1);
       Advance(next >> 32, notices);
     }
+    if (played_ > 0) starved_ += count - k;
   }
 
   bool FramesToNextNotice(uint64_t* frames) const override {
@@ -210,6 +218,7 @@ class WaveOutDevice : public audio::Input {
   size_t index_ = 0;   // frame of the first buffer now playing
   uint64_t frac_ = 0;  // between it and the next, in 1/2^32
   uint64_t played_ = 0;
+  uint64_t starved_ = 0;  // output frames with nothing queued since sound last played
   bool paused_ = false;
 };
 
@@ -218,7 +227,17 @@ HandleTable<WaveOutDevice, HWAVEOUT>& Devices() {
   return *table;
 }
 
-bool IsMapper(UINT_PTR id) { return id == 0 || id == static_cast<UINT_PTR>(WAVE_MAPPER) || id == WAVE_MAPPER; }
+// The mapper as a UINT or widened to a pointer's width, or device 0.
+bool IsMapper(UINT_PTR id) { return id == 0 || id == WAVE_MAPPER || id == ~UINT_PTR{0}; }
+
+// Runs `f` on the open device, or answers that the handle is stale.
+template <typename F>
+MMRESULT WithDevice(HWAVEOUT handle, F f) {
+  WaveOutDevice* d = Devices().Get(handle);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  f(*d);
+  return MMSYSERR_NOERROR;
+}
 
 MMRESULT CheckHeader(WaveOutDevice* device, LPWAVEHDR header, UINT size) {
   if (!device) return MMSYSERR_INVALHANDLE;
@@ -330,27 +349,15 @@ MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->Reset();
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.Reset(); });
 }
 
 MMRESULT waveOutPause(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(true);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(true); });
 }
 
 MMRESULT waveOutRestart(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(false);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(false); });
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {

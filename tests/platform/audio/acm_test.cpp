@@ -51,16 +51,11 @@ class AcmDecodes : public testing::TestWithParam<AdpcmCase> {};
 
 TEST_P(AcmDecodes, AdpcmAsSoxDoesWithinRounding) {
   const AdpcmCase& c = GetParam();
-  std::string source = SoundPath(std::string(c.name) + ".wav");
-  std::string reference = SoundPath(std::string(c.name) + "_ref.wav");
-  ASSERT_TRUE(Sox("-n -r 22050 -c " + std::to_string(c.channels) + " -b 16 -e " + c.encoding + " " + source +
-                  " synth 0.3 sine 500 sine 700"));
-  ASSERT_TRUE(Sox(source + " -b 16 -e signed-integer " + reference));
   WaveFile wave, ref;
-  ASSERT_TRUE(ReadWave(source, &wave));
-  ASSERT_TRUE(ReadWave(reference, &ref));
-  std::remove(source.c_str());
-  std::remove(reference.c_str());
+  ASSERT_TRUE(MakeWithReference(c.name,
+                                "-n -r 22050 -c " + std::to_string(c.channels) + " -b 16 -e " + c.encoding +
+                                    " %s synth 0.3 sine 500 sine 700",
+                                "-b 16 -e signed-integer", &wave, &ref));
   WAVEFORMATEX to = Pcm(c.channels, 22050, 16);
   DWORD used = 0;
   std::vector<uint8_t> out = Convert(&wave.Format(), to, wave.data, &used);

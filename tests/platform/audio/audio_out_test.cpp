@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/mm/mm.h"
+#include "platform/backend/trace.h"
 #include "platform/user/user.h"
 #include "tests/platform/audio/sound_files.h"
 
@@ -43,6 +45,50 @@ TEST(AudioOut, TheEnvironmentNamesTheRecordingOfAWholeRun) {
   size_t loud = 0;
   for (int16_t s : out.Samples()) loud += s == 4321;
   EXPECT_EQ(loud, 882u * 2);  // 20 ms at 44.1 kHz, both channels
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// Two 10 ms buffers 30 ms apart, in a run traced to `path`.
+[[noreturn]] void PlayWithAGapAndExit(const std::string& path) {
+  setenv("ORV_TRACE", path.c_str(), 1);
+  WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+  HWAVEOUT device;
+  if (waveOutOpen(&device, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) std::_Exit(1);
+  std::vector<int16_t> data(80, 100);
+  WAVEHDR h[3] = {};
+  for (WAVEHDR& one : h) {
+    one.lpData = reinterpret_cast<LPSTR>(data.data());
+    one.dwBufferLength = 160;
+    waveOutPrepareHeader(device, &one, sizeof one);
+  }
+  // Two buffers back to back play without a gap.
+  waveOutWrite(device, &h[0], sizeof h[0]);
+  waveOutWrite(device, &h[1], sizeof h[1]);
+  Sleep(40);
+  waveOutWrite(device, &h[2], sizeof h[2]);
+  Sleep(20);
+  waveOutClose(device);
+  orv::platform::FlushTrace();
+  std::_Exit(0);
+}
+
+TEST(AudioOut, ADropOutIsTracedWithItsLength) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("ORV_TEST_TRACE")) setenv("ORV_TEST_TRACE", SoundPath("gap_trace.txt").c_str(), 1);
+  std::string path = std::getenv("ORV_TEST_TRACE");
+  EXPECT_EXIT(PlayWithAGapAndExit(path), testing::ExitedWithCode(0), "");
+  std::ifstream in(path);
+  std::vector<std::string> waves;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" wave ") != std::string::npos) waves.push_back(line.substr(line.find(" wave ") + 1));
+  std::remove(path.c_str());
+  std::vector<std::string> expected = {"wave open 1 1 8000 16", "wave gap 20", "wave close"};
+  EXPECT_EQ(waves, expected);
 }
 
 }  // namespace

@@ -35,28 +35,31 @@ DWORD VolumeControl(DWORD componentType, DWORD* channels) {
   return 0;
 }
 
-MMRESULT SetVolume(DWORD control, DWORD channels, DWORD left, DWORD right) {
-  MIXERCONTROLDETAILS_UNSIGNED v[2] = {{left}, {right}};
+// Details of both channels (or one) of a volume control.
+struct Volume {
+  MIXERCONTROLDETAILS_UNSIGNED v[2] = {};
   MIXERCONTROLDETAILS d{};
-  d.cbStruct = sizeof d;
-  d.dwControlID = control;
-  d.cChannels = channels;
-  d.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
-  d.paDetails = v;
-  return mixerSetControlDetails(nullptr, &d, MIXER_OBJECTF_MIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+  Volume(DWORD control, DWORD channels) {
+    d.cbStruct = sizeof d;
+    d.dwControlID = control;
+    d.cChannels = channels;
+    d.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
+    d.paDetails = v;
+  }
+};
+
+MMRESULT SetVolume(DWORD control, DWORD channels, DWORD left, DWORD right) {
+  Volume volume(control, channels);
+  volume.v[0].dwValue = left;
+  volume.v[1].dwValue = right;
+  return mixerSetControlDetails(nullptr, &volume.d, MIXER_OBJECTF_MIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
 MMRESULT GetVolume(DWORD control, DWORD channels, DWORD* left, DWORD* right) {
-  MIXERCONTROLDETAILS_UNSIGNED v[2] = {};
-  MIXERCONTROLDETAILS d{};
-  d.cbStruct = sizeof d;
-  d.dwControlID = control;
-  d.cChannels = channels;
-  d.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
-  d.paDetails = v;
-  MMRESULT r = mixerGetControlDetails(nullptr, &d, MIXER_OBJECTF_MIXER | MIXER_GETCONTROLDETAILSF_VALUE);
-  *left = v[0].dwValue;
-  *right = v[1].dwValue;
+  Volume volume(control, channels);
+  MMRESULT r = mixerGetControlDetails(nullptr, &volume.d, MIXER_OBJECTF_MIXER | MIXER_GETCONTROLDETAILSF_VALUE);
+  *left = volume.v[0].dwValue;
+  *right = volume.v[1].dwValue;
   return r;
 }
 

@@ -44,7 +44,7 @@ TEST(SdlAudio, TheAudioThreadPlaysBuffersInRealTimeAndWakesTheProgram) {
     ++done;
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  EXPECT_GE(seconds, 0.25);  // played, not dropped
+  EXPECT_GE(seconds, 0.2);  // played in real time (300 ms less a callback or two), not dropped
   EXPECT_LE(seconds, 2.0);
   for (WAVEHDR& one : h) EXPECT_EQ(waveOutUnprepareHeader(device, &one, sizeof one), MMSYSERR_NOERROR);
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);

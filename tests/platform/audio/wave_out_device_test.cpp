@@ -57,6 +57,8 @@ TEST(WaveOutOpen, AnswersForTheMapperOnly) {
   EXPECT_EQ(waveOutGetNumDevs(), 1u);
   WAVEOUTCAPS caps{};
   EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutGetDevCaps(static_cast<UINT_PTR>(-1), &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
   EXPECT_EQ(caps.wChannels, 2);
   EXPECT_EQ(waveOutGetDevCaps(1, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
   HWAVEOUT device;
@@ -206,6 +208,45 @@ TEST(WaveOutPause, HoldsTheBuffersUntilRestart) {
   ASSERT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
   Sleep(15);
   EXPECT_TRUE(h.dwFlags & WHDR_DONE);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// Compressed buffers that hold no whole block, or noise, play without harm:
+// the short one is done at once, the noise for its blocks' length.
+TEST(WaveOutCompressed, DamagedBuffersPlayWithoutHarm) {
+  // IMA ADPCM, mono, 22.05 kHz, 256-byte blocks of 505 samples.
+  struct {
+    WAVEFORMATEX f;
+    WORD samplesPerBlock;
+  } ima{{WAVE_FORMAT_IMA_ADPCM, 1, 22050, 11155, 256, 4, 2}, 505};
+  HWAVEOUT device;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &ima.f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  std::vector<char> noise(256 * 4);
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  WAVEHDR shortOne{}, noisy{};
+  shortOne.lpData = noise.data();
+  shortOne.dwBufferLength = 200;
+  noisy.lpData = noise.data();
+  noisy.dwBufferLength = static_cast<DWORD>(noise.size());
+  ASSERT_EQ(waveOutPrepareHeader(device, &shortOne, sizeof shortOne), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutPrepareHeader(device, &noisy, sizeof noisy), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutWrite(device, &shortOne, sizeof shortOne), MMSYSERR_NOERROR);
+  EXPECT_TRUE(shortOne.dwFlags & WHDR_DONE);
+  ASSERT_EQ(waveOutWrite(device, &noisy, sizeof noisy), MMSYSERR_NOERROR);
+  Sleep(4 * 505 * 1000 / 22050 - 5);
+  EXPECT_FALSE(noisy.dwFlags & WHDR_DONE);
+  Sleep(10);
+  EXPECT_TRUE(noisy.dwFlags & WHDR_DONE);
+  MMTIME t{TIME_SAMPLES, {}};
+  ASSERT_EQ(waveOutGetPosition(device, &t, sizeof t), MMSYSERR_NOERROR);
+  EXPECT_EQ(t.u.sample, 4u * 505);
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
