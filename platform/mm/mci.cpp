@@ -145,7 +145,7 @@ MCIERROR OpenDevice(DWORD flags, MCI_OPEN_PARMS* parms) {
     typeName = parms->lpstrDeviceType;
     type = TypeByName(parms->lpstrDeviceType);
     if (!type) {
-      TraceMci("open " + typeName + " failed");
+      TraceMci("open " + typeName + " failed " + std::to_string(MCIERR_INVALID_DEVICE_NAME));
       return MCIERR_INVALID_DEVICE_NAME;
     }
   } else if (element) {

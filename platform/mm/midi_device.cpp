@@ -16,8 +16,9 @@
 namespace orv::platform {
 namespace {
 
-// MIDI files are small; anything this big is not one.
-constexpr off_t kMaxFileSize = 16 << 20;
+// MIDI files are small; anything this big is not one (and its events
+// would take several times its size).
+constexpr off_t kMaxFileSize = 4 << 20;
 
 MCIERROR ReadMidiFile(const char* element, MidiFile* file) {
   std::string host;

@@ -123,8 +123,9 @@ void MidiSynth::Synthesize(int16_t* frames, size_t count) {
 }
 
 MidiPort& MidiPort::Get() {
-  static MidiPort port;
-  return port;
+  // The audio thread may pull from the port while the process exits.
+  static MidiPort* port = new MidiPort;
+  return *port;
 }
 
 bool MidiPort::Ready(std::string* error) {

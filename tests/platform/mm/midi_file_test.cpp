@@ -236,6 +236,10 @@ TEST(MidiFile, RmidWithoutDataOrWithLyingSizes) {
   lying[18] = 0xFF;
   EXPECT_TRUE(file.Parse(lying.data(), lying.size(), nullptr));
   EXPECT_EQ(file.LengthMs(), 1500u);
+  // A RIFF size smaller than its own header holds nothing.
+  w::Bytes tiny = w::WrapRmid(plain);
+  std::fill_n(tiny.begin() + 4, 4, 0);
+  EXPECT_FALSE(file.Parse(tiny.data(), tiny.size(), nullptr));
 }
 
 }  // namespace
