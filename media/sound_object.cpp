@@ -243,26 +243,6 @@ int32_t ORVCDAudioObject::GetChannelVolume(ORVSoundManager& m) { return m.GetCDV
 uint32_t ORVCDAudioObject::StartedNotice() const { return orv::action::kCDStarted; }
 uint32_t ORVCDAudioObject::StoppedNotice() const { return orv::action::kCDStopped; }
 
-// ---- the leaves --------------------------------------------------------------
-
-ORVObject* ORVPlayerWaveObject::Clone() const {
-  auto* copy = new ORVPlayerWaveObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
-
-ORVObject* ORVPlayerMidiObject::Clone() const {
-  auto* copy = new ORVPlayerMidiObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
-
-ORVObject* ORVPlayerCDAudioObject::Clone() const {
-  auto* copy = new ORVPlayerCDAudioObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
-
 namespace orv {
 
 void RegisterSoundObjectClasses() {

@@ -181,41 +181,40 @@ class ORVCDAudioObject : public ORVSoundObject {
   bool TakesPause() const override { return false; }
 };
 
-// The leaves the class registry makes, (2,0), (2,1) and (2,2).
-class ORVPlayerWaveObject : public ORVWaveObject {
+// A leaf of the class registry: a kind with its record embedded; clones
+// copy the record.
+template <typename Leaf, typename Kind, typename Record>
+class ORVSoundLeaf : public Kind {
  public:
-  ORVPlayerWaveObject(uint32_t classId, int32_t number) : ORVWaveObject(classId, number) {}
+  ORVSoundLeaf(uint32_t classId, int32_t number) : Kind(classId, number) {}
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override { return new Leaf(static_cast<const Leaf&>(*this)); }
+
+ protected:
+  ORVSoundLeaf(const ORVSoundLeaf& source) : Kind(source) { properties.CopyFrom(source.properties); }
+  Record properties;
+};
+
+// The leaves for class ids (2,0), (2,1) and (2,2).
+class ORVPlayerWaveObject
+    : public ORVSoundLeaf<ORVPlayerWaveObject, ORVWaveObject, ORVWaveObject::ORVWaveProperties> {
+ public:
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVWaveProperties* GetWaveProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerWaveObject(const ORVPlayerWaveObject& source) : ORVWaveObject(source) {}
-  ORVWaveProperties properties;
 };
 
-class ORVPlayerMidiObject : public ORVMidiObject {
+class ORVPlayerMidiObject
+    : public ORVSoundLeaf<ORVPlayerMidiObject, ORVMidiObject, ORVMidiObject::ORVMidiProperties> {
  public:
-  ORVPlayerMidiObject(uint32_t classId, int32_t number) : ORVMidiObject(classId, number) {}
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVMidiProperties* GetMidiProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerMidiObject(const ORVPlayerMidiObject& source) : ORVMidiObject(source) {}
-  ORVMidiProperties properties;
 };
 
-class ORVPlayerCDAudioObject : public ORVCDAudioObject {
+class ORVPlayerCDAudioObject
+    : public ORVSoundLeaf<ORVPlayerCDAudioObject, ORVCDAudioObject, ORVCDAudioObject::ORVCDAudioProperties> {
  public:
-  ORVPlayerCDAudioObject(uint32_t classId, int32_t number) : ORVCDAudioObject(classId, number) {}
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVCDAudioProperties* GetCDAudioProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerCDAudioObject(const ORVPlayerCDAudioObject& source) : ORVCDAudioObject(source) {}
-  ORVCDAudioProperties properties;
 };
 
 namespace orv {
