@@ -82,10 +82,21 @@ void ORVSoundObject::RequestPlay() {
   gORVApp->ExecuteAction(&play);
 }
 
-bool ORVSoundObject::ShouldPlayOnAttach(int32_t flag) const {
-  auto* self = const_cast<ORVSoundObject*>(this);
-  ORVSoundProperties* p = self->GetSoundProperties();
+bool ORVSoundObject::ShouldPlayOnAttach(int32_t flag) {
+  ORVSoundProperties* p = GetSoundProperties();
   return p && (p->flags & ORVSoundProperties::kPlayWhenShown) && flag && view && view->IsInteractive();
+}
+
+void ORVSoundObject::Attach(ORVPageInstance* instance, int32_t flag) {
+  ORVObject::Attach(instance, flag);
+  if (ShouldPlayOnAttach(flag)) RequestPlay();
+}
+
+void ORVSoundObject::Detach(int32_t flag) {
+  ORVSoundProperties* p = GetSoundProperties();
+  if (p && (p->flags & ORVSoundProperties::kStopOnDetach))
+    if (ORVSoundManager* m = Manager()) StopChannel(*m);
+  ORVObject::Detach(flag);
 }
 
 void ORVSoundObject::Show(int32_t depth) {
@@ -96,26 +107,66 @@ void ORVSoundObject::Show(int32_t depth) {
 
 void ORVSoundObject::Hide(int32_t depth) { ORVObject::Hide(depth); }
 
-BOOL ORVSoundObject::ReceiveCommon(ORVObjectAction* action, uint32_t startedNotice, uint32_t stoppedNotice,
-                                   bool takesPause) {
+BOOL ORVSoundObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
+  if (!action) return FALSE;
   const uint32_t verb = action->actionCode;
-  if (takesPause && (verb == orv::action::kPause || verb == orv::action::kResume) &&
-      dynamic_cast<ORVSoundObjectAction*>(action))
-    return TRUE;
-  if (verb == startedNotice) {
+  ORVSoundManager* m = Manager();
+  if (auto* sound = dynamic_cast<ORVSoundObjectAction*>(action); sound && m) {
+    switch (verb) {
+      case orv::action::kPlay:
+        Play(*m, *sound);
+        return TRUE;
+      case orv::action::kStop:
+        Stop(*m, *sound);
+        return TRUE;
+      case orv::action::kSetVolume:
+        FadeChannel(*m, sound->fadeTime, sound->relative ? sound->volume + GetChannelVolume(*m) : sound->volume);
+        return TRUE;
+      case orv::action::kPause:
+      case orv::action::kResume:
+        if (TakesPause()) return TRUE;
+        break;
+      default:
+        break;
+    }
+  }
+  if (verb == StartedNotice()) {
     SendSyncStarted();
     return TRUE;
   }
-  if (verb == stoppedNotice) {
+  if (verb == StoppedNotice()) {
     SendSyncStopped();
     return TRUE;
   }
-  return FALSE;
+  return ORVObject::ReceiveAction(action, context);
 }
 
-int32_t ORVSoundObject::StartVolume() const {
-  auto* p = const_cast<ORVSoundObject*>(this)->GetSoundProperties();
-  return p->fadeIn != 0 ? 0 : p->volume;
+void ORVSoundObject::Play(ORVSoundManager& m, const ORVSoundObjectAction& action) {
+  ORVSoundProperties* p = GetSoundProperties();
+  // Without a sound there is nothing to set the channel's volume for.
+  if (!p || !HasSound()) return;
+  SetChannelVolume(m, p->fadeIn != 0 ? 0 : p->volume);
+  const int32_t length = PlayOnChannel(m, action);
+  // Not playing (0) or endless (-1): nothing to fade in, nothing ends.
+  if (length == 0) return;
+  if (p->fadeIn != 0) FadeChannel(m, p->fadeIn, p->volume);
+  if (p->fadeOut == 0 || length < 0 || !gORVApp) return;
+  // A fade longer than the sound starts at once.
+  const int32_t delay = std::max(0, length - p->fadeOut);
+  gORVApp->PostAction(uint32_t(delay), MakeStop(p->fadeOut), nullptr);
+}
+
+void ORVSoundObject::Stop(ORVSoundManager& m, const ORVSoundObjectAction& action) {
+  if (action.fadeTime == 0) {
+    StopChannel(m);
+    return;
+  }
+  FadeChannel(m, action.fadeTime, 0);
+  if (!gORVApp) return;
+  // The same Stop without a fade ends the sound when the fade is over.
+  auto* final = static_cast<ORVSoundObjectAction*>(action.Clone());
+  final->fadeTime = 0;
+  gORVApp->PostAction(uint32_t(action.fadeTime), final, nullptr);
 }
 
 ORVSoundObjectAction* ORVSoundObject::MakeStop(int32_t ms) const {
@@ -128,26 +179,6 @@ ORVSoundObjectAction* ORVSoundObject::MakeStop(int32_t ms) const {
   return stop;
 }
 
-void ORVSoundObject::PostFadeOutStop(int32_t length) {
-  ORVSoundProperties* p = GetSoundProperties();
-  // Endless (-1) or not playing (0): nothing ends to fade out with. A fade
-  // longer than the sound starts at once.
-  if (!p || p->fadeOut == 0 || length <= 0 || !gORVApp) return;
-  const int32_t delay = std::max(0, length - p->fadeOut);
-  gORVApp->PostAction(uint32_t(delay), MakeStop(p->fadeOut), nullptr);
-}
-
-void ORVSoundObject::PostFinalStop(const ORVSoundObjectAction& action) {
-  if (!gORVApp) return;
-  auto* final = static_cast<ORVSoundObjectAction*>(action.Clone());
-  final->fadeTime = 0;
-  gORVApp->PostAction(uint32_t(action.fadeTime), final, nullptr);
-}
-
-int32_t ORVSoundObject::VolumeTarget(const ORVSoundObjectAction& action, int32_t current) {
-  return action.relative ? action.volume + current : action.volume;
-}
-
 // ---- ORVWaveObject -----------------------------------------------------------
 
 void ORVWaveObject::Attach(ORVPageInstance* instance, int32_t flag) {
@@ -158,72 +189,29 @@ void ORVWaveObject::Attach(ORVPageInstance* instance, int32_t flag) {
   if (child->GetResource() && ShouldPlayOnAttach(flag)) RequestPlay();
 }
 
-void ORVWaveObject::Detach(int32_t flag) {
-  ORVSoundProperties* p = GetSoundProperties();
-  if (p && (p->flags & ORVSoundProperties::kStopOnDetach))
-    if (ORVSoundManager* m = Manager()) m->StopWave(playNumber);
-  ORVObject::Detach(flag);
-}
-
-void ORVWaveObject::Play(const ORVSoundObjectAction& action) {
-  ORVSoundManager* m = Manager();
-  ORVSoundProperties* p = GetSoundProperties();
+BOOL ORVWaveObject::HasSound() {
   ORVResourceObject* child = GetNthResourceChild(0);
-  // Without a sound there is nothing to set the channel's volume for.
-  if (!m || !p || !child || !child->GetResource()) return;
-  m->SetWaveVolume(StartVolume());
-  auto* source = new ORVResourceWaveSource(child->GetResource());
-  int32_t number = -1;
-  const int32_t length = m->PlayWave(source, &number, this, action.loops, action.start, action.end);
-  playNumber = number;
-  if (length == 0) {
-    delete source;
-    return;
-  }
-  if (p->fadeIn != 0) m->FadeWaveVolume(p->fadeIn, p->volume, playNumber);
-  PostFadeOutStop(length);
+  return child && child->GetResource() ? TRUE : FALSE;
 }
 
-BOOL ORVWaveObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
-  if (!action) return FALSE;
-  ORVSoundManager* m = Manager();
-  if (auto* sound = dynamic_cast<ORVSoundObjectAction*>(action); sound && m) {
-    switch (action->actionCode) {
-      case orv::action::kPlay:
-        Play(*sound);
-        return TRUE;
-      case orv::action::kStop:
-        if (sound->fadeTime != 0) {
-          m->FadeWaveVolume(sound->fadeTime, 0, playNumber);
-          PostFinalStop(*sound);
-        } else {
-          m->StopWave(playNumber);
-        }
-        return TRUE;
-      case orv::action::kSetVolume:
-        m->FadeWaveVolume(sound->fadeTime, VolumeTarget(*sound, m->GetWaveVolume()), playNumber);
-        return TRUE;
-      default:
-        break;
-    }
-  }
-  if (ReceiveCommon(action, orv::action::kWaveStarted, orv::action::kWaveStopped, true)) return TRUE;
-  return ORVObject::ReceiveAction(action, context);
+int32_t ORVWaveObject::PlayOnChannel(ORVSoundManager& m, const ORVSoundObjectAction& action) {
+  auto* source = new ORVResourceWaveSource(GetNthResourceChild(0)->GetResource());
+  const int32_t length = m.PlayWave(source, &playNumber, this, action.loops, action.start, action.end);
+  // From a successful play on the channel owns the source.
+  if (length == 0) delete source;
+  return length;
 }
+
+void ORVWaveObject::StopChannel(ORVSoundManager& m) { m.StopWave(playNumber); }
+void ORVWaveObject::SetChannelVolume(ORVSoundManager& m, int32_t volume) { m.SetWaveVolume(volume); }
+void ORVWaveObject::FadeChannel(ORVSoundManager& m, int32_t ms, int32_t target) {
+  m.FadeWaveVolume(ms, target, playNumber);
+}
+int32_t ORVWaveObject::GetChannelVolume(ORVSoundManager& m) { return m.GetWaveVolume(); }
+uint32_t ORVWaveObject::StartedNotice() const { return orv::action::kWaveStarted; }
+uint32_t ORVWaveObject::StoppedNotice() const { return orv::action::kWaveStopped; }
 
 // ---- ORVMidiObject -----------------------------------------------------------
-
-void ORVMidiObject::Attach(ORVPageInstance* instance, int32_t flag) {
-  ORVObject::Attach(instance, flag);
-  if (ShouldPlayOnAttach(flag)) RequestPlay();
-}
-
-void ORVMidiObject::Detach(int32_t flag) {
-  ORVSoundProperties* p = GetSoundProperties();
-  if (p && (p->flags & ORVSoundProperties::kStopOnDetach))
-    if (ORVSoundManager* m = Manager()) m->StopMidi(this);
-  ORVObject::Detach(flag);
-}
 
 BOOL ORVMidiObject::GetFilePath(KZString& path) {
   path.Clear();
@@ -233,113 +221,27 @@ BOOL ORVMidiObject::GetFilePath(KZString& path) {
   return path.CStr() && *path.CStr() ? TRUE : FALSE;
 }
 
-void ORVMidiObject::Play(const ORVSoundObjectAction& action) {
-  ORVSoundManager* m = Manager();
-  ORVSoundProperties* p = GetSoundProperties();
-  if (!m || !p) return;
-  m->SetMidiVolume(StartVolume());
-  const int32_t length = m->PlayMidi(this, action.loops, action.start, action.end);
-  if (p->fadeIn != 0) m->FadeMidiVolume(p->fadeIn, p->volume, this);
-  PostFadeOutStop(length);
+int32_t ORVMidiObject::PlayOnChannel(ORVSoundManager& m, const ORVSoundObjectAction& action) {
+  return m.PlayMidi(this, action.loops, action.start, action.end);
 }
-
-BOOL ORVMidiObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
-  if (!action) return FALSE;
-  ORVSoundManager* m = Manager();
-  if (auto* sound = dynamic_cast<ORVSoundObjectAction*>(action); sound && m) {
-    switch (action->actionCode) {
-      case orv::action::kPlay:
-        Play(*sound);
-        return TRUE;
-      case orv::action::kStop:
-        if (sound->fadeTime != 0) {
-          m->FadeMidiVolume(sound->fadeTime, 0, this);
-          PostFinalStop(*sound);
-        } else {
-          m->StopMidi(this);
-        }
-        return TRUE;
-      case orv::action::kSetVolume:
-        m->FadeMidiVolume(sound->fadeTime, VolumeTarget(*sound, m->GetMidiVolume()), this);
-        return TRUE;
-      default:
-        break;
-    }
-  }
-  if (ReceiveCommon(action, orv::action::kMidiStarted, orv::action::kMidiStopped, true)) return TRUE;
-  return ORVObject::ReceiveAction(action, context);
-}
+void ORVMidiObject::StopChannel(ORVSoundManager& m) { m.StopMidi(this); }
+void ORVMidiObject::SetChannelVolume(ORVSoundManager& m, int32_t volume) { m.SetMidiVolume(volume); }
+void ORVMidiObject::FadeChannel(ORVSoundManager& m, int32_t ms, int32_t target) { m.FadeMidiVolume(ms, target, this); }
+int32_t ORVMidiObject::GetChannelVolume(ORVSoundManager& m) { return m.GetMidiVolume(); }
+uint32_t ORVMidiObject::StartedNotice() const { return orv::action::kMidiStarted; }
+uint32_t ORVMidiObject::StoppedNotice() const { return orv::action::kMidiStopped; }
 
 // ---- ORVCDAudioObject --------------------------------------------------------
 
-void ORVCDAudioObject::Attach(ORVPageInstance* instance, int32_t flag) {
-  ORVObject::Attach(instance, flag);
-  if (ShouldPlayOnAttach(flag)) RequestPlay();
+int32_t ORVCDAudioObject::PlayOnChannel(ORVSoundManager& m, const ORVSoundObjectAction& action) {
+  return m.PlayCDAudio(this, action.loops, action.start, action.end);
 }
-
-void ORVCDAudioObject::Detach(int32_t flag) {
-  ORVSoundProperties* p = GetSoundProperties();
-  if (p && (p->flags & ORVSoundProperties::kStopOnDetach))
-    if (ORVSoundManager* m = Manager()) m->StopCDAudio(this);
-  ORVObject::Detach(flag);
-}
-
-void ORVCDAudioObject::Play(const ORVSoundObjectAction& action) {
-  ORVSoundManager* m = Manager();
-  ORVSoundProperties* p = GetSoundProperties();
-  if (!m || !p) return;
-  m->SetCDVolume(StartVolume());
-  const int32_t length = m->PlayCDAudio(this, action.loops, action.start, action.end);
-  if (p->fadeIn != 0) m->FadeCDVolume(p->fadeIn, p->volume, this);
-  PostFadeOutStop(length);
-}
-
-BOOL ORVCDAudioObject::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
-  if (!action) return FALSE;
-  ORVSoundManager* m = Manager();
-  if (auto* sound = dynamic_cast<ORVSoundObjectAction*>(action); sound && m) {
-    switch (action->actionCode) {
-      case orv::action::kPlay:
-        Play(*sound);
-        return TRUE;
-      case orv::action::kStop:
-        if (sound->fadeTime != 0) {
-          m->FadeCDVolume(sound->fadeTime, 0, this);
-          PostFinalStop(*sound);
-        } else {
-          m->StopCDAudio(this);
-        }
-        return TRUE;
-      case orv::action::kSetVolume:
-        m->FadeCDVolume(sound->fadeTime, VolumeTarget(*sound, m->GetCDVolume()), this);
-        return TRUE;
-      default:
-        break;
-    }
-  }
-  if (ReceiveCommon(action, orv::action::kCDStarted, orv::action::kCDStopped, false)) return TRUE;
-  return ORVObject::ReceiveAction(action, context);
-}
-
-// ---- the leaves --------------------------------------------------------------
-
-ORVObject* ORVPlayerWaveObject::Clone() const {
-  auto* copy = new ORVPlayerWaveObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
-
-ORVObject* ORVPlayerMidiObject::Clone() const {
-  auto* copy = new ORVPlayerMidiObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
-
-ORVObject* ORVPlayerCDAudioObject::Clone() const {
-  auto* copy = new ORVPlayerCDAudioObject(*this);
-  copy->properties.CopyFrom(properties);
-  return copy;
-}
+void ORVCDAudioObject::StopChannel(ORVSoundManager& m) { m.StopCDAudio(this); }
+void ORVCDAudioObject::SetChannelVolume(ORVSoundManager& m, int32_t volume) { m.SetCDVolume(volume); }
+void ORVCDAudioObject::FadeChannel(ORVSoundManager& m, int32_t ms, int32_t target) { m.FadeCDVolume(ms, target, this); }
+int32_t ORVCDAudioObject::GetChannelVolume(ORVSoundManager& m) { return m.GetCDVolume(); }
+uint32_t ORVCDAudioObject::StartedNotice() const { return orv::action::kCDStarted; }
+uint32_t ORVCDAudioObject::StoppedNotice() const { return orv::action::kCDStopped; }
 
 namespace orv {
 

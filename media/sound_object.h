@@ -12,12 +12,15 @@
 #include "runtime/object.h"
 
 class ORVSoundObjectAction;
+class ORVPageInstance;
 
 namespace orv::classid {
 constexpr uint32_t kWaveObject = 2u | 0u << 16;
 constexpr uint32_t kMidiObject = 2u | 1u << 16;
 constexpr uint32_t kCDAudioObject = 2u | 2u << 16;
 }  // namespace orv::classid
+
+class ORVSoundManager;
 
 class ORVSoundObject : public ORVObject {
  public:
@@ -48,6 +51,13 @@ class ORVSoundObject : public ORVObject {
 
   virtual ORVSoundProperties* GetSoundProperties() = 0;
 
+  // Play, Stop and SetVolume on the kind's channel; Pause and Resume where
+  // the kind takes them; the manager's started and stopped notices.
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  // MIDI and CD: play when asked to at attach (the wave kind needs its sound).
+  void Attach(ORVPageInstance* instance, int32_t flag) override;
+  // Stops the kind's channel for this object when the record asks so.
+  void Detach(int32_t flag) override;
   void Show(int32_t depth) override;
   void Hide(int32_t depth) override;
 
@@ -57,22 +67,26 @@ class ORVSoundObject : public ORVObject {
   // The channel stops the record asks for, then Play on this object.
   void RequestPlay();
   // Flag 0x2, attached visible, in an interactive view.
-  bool ShouldPlayOnAttach(int32_t flag) const;
-  // What every kind answers the same way: Pause and Resume (when the kind
-  // takes them) and the manager's notices. TRUE when handled.
-  BOOL ReceiveCommon(ORVObjectAction* action, uint32_t startedNotice, uint32_t stoppedNotice, bool takesPause);
-  // After a play of `length` ms: the fade-in to the record's volume is
-  // started by the caller; this posts the Stop that fades out with the end.
-  void PostFadeOutStop(int32_t length);
+  bool ShouldPlayOnAttach(int32_t flag);
+
+  // The kind's channel of the sound manager. PlayOnChannel answers the
+  // length in ms (-1 endless, 0 not playing).
+  virtual BOOL HasSound() { return TRUE; }
+  virtual int32_t PlayOnChannel(ORVSoundManager& manager, const ORVSoundObjectAction& action) = 0;
+  virtual void StopChannel(ORVSoundManager& manager) = 0;
+  virtual void SetChannelVolume(ORVSoundManager& manager, int32_t volume) = 0;
+  virtual void FadeChannel(ORVSoundManager& manager, int32_t ms, int32_t target) = 0;
+  virtual int32_t GetChannelVolume(ORVSoundManager& manager) = 0;
+  // The manager's notices of the kind's channel.
+  virtual uint32_t StartedNotice() const = 0;
+  virtual uint32_t StoppedNotice() const = 0;
+  virtual bool TakesPause() const { return true; }
+
+ private:
+  void Play(ORVSoundManager& manager, const ORVSoundObjectAction& action);
+  void Stop(ORVSoundManager& manager, const ORVSoundObjectAction& action);
   // A Stop with fade time `ms`, addressed to this object.
   ORVSoundObjectAction* MakeStop(int32_t ms) const;
-  // The channel volume a play starts at.
-  int32_t StartVolume() const;
-  // SetVolume's target: the action's volume, relative to `current` when
-  // the action says so.
-  static int32_t VolumeTarget(const ORVSoundObjectAction& action, int32_t current);
-  // The fade-to-zero Stop: posts its own copy with fade 0 to end the sound.
-  void PostFinalStop(const ORVSoundObjectAction& action);
 };
 
 // Plays its first resource child on the wave channel.
@@ -89,18 +103,24 @@ class ORVWaveObject : public ORVSoundObject {
   virtual ORVWaveProperties* GetWaveProperties() = 0;
   ORVSoundProperties* GetSoundProperties() override { return GetWaveProperties(); }
 
-  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
+  // Takes its sound (the first resource child) before it may play.
   void Attach(ORVPageInstance* instance, int32_t flag) override;
-  void Detach(int32_t flag) override;
 
   int32_t GetPlayNumber() const { return playNumber; }
 
  protected:
   ORVWaveObject(const ORVWaveObject& source) : ORVSoundObject(source) {}
 
- private:
-  void Play(const ORVSoundObjectAction& action);
+  BOOL HasSound() override;
+  int32_t PlayOnChannel(ORVSoundManager& manager, const ORVSoundObjectAction& action) override;
+  void StopChannel(ORVSoundManager& manager) override;
+  void SetChannelVolume(ORVSoundManager& manager, int32_t volume) override;
+  void FadeChannel(ORVSoundManager& manager, int32_t ms, int32_t target) override;
+  int32_t GetChannelVolume(ORVSoundManager& manager) override;
+  uint32_t StartedNotice() const override;
+  uint32_t StoppedNotice() const override;
 
+ private:
   int32_t playNumber = -1;
 };
 
@@ -118,10 +138,6 @@ class ORVMidiObject : public ORVSoundObject {
   virtual ORVMidiProperties* GetMidiProperties() = 0;
   ORVSoundProperties* GetSoundProperties() override { return GetMidiProperties(); }
 
-  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
-  void Attach(ORVPageInstance* instance, int32_t flag) override;
-  void Detach(int32_t flag) override;
-
   // The MIDI file's path: the first resource child, an external file.
   // FALSE (and `path` empty) when there is none.
   BOOL GetFilePath(KZString& path);
@@ -129,8 +145,13 @@ class ORVMidiObject : public ORVSoundObject {
  protected:
   ORVMidiObject(const ORVMidiObject& source) : ORVSoundObject(source) {}
 
- private:
-  void Play(const ORVSoundObjectAction& action);
+  int32_t PlayOnChannel(ORVSoundManager& manager, const ORVSoundObjectAction& action) override;
+  void StopChannel(ORVSoundManager& manager) override;
+  void SetChannelVolume(ORVSoundManager& manager, int32_t volume) override;
+  void FadeChannel(ORVSoundManager& manager, int32_t ms, int32_t target) override;
+  int32_t GetChannelVolume(ORVSoundManager& manager) override;
+  uint32_t StartedNotice() const override;
+  uint32_t StoppedNotice() const override;
 };
 
 // Plays tracks of the audio CD.
@@ -147,52 +168,53 @@ class ORVCDAudioObject : public ORVSoundObject {
   virtual ORVCDAudioProperties* GetCDAudioProperties() = 0;
   ORVSoundProperties* GetSoundProperties() override { return GetCDAudioProperties(); }
 
-  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override;
-  void Attach(ORVPageInstance* instance, int32_t flag) override;
-  void Detach(int32_t flag) override;
-
  protected:
   ORVCDAudioObject(const ORVCDAudioObject& source) : ORVSoundObject(source) {}
 
- private:
-  void Play(const ORVSoundObjectAction& action);
+  int32_t PlayOnChannel(ORVSoundManager& manager, const ORVSoundObjectAction& action) override;
+  void StopChannel(ORVSoundManager& manager) override;
+  void SetChannelVolume(ORVSoundManager& manager, int32_t volume) override;
+  void FadeChannel(ORVSoundManager& manager, int32_t ms, int32_t target) override;
+  int32_t GetChannelVolume(ORVSoundManager& manager) override;
+  uint32_t StartedNotice() const override;
+  uint32_t StoppedNotice() const override;
+  bool TakesPause() const override { return false; }
 };
 
-// The leaves the class registry makes, (2,0), (2,1) and (2,2).
-class ORVPlayerWaveObject : public ORVWaveObject {
+// A leaf of the class registry: a kind with its record embedded; clones
+// copy the record.
+template <typename Leaf, typename Kind, typename Record>
+class ORVSoundLeaf : public Kind {
  public:
-  ORVPlayerWaveObject(uint32_t classId, int32_t number) : ORVWaveObject(classId, number) {}
+  ORVSoundLeaf(uint32_t classId, int32_t number) : Kind(classId, number) {}
+  ORVObjectProperties* GetProperties() override { return &properties; }
+  ORVObject* Clone() const override { return new Leaf(static_cast<const Leaf&>(*this)); }
+
+ protected:
+  ORVSoundLeaf(const ORVSoundLeaf& source) : Kind(source) { properties.CopyFrom(source.properties); }
+  Record properties;
+};
+
+// The leaves for class ids (2,0), (2,1) and (2,2).
+class ORVPlayerWaveObject
+    : public ORVSoundLeaf<ORVPlayerWaveObject, ORVWaveObject, ORVWaveObject::ORVWaveProperties> {
+ public:
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVWaveProperties* GetWaveProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerWaveObject(const ORVPlayerWaveObject& source) : ORVWaveObject(source) {}
-  ORVWaveProperties properties;
 };
 
-class ORVPlayerMidiObject : public ORVMidiObject {
+class ORVPlayerMidiObject
+    : public ORVSoundLeaf<ORVPlayerMidiObject, ORVMidiObject, ORVMidiObject::ORVMidiProperties> {
  public:
-  ORVPlayerMidiObject(uint32_t classId, int32_t number) : ORVMidiObject(classId, number) {}
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVMidiProperties* GetMidiProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerMidiObject(const ORVPlayerMidiObject& source) : ORVMidiObject(source) {}
-  ORVMidiProperties properties;
 };
 
-class ORVPlayerCDAudioObject : public ORVCDAudioObject {
+class ORVPlayerCDAudioObject
+    : public ORVSoundLeaf<ORVPlayerCDAudioObject, ORVCDAudioObject, ORVCDAudioObject::ORVCDAudioProperties> {
  public:
-  ORVPlayerCDAudioObject(uint32_t classId, int32_t number) : ORVCDAudioObject(classId, number) {}
+  using ORVSoundLeaf::ORVSoundLeaf;
   ORVCDAudioProperties* GetCDAudioProperties() override { return &properties; }
-  ORVObjectProperties* GetProperties() override { return &properties; }
-  ORVObject* Clone() const override;
-
- private:
-  ORVPlayerCDAudioObject(const ORVPlayerCDAudioObject& source) : ORVCDAudioObject(source) {}
-  ORVCDAudioProperties properties;
 };
 
 namespace orv {

@@ -25,6 +25,31 @@ std::unique_ptr<Properties> ReadSound(const w::SoundRecord& r) {
   return graphical_test::ReadObjectRecord<Properties>(c, ORVObjectCode(2, 0, 5));
 }
 
+// The writer's bytes, from the record table by hand.
+TEST(SoundRecords, TheWriterLaysTheFieldsOutInFileOrder) {
+  w::SoundRecord r;
+  r.flags = 0x22;
+  r.loops = -1;
+  r.start = 0x01020304;
+  r.end = -1;
+  r.volume = 0x55;
+  r.fadeIn = 0x100;
+  r.fadeOut = 0x20000;
+  const w::Bytes want = {0x22, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF,
+                         0x55, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+  EXPECT_EQ(w::Encode(r).bytes(), want);
+  EXPECT_EQ(w::SoundFieldEnd(w::SoundField::kFadeOut), want.size());
+  w::SoundActionRecord volume;
+  volume.common.code = 300;
+  volume.relative = 1;
+  volume.volume = -30;
+  volume.fadeTime = 500;
+  volume.channels = 3;
+  const w::Bytes all = w::Encode(volume, false).bytes();
+  ASSERT_EQ(all.size(), 28u + 8u);
+  EXPECT_EQ(w::Bytes(all.begin() + 28, all.end()), (w::Bytes{1, 0xE2, 0xFF, 0xF4, 0x01, 0, 0, 3}));
+}
+
 TEST(SoundRecords, TheRecordReadsWithItsDefaultsWhereItEnds) {
   w::SoundRecord full;
   full.flags = 0x2 | 0x8 | 0x20;
