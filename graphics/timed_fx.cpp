@@ -5,14 +5,10 @@
 #include "graphics/drawing_surface.h"
 #include "platform/kernel/mul_div.h"
 #include "platform/mm/mm.h"
+#include "platform/mm/wave_out.h"
 #include "platform/user/user.h"
 #include "runtime/app.h"
 #include "runtime/links.h"
-
-namespace {
-// Sent when a wave buffer has played; the sound layer refills it.
-constexpr UINT kWaveOutDone = 0x3BD;
-}  // namespace
 
 namespace orv::fx {
 ExitFlags GetExitFlags() {
@@ -139,8 +135,9 @@ void ORVTimedFX::Run(const ORVRect& r, BOOL wholePageFlag, BOOL reverseIt) {
     if (PeekMessage(&msg, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_NOREMOVE) && (msg.wParam & 0xFFF0) == SC_CLOSE &&
         exits.closeBoxExits)
       break;
-    // Keeps wave playback streaming while the page changes.
-    if (PeekMessage(&msg, nullptr, kWaveOutDone, kWaveOutDone, PM_REMOVE)) {
+    // Keeps wave playback streaming while the page changes: the player
+    // refills its buffers from the device's done messages.
+    if (PeekMessage(&msg, nullptr, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }

@@ -3,6 +3,8 @@
 #include "graphics/fx_registration.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/preview_picture.h"
+#include "media/sound_manager.h"
+#include "media/sound_object.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
@@ -13,6 +15,9 @@ void RegisterAllClasses() {
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
   orv::RegisterObjectClasses();
+  orv::RegisterSoundObjectClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();
+  // The sound manager is made at start-up.
+  orv::media::InstallSoundManagerFactory();
 }

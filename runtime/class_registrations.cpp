@@ -84,6 +84,7 @@ void RegisterRuntimeClasses() {
   // In the order of the full table, so a later duplicate would win as there.
   registry->Register(3, 1, FromFile<ORVObjectAction>);
   registry->Register(3, 2, FromFile<ORVGraphicalObjectAction>);
+  registry->Register(3, 4, Fixed<ORVSoundObjectAction>);
   registry->Register(3, 3, FromFile<ORVPlayerGotoPageAction>);
   registry->Register(3, 20, FromFile<ORVPrinterAction>);
   registry->Register(3, 24, FromFile<ORVBookmarkAction>);

@@ -150,3 +150,60 @@ void ORVStoreInfoObjectAction::ReadOwn(ORVRecordReader& reader) {
   sourceInTemp = reader.U8Or(0);
   fileInTemp = reader.U8Or(0);
 }
+
+// ---- Sound actions ----------------------------------------------------------
+
+ORVSoundObjectAction::ORVSoundObjectAction() : ORVObjectAction(orv::classid::kSoundObjectAction, 0) {}
+
+ORVSoundObjectAction::ORVSoundObjectAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
+
+ORVObjectAction* ORVSoundObjectAction::Clone() const {
+  auto* copy = new ORVSoundObjectAction(code.GetClassId(), code.number);
+  copy->target = target;
+  copy->actionCode = actionCode;
+  copy->viewCode = viewCode;
+  copy->pageCode = pageCode;
+  copy->extraValue = extraValue;
+  switch (actionCode) {
+    case orv::action::kPlay:
+      copy->start = start;
+      copy->end = end;
+      copy->loops = loops;
+      break;
+    case orv::action::kStop:
+      copy->fadeTime = fadeTime;
+      copy->channels = channels;
+      break;
+    case orv::action::kSetVolume:
+      copy->relative = relative;
+      copy->volume = volume;
+      copy->fadeTime = fadeTime;
+      copy->channels = channels;
+      break;
+    default:
+      break;
+  }
+  return copy;
+}
+
+void ORVSoundObjectAction::ReadOwn(ORVRecordReader& reader) {
+  switch (actionCode) {
+    case orv::action::kPlay:
+      start = reader.I32Or(0);
+      end = reader.I32Or(-1);
+      loops = reader.I16Or(0);
+      break;
+    case orv::action::kStop:
+      fadeTime = reader.I32Or(0);
+      channels = reader.U8Or(orv::channel::kAll);
+      break;
+    case orv::action::kSetVolume:
+      relative = reader.U8Or(0);
+      volume = reader.I16Or(100);
+      fadeTime = reader.I32Or(0);
+      channels = reader.U8Or(orv::channel::kAll);
+      break;
+    default:
+      break;
+  }
+}

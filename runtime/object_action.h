@@ -293,3 +293,38 @@ class ORVVariableChangedAction : public ORVObjectAction {
 
   ORVString variableName;
 };
+
+// ---- Sound actions ----------------------------------------------------------
+
+namespace orv::classid {
+constexpr uint32_t kSoundObjectAction = Make(3, 4);
+}  // namespace orv::classid
+
+// The channels a sound action names, as bits.
+namespace orv::channel {
+enum : uint8_t { kWave = 1, kMidi = 2, kCD = 4, kAll = 7 };
+}  // namespace orv::channel
+
+// Play, Stop and SetVolume for sound objects and the sound manager; which
+// fields count depends on the verb.
+class ORVSoundObjectAction : public ORVObjectAction {
+ public:
+  ORVSoundObjectAction();
+  ORVSoundObjectAction(uint32_t classId, int32_t number);
+  // The base and, by verb, exactly that verb's fields.
+  ORVObjectAction* Clone() const override;
+
+  // Play
+  int32_t start = 0;
+  int32_t end = -1;
+  int16_t loops = 0;
+  // Stop and SetVolume
+  int32_t fadeTime = 0;
+  uint8_t channels = orv::channel::kAll;
+  // SetVolume
+  uint8_t relative = 0;
+  int16_t volume = 100;
+
+ protected:
+  void ReadOwn(ORVRecordReader& reader) override;
+};

@@ -54,24 +54,24 @@ void ORVPageInstance::Enter(ORVView* v) {
   if (resources) resources->AddActivePage(GetPageCode());
   view = v;
   if (view) view->InvalidateAll();
-  {
-    ORVContainerIterator it(this);
-    if (it.Acquire())
-      for (auto* c = First(it.Index(), FALSE, nullptr); c; c = Next(it.Index(), FALSE, nullptr))
-        if (auto* object = dynamic_cast<ORVObject*>(c)) object->Attach(this, 1);
-  }
-  // The sound stops are the page's own, also for a copy.
+  // The sound stops are the page's own, also for a copy. They come before
+  // the objects are attached, so the page keeps the sounds it starts itself.
   ORVPageProperties* p = page ? page->GetPageProperties() : nullptr;
-  if (!p || !gORVApp) return;
-  static const uint32_t kStops[3] = {orv::action::kStopWave, orv::action::kStopMidi, orv::action::kStopCD};
-  for (int bit = 0; bit < 3; ++bit) {
-    if (!(p->soundStops & (1u << bit))) continue;
-    ORVObjectAction stop;
-    stop.target = orv::code::kSoundManager;
-    stop.actionCode = kStops[bit];
-    stop.viewCode = stop.pageCode = ORVObjectCode(0, 0, 0);
-    gORVApp->ExecuteAction(&stop);
+  if (p && gORVApp) {
+    static const uint32_t kStops[3] = {orv::action::kStopWave, orv::action::kStopMidi, orv::action::kStopCD};
+    for (int bit = 0; bit < 3; ++bit) {
+      if (!(p->soundStops & (1u << bit))) continue;
+      ORVObjectAction stop;
+      stop.target = orv::code::kSoundManager;
+      stop.actionCode = kStops[bit];
+      stop.viewCode = stop.pageCode = ORVObjectCode(0, 0, 0);
+      gORVApp->ExecuteAction(&stop);
+    }
   }
+  ORVContainerIterator it(this);
+  if (it.Acquire())
+    for (auto* c = First(it.Index(), FALSE, nullptr); c; c = Next(it.Index(), FALSE, nullptr))
+      if (auto* object = dynamic_cast<ORVObject*>(c)) object->Attach(this, 1);
 }
 
 void ORVPageInstance::Leave(ORVView*) {

@@ -30,6 +30,7 @@ TEST(ClassRegistrationsTest, RuntimeFactoriesAndOwnCodes) {
       {3, 24, &typeid(ORVBookmarkAction), false},        {3, 25, &typeid(ORVBrowserAction), false},
       {3, 26, &typeid(ORVFrameStreamObjectAction), false}, {3, 18, &typeid(ORVScoreObjectAction), true},
       {3, 19, &typeid(ORVStoreInfoObjectAction), true},
+      {3, 4, &typeid(ORVSoundObjectAction), true},
   };
   for (const Row& r : rows) {
     std::unique_ptr<ORVCodedObject> o(ORVClassRegistry::Instance()->Create(Id(r.category, r.type), 17));
@@ -51,8 +52,7 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerText", "ORVPlayerVideo",
     "ORVPlayerBrowser",
-    "ORVPlayerWaveObject", "ORVPlayerMidiObject", "ORVPlayerCDAudioObject",
-    "ORVSoundObjectAction", "ORVVideoObjectAction",
+    "ORVVideoObjectAction",
 };
 
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
