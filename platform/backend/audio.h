@@ -19,8 +19,9 @@ inline constexpr int kChannels = 2;
 
 // Renders `count` frames of interleaved stereo at kRate into `frames`
 // (silence where it has nothing). Called on the audio thread (SDL) or the
-// main thread (headless), never while the caller's own locks are needed by
-// the main loop.
+// main thread as the virtual clock moves (headless), under the output's
+// lock: it must not call wave-out or this module, and must not wait on the
+// main loop.
 using PullFunction = std::function<void(int16_t* frames, size_t count)>;
 
 // Whether there is a sound output at all (starts it on first use).

@@ -49,7 +49,8 @@ class WaveOutDevice : public audio::Input {
  public:
   WaveOutDevice(const WAVEFORMATEX& format, const WAVEFORMATEX& pcm, HACMSTREAM decoder, Client client)
       : format_(format), pcm_(pcm), decoder_(decoder), client_(client),
-        step_((uint64_t{pcm.nSamplesPerSec} << 32) / audio::kRate) {}
+        // Rounded up, so that N frames last exactly N x kRate / rate output frames.
+        step_(((uint64_t{pcm.nSamplesPerSec} << 32) + audio::kRate - 1) / audio::kRate) {}
   ~WaveOutDevice() override {
     if (decoder_) acmStreamClose(decoder_, 0);
   }
@@ -71,13 +72,18 @@ class WaveOutDevice : public audio::Input {
       q.frames = h->dwBufferLength / pcm_.nBlockAlign;
     }
     SetFlags(h, WHDR_INQUEUE, WHDR_DONE);
+    uint64_t gap = 0;
     audio::Locked([&](std::vector<audio::Notice>* notices) {
       if (q.frames == 0) {
         Done(h, notices);  // nothing to play: done at once, in order
         return;
       }
+      gap = starved_;
+      starved_ = 0;
       queue_.push_back(std::move(q));
     });
+    // The sound ran dry before this buffer came: a drop-out the listener heard.
+    if (gap) Trace("wave", "gap " + std::to_string(gap * 1000 / audio::kRate));
     return MMSYSERR_NOERROR;
   }
 
@@ -88,6 +94,7 @@ class WaveOutDevice : public audio::Input {
       index_ = 0;
       frac_ = 0;
       played_ = 0;
+      starved_ = 0;
     });
   }
 
@@ -107,7 +114,9 @@ class WaveOutDevice : public audio::Input {
     if (paused_) return;
     WORD left, right;
     audio::GetLineVolume(audio::Line::WaveOut, &left, &right);
-    for (size_t k = 0; k < count && !queue_.empty(); ++k) {
+    size_t k = 0;
+    if (step_ == kOne) k = MixSameRate(mix, count, left, right, notices);
+    for (; k < count && !queue_.empty(); ++k) {
       int32_t a[2], b[2];
       FrameAt(queue_.front(), index_, a);
       if (frac_ && NextFrame(b)) {
@@ -120,6 +129,36 @@ class WaveOutDevice : public audio::Input {
       frac_ = next & (kOne - 1);
       Advance(next >> 32, notices);
     }
+    if (played_ > 0) starved_ += count - k;
+  }
+
+  // At the output's rate frames map one to one: whole runs of a buffer at
+  // a time. Answers the output frames made.
+  size_t MixSameRate(int32_t* mix, size_t count, WORD left, WORD right, std::vector<audio::Notice>* notices) {
+    size_t k = 0;
+    while (k < count && !queue_.empty()) {
+      const Queued& q = queue_.front();
+      size_t run = std::min<size_t>(count - k, q.frames - index_);
+      const uint8_t* p = q.data + index_ * pcm_.nBlockAlign;
+      int32_t* m = mix + 2 * k;
+      bool stereo = pcm_.nChannels == 2;
+      for (size_t i = 0; i < run; ++i) {
+        int32_t l, r;
+        if (pcm_.wBitsPerSample == 16) {
+          l = static_cast<int16_t>(p[0] | (p[1] << 8));
+          r = stereo ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
+        } else {
+          l = (int32_t{p[0]} - 128) * 256;
+          r = stereo ? (int32_t{p[1]} - 128) * 256 : l;
+        }
+        p += pcm_.nBlockAlign;
+        m[2 * i] += static_cast<int32_t>(int64_t{l} * left / 65535);
+        m[2 * i + 1] += static_cast<int32_t>(int64_t{r} * right / 65535);
+      }
+      k += run;
+      Advance(run, notices);
+    }
+    return k;
   }
 
   bool FramesToNextNotice(uint64_t* frames) const override {
@@ -209,6 +248,7 @@ class WaveOutDevice : public audio::Input {
   size_t index_ = 0;   // frame of the first buffer now playing
   uint64_t frac_ = 0;  // between it and the next, in 1/2^32
   uint64_t played_ = 0;
+  uint64_t starved_ = 0;  // output frames with nothing queued since sound last played
   bool paused_ = false;
 };
 
@@ -217,7 +257,17 @@ HandleTable<WaveOutDevice, HWAVEOUT>& Devices() {
   return *table;
 }
 
-bool IsMapper(UINT_PTR id) { return id == 0 || id == static_cast<UINT_PTR>(WAVE_MAPPER) || id == WAVE_MAPPER; }
+// The mapper as a UINT or widened to a pointer's width, or device 0.
+bool IsMapper(UINT_PTR id) { return id == 0 || id == WAVE_MAPPER || id == ~UINT_PTR{0}; }
+
+// Runs `f` on the open device, or answers that the handle is stale.
+template <typename F>
+MMRESULT WithDevice(HWAVEOUT handle, F f) {
+  WaveOutDevice* d = Devices().Get(handle);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  f(*d);
+  return MMSYSERR_NOERROR;
+}
 
 MMRESULT CheckHeader(WaveOutDevice* device, LPWAVEHDR header, UINT size) {
   if (!device) return MMSYSERR_INVALHANDLE;
@@ -329,27 +379,15 @@ MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->Reset();
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.Reset(); });
 }
 
 MMRESULT waveOutPause(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(true);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(true); });
 }
 
 MMRESULT waveOutRestart(HWAVEOUT device) {
-  using namespace orv::platform;
-  WaveOutDevice* d = Devices().Get(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  d->SetPaused(false);
-  return MMSYSERR_NOERROR;
+  return orv::platform::WithDevice(device, [](orv::platform::WaveOutDevice& d) { d.SetPaused(false); });
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,13 @@ class AcmStream {
     if (swr_alloc_set_opts2(&swr_, &out, SampleFormatOf(dst), static_cast<int>(dst.nSamplesPerSec), &in, inFormat,
                             static_cast<int>(src->nSamplesPerSec), 0, nullptr) < 0)
       return false;
+    // Mono is both channels at full level, stereo to mono their mean (not
+    // the library's -3 dB centre).
+    if (src->nChannels != dst.nChannels) {
+      const double up[2] = {1.0, 1.0};
+      const double down[2] = {0.5, 0.5};
+      if (swr_set_matrix(swr_, src->nChannels == 1 ? up : down, src->nChannels) < 0) return false;
+    }
     return swr_init(swr_) >= 0;
   }
 
@@ -144,7 +152,16 @@ class AcmStream {
     for (DWORD b = 0; b < units; ++b) {
       packet_->data = const_cast<uint8_t*>(in + size_t{b} * unit);
       packet_->size = static_cast<int>(unit);
-      if (avcodec_send_packet(codec_, packet_) < 0) return MMSYSERR_ERROR;
+      if (avcodec_send_packet(codec_, packet_) < 0) {
+        // A damaged block plays as silence of its length, so the sound
+        // keeps its time.
+        DWORD frames = std::min(spb, room);
+        std::memset(out, dst_.wBitsPerSample == 8 ? 128 : 0, size_t(frames) * dst_.nBlockAlign);
+        out += size_t(frames) * dst_.nBlockAlign;
+        room -= frames;
+        h->cbSrcLengthUsed += unit;
+        continue;
+      }
       while (avcodec_receive_frame(codec_, frame_) == 0) {
         const uint8_t** planes = const_cast<const uint8_t**>(frame_->extended_data);
         int made = Resample(planes, frame_->nb_samples, out, static_cast<int>(room));

@@ -67,4 +67,20 @@ inline bool Sox(const std::string& args) {
   return std::system(command.c_str()) == 0;
 }
 
+// Makes a sound with sox (`make`: sox's arguments, "%s" where the file
+// goes) and sox's own decoding of it (`decode`: the output's options);
+// reads both and removes the files.
+inline bool MakeWithReference(const std::string& name, const std::string& make, const std::string& decode,
+                              WaveFile* wave, WaveFile* reference) {
+  std::string source = SoundPath(name + ".wav");
+  std::string decoded = SoundPath(name + "_ref.wav");
+  std::string args = make;
+  for (size_t at; (at = args.find("%s")) != std::string::npos;) args.replace(at, 2, source);
+  bool ok = Sox(args) && Sox(source + " " + decode + " " + decoded) && ReadWave(source, wave) &&
+            ReadWave(decoded, reference);
+  std::remove(source.c_str());
+  std::remove(decoded.c_str());
+  return ok;
+}
+
 }  // namespace orv::test

@@ -22,12 +22,6 @@ struct SoundCase {
   size_t edge = 0;         // samples at either end left out (a resampler's filter rings there)
 };
 
-std::string Fill(const char* pattern, const std::string& path) {
-  std::string s = pattern;
-  for (size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, path);
-  return s;
-}
-
 const SoundCase kCases[] = {
     {"Pcm8Mono", "-n -r 44100 -c 1 -b 8 -e unsigned-integer %s synth 0.25 sine 440", 0.1, 0},
     {"Pcm16Stereo", "-n -r 44100 -c 2 -b 16 %s synth 0.25 sine 440 sine 660", 0.1, 0},
@@ -42,15 +36,8 @@ class WaveOutPlays : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(WaveOutPlays, AsSoxDecodesItWithEachBufferDoneWhenItsFramesEnd) {
   const SoundCase& c = GetParam();
-  std::string source = SoundPath(std::string(c.name) + ".wav");
-  std::string reference = SoundPath(std::string(c.name) + "_ref.wav");
-  ASSERT_TRUE(Sox(Fill(c.make, source)));
-  ASSERT_TRUE(Sox(source + " -r 44100 -c 2 -b 16 -e signed-integer " + reference));
   WaveFile wave, ref;
-  ASSERT_TRUE(ReadWave(source, &wave));
-  ASSERT_TRUE(ReadWave(reference, &ref));
-  std::remove(source.c_str());
-  std::remove(reference.c_str());
+  ASSERT_TRUE(MakeWithReference(c.name, c.make, "-r 44100 -c 2 -b 16 -e signed-integer", &wave, &ref));
   const WAVEFORMATEX& f = wave.Format();
   DWORD bufferBytes = static_cast<DWORD>(f.nAvgBytesPerSec * c.seconds);
 
