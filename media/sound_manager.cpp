@@ -171,8 +171,8 @@ bool ORVSoundManager::Owner::Is(const ORVActionReceiver* receiver) const {
 
 // ---- life -------------------------------------------------------------------------
 
-ORVSoundManager::ORVSoundManager() : ORVActionReceiver(orv::code::kSoundManager.GetClassId(), 2) {
-  code = orv::code::kSoundManager;
+ORVSoundManager::ORVSoundManager()
+    : ORVActionReceiver(orv::code::kSoundManager.GetClassId(), orv::code::kSoundManager.number) {
   wavePlayer = new ORVWavePlayer;
   midiPlayer = new ORVMidiPlayer(this);
   Register();

@@ -64,11 +64,6 @@ class TrackReader {
   size_t pos_ = 0;
 };
 
-struct TimedEvent {
-  uint64_t tick;
-  MidiEvent event;
-};
-
 struct TempoMark {
   uint64_t tick;
   uint32_t usPerQuarter;
@@ -79,9 +74,9 @@ int DataBytes(uint8_t status) {
   return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
-// Appends one track's events and tempo marks; answers the tick where it
-// ends.
-uint64_t ReadTrack(const uint8_t* data, size_t size, std::vector<TimedEvent>* events,
+// Appends one track's events, timed in ticks until the tempo map is known,
+// and its tempo marks; answers the tick where it ends.
+uint64_t ReadTrack(const uint8_t* data, size_t size, std::vector<MidiEvent>* events,
                    std::vector<TempoMark>* tempos) {
   TrackReader in(data, size);
   uint64_t tick = 0;
@@ -107,7 +102,8 @@ uint64_t ReadTrack(const uint8_t* data, size_t size, std::vector<TimedEvent>* ev
       if (DataBytes(status) == 2 && (!in.Byte(&e.data2) || (e.data2 & 0x80))) break;
       running = status;
       tick += delta;
-      events->push_back(TimedEvent{tick, e});
+      e.timeUs = tick;
+      events->push_back(e);
       continue;
     }
     // System exclusive and meta events cancel running status.
@@ -148,7 +144,7 @@ bool MidiFile::Parse(const uint8_t* data, size_t size, std::string* error) {
     size_t end = std::min<uint64_t>(size, uint64_t{Le32(data + 4)} + 8);
     size_t pos = 12;
     bool found = false;
-    while (end - pos >= 8 && !found) {
+    while (pos + 8 <= end && !found) {
       uint64_t length = Le32(data + pos + 4);
       if (std::equal(data + pos, data + pos + 4, "data")) {
         data += pos + 8;
@@ -184,7 +180,6 @@ bool MidiFile::Parse(const uint8_t* data, size_t size, std::string* error) {
 }
 
 bool MidiFile::ParseTracks(const uint8_t* data, size_t size, int declaredTracks, std::string* error) {
-  std::vector<TimedEvent> timed;
   std::vector<TempoMark> marks;
   uint64_t endTick = 0;
   size_t pos = 0;
@@ -193,18 +188,19 @@ bool MidiFile::ParseTracks(const uint8_t* data, size_t size, int declaredTracks,
     // A chunk that claims more than the file holds keeps what there is.
     size_t body = static_cast<size_t>(std::min<uint64_t>(length, size - pos - 8));
     if (std::equal(data + pos, data + pos + 4, "MTrk")) {
-      endTick = std::max(endTick, ReadTrack(data + pos + 8, body, &timed, &marks));
+      endTick = std::max(endTick, ReadTrack(data + pos + 8, body, &events_, &marks));
       ++trackCount_;
     }
     pos += 8 + body;
   }
   if (trackCount_ == 0) {
+    events_.clear();
     if (error) *error = "no tracks";
     return false;
   }
   // Equal ticks keep the order of the tracks and of the events in each.
-  std::stable_sort(timed.begin(), timed.end(),
-                   [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const MidiEvent& a, const MidiEvent& b) { return a.timeUs < b.timeUs; });
   std::stable_sort(marks.begin(), marks.end(), [](const TempoMark& a, const TempoMark& b) { return a.tick < b.tick; });
   if (ticksPerQuarter_) {
     // Times are floor(sum of ticks x tempo / division): the sum is kept
@@ -227,15 +223,12 @@ bool MidiFile::ParseTracks(const uint8_t* data, size_t size, int declaredTracks,
   }
   unsigned __int128 endUs = TicksToUs(endTick);
   if (endUs > kMaxLengthUs) {
+    events_.clear();
     if (error) *error = "longer than the longest length that can be answered";
     return false;
   }
   lengthUs_ = static_cast<uint64_t>(endUs);
-  events_.reserve(timed.size());
-  for (TimedEvent& t : timed) {
-    t.event.timeUs = static_cast<uint64_t>(TicksToUs(t.tick));
-    events_.push_back(t.event);
-  }
+  for (MidiEvent& e : events_) e.timeUs = static_cast<uint64_t>(TicksToUs(e.timeUs));
   return true;
 }
 

@@ -245,6 +245,7 @@ void MessageQueue::DeliverInput() {
 
 bool MessageQueue::Take(MSG* msg, HWND window, UINT min, UINT max, bool remove) {
   HandleStopRequest();
+  for (auto& poll : polls_) poll();
   PresentWhileBusy();
   DeliverInput();
   NoticeWindowUnderCursor();

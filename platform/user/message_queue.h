@@ -50,6 +50,10 @@ class MessageQueue {
   // Other waiting sources (sound and video completions): each answers
   // whether it has a next due time and which.
   void AddDeadlineSource(std::function<bool(DWORD*)> source) { sources_.push_back(std::move(source)); }
+  // Clock-driven work of the devices (a play that ended posts its notice),
+  // run at every look at the queue so that a loop that never waits still
+  // sees the notice at its time.
+  void AddPollSource(std::function<void()> poll) { polls_.push_back(std::move(poll)); }
 
   // Sees every input message as it is queued, with its target.
   void SetInputWatcher(std::function<void(const MSG&)> watcher) { inputWatcher_ = std::move(watcher); }
@@ -96,6 +100,7 @@ class MessageQueue {
   std::function<void()> idleHandler_;
   bool idleHandled_ = false;
   std::vector<std::function<bool(DWORD*)>> sources_;
+  std::vector<std::function<void()>> polls_;
   std::function<void(const MSG&)> inputWatcher_;
   std::function<void(int)> stopHandler_;
   HWND underCursor_ = nullptr;
