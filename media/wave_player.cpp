@@ -5,8 +5,8 @@
 #include "media/notification_window.h"
 #include "media/sound_manager.h"
 #include "media/wave_source.h"
-#include "platform/kernel/mul_div.h"
 #include "platform/mm/mm.h"
+#include "platform/mm/wave_format_check.h"
 #include "platform/user/user.h"
 #include "runtime/app.h"
 #include "runtime/time.h"
@@ -51,7 +51,9 @@ BOOL ORVWavePlayer::Play(ORVWaveSource* wave, int32_t loops, int32_t startMs, in
   const uint32_t dataSize = wave->GetDataSize();
   // Bytes of a time, in 64 bits; a negative time lies before the data.
   auto bytesAt = [format](int32_t ms) { return int64_t(ms) * format->nAvgBytesPerSec / 1000; };
-  const int64_t start = format ? bytesAt(startMs) : -1;
+  // Every source's format is checked here: the ring divides by its fields.
+  const bool playable = format && orv::platform::WaveFormatIsSound(*format);
+  const int64_t start = playable ? bytesAt(startMs) : -1;
   if (start < 0 || start > int64_t(dataSize)) {
     wave->Close();
     return FALSE;

@@ -265,6 +265,34 @@ TEST_F(WavePlayerTest, DataThatCannotBeReadEndsTheSound) {
   EXPECT_LT(timeGetTime(), 40000u);
 }
 
+// A source of another kind whose format would make the ring divide by zero.
+class ZeroRateSource : public ORVWaveSource {
+ public:
+  BOOL Open() override { return TRUE; }
+  void Close() override { closed = true; }
+  void GetBufferPlan(int32_t& count, int32_t& bytes) override { count = 8, bytes = 0; }
+  const WAVEFORMATEX* GetFormat() override { return &format; }
+  uint32_t GetDataSize() override { return sizeof(data); }
+  int32_t Lock(uint32_t offset, const uint8_t*& bytes, uint32_t& length) override {
+    bytes = data + offset;
+    length = std::min<uint32_t>(length, sizeof(data) - offset);
+    return 1;
+  }
+  void Unlock(int32_t) override {}
+  ORVWaveSource* Clone() override { return new ZeroRateSource; }
+  WAVEFORMATEX format{1, 1, 8000, 0, 1, 8, 0};
+  uint8_t data[64] = {};
+  bool closed = false;
+};
+
+TEST_F(WavePlayerTest, AFormatWithoutAByteRateIsRefused) {
+  ZeroRateSource source;
+  ORVWavePlayer player(&controller);
+  EXPECT_FALSE(player.Play(&source, 0, 0, -1));
+  EXPECT_TRUE(source.closed);
+  EXPECT_FALSE(player.IsOpen());
+}
+
 TEST_F(WavePlayerTest, GetPositionCountsFromThePlaysStart) {
   Make("position.wav", "-c 2 -b 16", 4);
   ORVResourceWaveSource source(files.Resource("position.wav"));
