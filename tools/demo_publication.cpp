@@ -1,6 +1,9 @@
 #include "tools/demo_publication.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "tools/animation_records.h"
@@ -11,9 +14,11 @@
 #include "tools/frame_records.h"
 #include "tools/graphical_records.h"
 #include "tools/hot_spot_records.h"
+#include "tools/midi_writer.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
 #include "tools/slide_show_records.h"
+#include "tools/sound_records.h"
 
 namespace orv::demo {
 
@@ -330,7 +335,7 @@ uint32_t ButtonPixel(ButtonState state, int32_t x, int32_t y) {
   return Mix(Mix(face, 0xFFFFFF, 1, 3), face, y, height);
 }
 
-w::Container BuildDemoPublication() {
+w::Container BuildDemoPublication(const w::Bytes& chime) {
   w::Container c(kFileVersion);
   w::PublicationRecord pub;
   pub.properties.title = "Orvanta demo";
@@ -367,6 +372,15 @@ w::Container BuildDemoPublication() {
   Pictures pictures(c);
   FurnishWelcome(*f1.page, pictures);
   FurnishShowcase(*f1.page, pictures);
+  // Far above the pictures' slots, which count up from 2.
+  constexpr uint32_t kChimeSlot = 900;
+  if (!chime.empty()) {
+    w::AddInternalResourceData(c, kChimeSlot, chime);
+    w::SoundRecord sound;
+    sound.flags = w::kSoundPlaysWhenShown | w::kSoundStopsOnDetach;
+    sound.volume = 80;
+    w::AddWaveObject(*f1.page, kChimeObject, sound, kChimeSlot);
+  }
 
   // Page 2 goes on to the second chapter after half the usual delay when V
   // holds the expected score, else after the usual delay. It has no timed
@@ -387,6 +401,11 @@ w::Container BuildDemoPublication() {
   w::AddGotoPage(late, w::Code8{0, 4, 3}, true);
   w::AddCondition(late, w::ConditionRecord{kEquals | kNegate, "V", kExpectedPercent}, kFileVersion);
   FurnishSecond(*f2.page, pictures);
+  // The tune plays while page 2 stays shown beside the second chapter.
+  w::SoundRecord tune;
+  tune.flags = w::kSoundPlaysWhenShown | w::kSoundStopsOnDetach;
+  tune.volume = 60;
+  w::AddMidiObject(*f2.page, kTuneObject, tune, kTuneFile, w::kPublicationFolder);
 
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";
@@ -430,6 +449,15 @@ w::Container BuildDemoPublication() {
   return c;
 }
 
-bool WriteDemoPublication(const std::string& path) { return BuildDemoPublication().WriteFile(path); }
+bool WriteDemoPublication(const std::string& path, const std::string& chimePath) {
+  w::Bytes chime;
+  if (!chimePath.empty()) {
+    std::ifstream in(chimePath, std::ios::binary);
+    if (!in) return false;
+    chime.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::filesystem::path tune = std::filesystem::path(path).parent_path() / kTuneFile;
+  return w::SaveBytes(tune.string(), w::WriteMidiFile(w::ScaleTune(8))) && BuildDemoPublication(chime).WriteFile(path);
+}
 
 }  // namespace orv::demo

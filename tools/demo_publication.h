@@ -72,7 +72,15 @@ constexpr int kSlideCount = 3;
 constexpr int32_t kSlideMs = 1200;
 uint32_t SlidePixel(int slide, int32_t x, int32_t y);
 
-orv::writer::Container BuildDemoPublication();
-bool WriteDemoPublication(const std::string& path);
+// The sound objects: a chime on page 1 (when its WAVE bytes are given) and
+// a tune on page 2, the MIDI file kTuneFile beside the publication.
+constexpr int32_t kChimeObject = 90;
+constexpr int32_t kTuneObject = 92;
+constexpr const char* kTuneFile = "ORVPLAY.MID";
+
+orv::writer::Container BuildDemoPublication(const orv::writer::Bytes& chime = {});
+// Writes the publication and its tune beside it; the chime is read from
+// chimePath unless that is empty.
+bool WriteDemoPublication(const std::string& path, const std::string& chimePath = "");
 
 }  // namespace orv::demo

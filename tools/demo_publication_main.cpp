@@ -1,4 +1,4 @@
-// Writes the demo publication: demo_publication OUT.
+// Writes the demo publication: demo_publication OUT [CHIME].
 #include <cstdio>
 
 #include "tools/command_line.h"
@@ -7,16 +7,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo_publication OUT\n"
-    "Writes the demo publication to the file OUT.\n"
+    "usage: demo_publication OUT [CHIME]\n"
+    "Writes the demo publication to the file OUT and its MIDI tune beside it;\n"
+    "the WAVE file CHIME, when given, is its first page's sound.\n"
     "A file name that begins with '-' is written as ./-NAME.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int status = orv::writer::CheckCommandLine(argc, argv, "demo_publication", kUsage, 1); status >= 0)
+  if (int status = orv::writer::CheckCommandLine(argc, argv, "demo_publication", kUsage, argc == 3 ? 2 : 1); status >= 0)
     return status;
-  if (!orv::demo::WriteDemoPublication(argv[1])) {
+  if (!orv::demo::WriteDemoPublication(argv[1], argc == 3 ? argv[2] : "")) {
     std::fprintf(stderr, "demo_publication: cannot write %s\n", argv[1]);
     return 1;
   }
