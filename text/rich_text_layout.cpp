@@ -268,9 +268,22 @@ Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** line
     }
     if (at < 0) at = fit - 1;
     if (at < 0) {
-      // Not one character fits: a line holds at least one.
+      // Not one character fits: a line holds at least one (counting only
+      // runs that hold characters, so no line is left empty).
       if (holdsCharacters) return taken ? cutAfter(taken) : r;
       at = 0;
+      // A paragraph mark right after it takes no room: it stays, rather
+      // than making a blank line of its own.
+      if (length == 2 && r->Last() == '\n') {
+        at = 1;
+      } else if (length == 1 && r->next && r->next->First() == '\n') {
+        take(r);
+        Run* mark = r->next;
+        mark->x = Clamp32(x + r->width);
+        MeasureRun(mark, 0);
+        take(mark);
+        return cutAfter(mark);
+      }
     }
     SplitRun(r, at + 1);
     if (!r->extents.empty()) r->width = r->extents[size_t(at)];
