@@ -97,6 +97,7 @@ ORVDrawContext* KZRichText::AcquireMeasuringDC() {
     ReleaseDC(nullptr, screen);
     measuringContext = new ORVDrawContext(measuringDC, nullptr);
     measuringOwned = true;
+    measuringFont = nullptr;
   }
   ++measuringContextUsers;
   return measuringContext;
@@ -110,7 +111,15 @@ void KZRichText::ReleaseMeasuringDC() {
     measuringContext = nullptr;
     measuringDC = nullptr;
     measuringOwned = false;
+    measuringFont = nullptr;
   }
+}
+
+void KZRichText::SelectMeasuringFont(FontItem* font) {
+  HFONT handle = font ? font->GetFont() : nullptr;
+  if (!handle || handle == measuringFont) return;
+  measuringContext->SelectFont(handle);
+  measuringFont = handle;
 }
 
 // ---- queries -------------------------------------------------------------------

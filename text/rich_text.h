@@ -137,8 +137,13 @@ class KZRichText {
   int32_t TabTextWidth(Run* tabRun, bool decimal);
   Line* LastLine() const;
 
+  // Selects font's handle into the measuring context unless it is there.
+  void SelectMeasuringFont(FontItem* font);
+
   HDC measuringDC = nullptr;  // the memory DC under an owned measuring context
   bool measuringOwned = false;
+  HFONT measuringFont = nullptr;  // selected into the measuring context
+  bool tagEffectsShown = false;   // lines carry runs re-measured by an effect
 };
 
 #include "text/font_list.h"

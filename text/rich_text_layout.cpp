@@ -75,7 +75,7 @@ Run* LastRun(Run* r) {
 int32_t KZRichText::MeasureRun(Run* run, int32_t maxWidth) {
   run->extents.clear();
   ORVDrawContext* dc = AcquireMeasuringDC();
-  if (run->font) dc->SelectFont(run->font->GetFont());
+  SelectMeasuringFont(run->font);
   int32_t length = run->Length();
   int32_t fit = 0;
   if (length == 0) {
@@ -156,7 +156,7 @@ int32_t KZRichText::TabTextWidth(Run* tabRun, bool decimal) {
     }
     if (to > from) {
       ORVDrawContext* dc = AcquireMeasuringDC();
-      if (r->font) dc->SelectFont(r->font->GetFont());
+      SelectMeasuringFont(r->font);
       dc->SetTextJustification(0, 0);
       w += dc->GetTextExtent(r->Text() + from, to - from).cx;
       ReleaseMeasuringDC();
@@ -300,6 +300,7 @@ void KZRichText::Layout() {
   AcquireMeasuringDC();
   FreeLines(lines);
   lines = nullptr;
+  tagEffectsShown = false;
   Run* copy = nullptr;
   CopyRuns(runs, &copy, nullptr);
   ChooseFonts(copy, 1);
@@ -347,7 +348,9 @@ void KZRichText::LineMetrics(Line* line, int32_t indent, int32_t width) {
   int64_t natural = 0;
   int32_t spaces = 0;
   for (Run* r = line->runs; r; r = r->next) {
-    MeasureRun(r, kUnlimited);
+    // A run the breaker measured whole, not ending the line, measures the
+    // same again; the last run loses the width of a final space.
+    if (!r->next || r->Length() == 0 || int32_t(r->extents.size()) != r->Length()) MeasureRun(r, kUnlimited);
     if (!r->next && r->Length() == 1) r->height = FontHeight(r);
     int32_t a, d;
     RunAscentDescent(r, &a, &d);

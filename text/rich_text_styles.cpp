@@ -69,6 +69,9 @@ void KZRichText::ApplyTagEffects() {
     Layout();  // ends with this step
     return;
   }
+  // Fresh lines without effects are already measured in their own styles.
+  if (tagEffects.empty() && !tagEffectsShown) return;
+  tagEffectsShown = !tagEffects.empty();
   AcquireMeasuringDC();
   for (Line* line = lines; line; line = line->next) {
     for (Run* r = line->runs; r; r = r->next) {
@@ -117,12 +120,33 @@ KZRichText::FontItem* KZRichText::FontForStyle(const TextStyle& style) {
   log.lfOutPrecision = OUT_TT_ONLY_PRECIS;
   // The face field holds 31 bytes and a terminator.
   std::strncpy(log.lfFaceName, face.CStrOrEmpty(), LF_FACESIZE - 1);
-  return GetFontList().FindOrCreate(log, measuringContext);
+  FontList& list = GetFontList();
+  int32_t known = list.GetCount();
+  FontItem* item = list.FindOrCreate(log, measuringContext);
+  // Making a font measures it on the context, in place of what was there.
+  if (list.GetCount() != known) measuringFont = nullptr;
+  return item;
 }
 
 void KZRichText::ChooseFonts(Run* run, int32_t all) {
+  // Runs share a few interned styles: the last ones looked up are kept.
+  constexpr int kRecent = 8;
+  const TextStyle* styles[kRecent] = {};
+  FontItem* fonts[kRecent] = {};
+  int next = 0;
   for (Run* r = run; r; r = all ? r->next : nullptr) {
-    if (!r->font && r->style) r->font = FontForStyle(*r->style);
+    if (!r->font && r->style) {
+      int i = 0;
+      while (i < kRecent && styles[i] != r->style) ++i;
+      if (i < kRecent) {
+        r->font = fonts[i];
+      } else {
+        r->font = FontForStyle(*r->style);
+        styles[next] = r->style;
+        fonts[next] = r->font;
+        next = (next + 1) % kRecent;
+      }
+    }
     if (!all) break;
   }
 }
