@@ -111,8 +111,13 @@ void KZRichText::CopyRuns(Run* first, Run** out, Run* stop) {
     character += r->Length();
     *link = copy;
     link = &copy->next;
+    // The model is in normal form already: its copy needs only its tabs
+    // split off, each to start a run of its own.
+    for (int32_t tab = IndexOf(copy, '\t', 1); tab > 0; tab = IndexOf(copy, '\t', 1)) {
+      SplitRun(copy, tab);
+      copy = copy->next;
+      link = &copy->next;
+    }
   }
   *out = head;
-  // A copy that stops short of the end holds no final mark.
-  if (head) NormaliseRuns(head, 1, stop == nullptr);
 }
