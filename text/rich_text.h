@@ -144,6 +144,9 @@ class KZRichText {
   bool measuringOwned = false;
   HFONT measuringFont = nullptr;  // selected into the measuring context
   bool tagEffectsShown = false;   // lines carry runs re-measured by an effect
+  // A model run whose first character the re-layout has counted already.
+  Run* knownRun = nullptr;
+  int32_t knownRunStart = 0;
 };
 
 #include "text/font_list.h"

@@ -442,24 +442,24 @@ void KZRichText::LayoutParagraphs(int32_t from, int32_t to) {
   bool ended = false;
   for (Run* r = runs; r; r = r->next) {
     int64_t next = at + r->Length();
-    if (!rangeFirst && fromChar < next) {
-      rangeFirst = paragraphRun;
-      startChar = paragraphStart;
-    }
-    if (r->EndsParagraph() || !r->next) {
-      if (rangeFirst && toChar < next) {
-        endChar = next;
-        rangeStop = r->next;
-        ended = true;
-        break;
+    if (!ended) {
+      if (!rangeFirst && fromChar < next) {
+        rangeFirst = paragraphRun;
+        startChar = paragraphStart;
       }
-      paragraphStart = next;
-      paragraphRun = r->next;
+      if (r->EndsParagraph() || !r->next) {
+        if (rangeFirst && toChar < next) {
+          endChar = next;
+          rangeStop = r->next;
+          ended = true;
+        }
+        paragraphStart = next;
+        paragraphRun = r->next;
+      }
     }
     at = next;
   }
-  int64_t newTotal = 0;
-  for (Run* r = runs; r; r = r->next) newTotal += r->Length();
+  int64_t newTotal = at;
   if (!rangeFirst || !ended) {
     Layout();
     return;
@@ -501,7 +501,10 @@ void KZRichText::LayoutParagraphs(int32_t from, int32_t to) {
   if (tailBefore) tailBefore->next = nullptr;
   FreeLines(first);
   Run* copy = nullptr;
+  knownRun = rangeFirst;
+  knownRunStart = Clamp32(startChar);
   CopyRuns(rangeFirst, &copy, rangeStop);
+  knownRun = nullptr;
   ChooseFonts(copy, 1);
   int32_t endTop = top;
   Line* fresh = LayoutLines(copy, top, 1, &endTop);

@@ -99,7 +99,10 @@ void KZRichText::NormaliseRuns(Run* start, int32_t splitTabs, int32_t endsText) 
 
 void KZRichText::CopyRuns(Run* first, Run** out, Run* stop) {
   int32_t character = 0;
-  for (Run* r = runs; r && r != first; r = r->next) character += r->Length();
+  if (first && first == knownRun)
+    character = knownRunStart;
+  else
+    for (Run* r = runs; r && r != first; r = r->next) character += r->Length();
   Run* head = nullptr;
   Run** link = &head;
   for (Run* r = first; r && r != stop; r = r->next) {

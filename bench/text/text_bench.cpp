@@ -42,8 +42,9 @@ class BenchText : public KZRichText {
     SetBoxSize(600, 400);
   }
 
-  // Types a word into the middle of the paragraph holding position.
-  void TypeWord(int32_t character) {
+  // Types a word into the paragraph holding a position, or takes it out
+  // again, so the text keeps its size from one edit to the next.
+  void TypeWord(int32_t character, bool remove) {
     int32_t at = 0;
     Run* r = GetRuns();
     while (r->next && at + r->Length() <= character) {
@@ -51,9 +52,11 @@ class BenchText : public KZRichText {
       r = r->next;
     }
     std::string t(r->Text(), size_t(r->Length()));
-    t.insert(0, "typed ");
+    if (remove)
+      t.erase(0, 6);
+    else
+      t.insert(0, "typed ");
     r->text = KZString(t.data(), int32_t(t.size()));
-    NormaliseRuns(nullptr, 0);
     LayoutParagraphs(2 * at, 2 * (at + int32_t(t.size())));
   }
 
@@ -81,8 +84,11 @@ BENCHMARK(BM_Layout100K)->Unit(benchmark::kMillisecond);
 void BM_RelayoutOneParagraph(benchmark::State& state) {
   BenchText text;
   text.Layout();
+  int32_t middle = text.GetLength() / 2;
+  bool typed = false;
   for (auto _ : state) {
-    text.TypeWord(text.GetLength() / 2);
+    text.TypeWord(middle, typed);
+    typed = !typed;
     benchmark::DoNotOptimize(text.GetLineCount());
   }
 }
