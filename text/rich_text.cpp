@@ -86,7 +86,15 @@ void KZRichText::GetShadowOffset(int32_t* x, int32_t* y) const {
   if (y) *y = shadowY;
 }
 
-void KZRichText::SetBaseStyle(const TextStyle& style) { namedStyles.front()->CopyFrom(style); }
+void KZRichText::SetBaseStyle(const TextStyle& style) {
+  TextStyle* base = namedStyles.front().get();
+  base->CopyFrom(style);
+  // The base is the root of every chain here: a style built on it must not
+  // become its parent.
+  if (base->GetParent() == base) base->SetParent(nullptr);
+  // Laid-out runs hold fonts chosen from the old base.
+  layoutValid = 0;
+}
 
 void KZRichText::GetBaseStyle(TextStyle* style) const { style->CopyFrom(*namedStyles.front()); }
 

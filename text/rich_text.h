@@ -66,6 +66,8 @@ class KZRichText {
   // -1 for none; position -1 stands for the caret.
   int32_t GetLineOfPosition(int32_t position);
   int32_t GetLength() const;
+  // After the last character: 2L (0 for an empty text), never before it.
+  int32_t TextEndPosition() const { return 2 * GetLength(); }
   // The laid-out lines (laying out first when needed).
   const Line* GetLines();
 
@@ -94,6 +96,9 @@ class KZRichText {
   // last run is the final mark.
   void NormaliseRuns(Run* start, int32_t splitTabs, int32_t endsText = 1);
   static void SplitRun(Run* run, int32_t index);
+  // A model run of length bytes; null when they hold a NUL, which would end
+  // the run's text early and leave positions past its end.
+  static Run* NewRun(const char* text, int32_t length, TextStyle* style);
   static void FreeRuns(Run* run);
   static void FreeLines(Line* line);
 

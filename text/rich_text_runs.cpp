@@ -17,6 +17,14 @@ int32_t IndexOf(const Run* r, char c, int32_t from) {
 
 }  // namespace
 
+KZRichText::Run* KZRichText::NewRun(const char* text, int32_t length, TextStyle* style) {
+  if (length < 0 || (length > 0 && (!text || std::memchr(text, 0, size_t(length))))) return nullptr;
+  Run* r = new Run;
+  r->text = KZString(text, length);
+  r->style = style;
+  return r;
+}
+
 void KZRichText::SplitRun(Run* run, int32_t index) {
   if (index <= 0 || index >= run->Length()) return;
   Run* rest = new Run;

@@ -307,6 +307,23 @@ TEST_F(MonoText, TagEffectsRemeasureWithoutBreakingAgain) {
   EXPECT_EQ(all.GetCount(), 1);
 }
 
+TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
+  text.SetText("aa");
+  text.SetBoxSize(400, 100);
+  EXPECT_EQ(text.LineAt(0)->runs->width, 2 * advance);
+  // A base copied from a style built on the base itself: it stays the root.
+  TextStyle* bigger = text.Style([](TextStyle& s) { s.SetSize(24); });
+  text.SetBaseStyle(*bigger);
+  EXPECT_EQ(text.GetNamedBaseStyle()->GetParent(), nullptr);
+  Ruler large("LiberationMono-Regular.ttf", 32);
+  EXPECT_EQ(text.LineAt(0)->runs->width, 2 * large.Advance('a'));
+  TextStyle out;
+  text.GetBaseStyle(&out);
+  int32_t size = 0;
+  EXPECT_TRUE(out.GetSize(&size));
+  EXPECT_EQ(size, 24);
+}
+
 TEST_F(MonoText, LinesOfPositions) {
   text.SetText("aaa bbb");
   text.SetBoxSize(4 * advance, 100);
@@ -381,14 +398,30 @@ TEST(RichTextModel, NormalForm) {
     text.SetRuns(c.runs);
     EXPECT_EQ(text.ModelRuns(), c.expected);
   }
-  // The GetLength of "ab\ncd" counts the inner mark, not the final one.
+  // The GetLength of "ab\ncd" counts the inner mark, not the final one, and
+  // the text ends after its last character.
   text.SetRuns({{"ab\ncd\n", nullptr}});
   EXPECT_EQ(text.GetLength(), 5);
+  EXPECT_EQ(text.TextEndPosition(), 10);
+  text.SetRuns({{"\n", nullptr}});
+  EXPECT_EQ(text.TextEndPosition(), 0);
   // An empty run before the final mark gives the mark its style.
   text.SetRuns({{"ab", nullptr}, {"", bold}, {"\n", nullptr}});
   TextRun* r = text.GetRuns();
   ASSERT_EQ(text.ModelRuns(), "ab||\n");
   EXPECT_EQ(r->next->next->style, bold);
+}
+
+TEST(RichTextModel, RunsRefuseNulCharacters) {
+  TestText text;
+  const char withNul[] = {'a', 0, 'b'};
+  EXPECT_EQ(KZRichText::NewRun(withNul, 3, text.GetNamedBaseStyle()), nullptr);
+  EXPECT_EQ(KZRichText::NewRun(nullptr, 2, text.GetNamedBaseStyle()), nullptr);
+  EXPECT_EQ(KZRichText::NewRun("ab", -1, text.GetNamedBaseStyle()), nullptr);
+  TextRun* ok = KZRichText::NewRun(withNul, 1, text.GetNamedBaseStyle());
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->Length(), 1);
+  KZRichText::FreeRuns(ok);
 }
 
 TEST(RichTextModel, ParagraphAttributesAreUniformWithinAParagraph) {

@@ -31,9 +31,8 @@ class TestText : public KZRichText {
     Run* head = nullptr;
     Run** link = &head;
     for (auto& [text, style] : pieces) {
-      Run* r = new Run;
-      r->text = KZString(text.data(), int32_t(text.size()));
-      r->style = style ? style : GetNamedBaseStyle();
+      Run* r = NewRun(text.data(), int32_t(text.size()), style ? style : GetNamedBaseStyle());
+      ASSERT_NE(r, nullptr);
       *link = r;
       link = &r->next;
     }
