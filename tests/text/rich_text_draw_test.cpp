@@ -214,6 +214,37 @@ TEST_F(DrawText, ShadowsAtTheirOffsets) {
   }
 }
 
+TEST_F(DrawText, JustifiedWordsAreDrawnWhereTheyWereMeasured) {
+  TextStyle* justified = text.Style([](TextStyle& s) { s.SetAlignment(TextStyle::kJustified); });
+  TextStyle* green = text.Style([](TextStyle& s) {
+    s.SetAlignment(TextStyle::kJustified);
+    s.SetColour(RGB(0, 128, 0));
+  });
+  // The first line, "aa bb cc dd ", is spread over 13 columns; its last
+  // run's only space ends the line and takes none of the extra.
+  text.SetRuns({{"aa bb cc ", justified}, {"dd ", green}, {"ee ff\n", justified}});
+  text.SetBoxSize(13 * advance, 140);
+  ASSERT_EQ(text.LineTexts()[0], "aa bb cc dd ");
+  Draw(ORVRect(0, 0, kWidth, kHeight));
+  const TextRun* first = text.LineAt(0)->runs;
+  const TextRun* second = first->next;
+  ASSERT_GT(first->justificationExtra, 0);
+  struct Word {
+    const TextRun* run;
+    int from;  // its first character in the run
+    std::string text;
+    uint32_t colour;
+  };
+  for (Word w : {Word{first, 0, "aa", 0u}, Word{first, 3, "bb", 0u}, Word{first, 6, "cc", 0u},
+                 Word{second, 0, "dd", 0x008000u}}) {
+    SCOPED_TRACE(w.text);
+    int x = w.run->x + (w.from ? w.run->extents[size_t(w.from - 1)] : 0);
+    ORVRect box = glyphs.Box(w.text, x, ascent);
+    ORVRect area(std::max(0, box.left - 2), 0, box.right + 2, height);
+    EXPECT_EQ(Ink(w.colour, area), box);
+  }
+}
+
 TEST_F(DrawText, OneBulletForAParagraphOfThreeLines) {
   TextStyle* bulleted = text.Style([](TextStyle& s) { s.SetBullet(true); });
   text.SetText("aaaa bbbb cccc", bulleted);

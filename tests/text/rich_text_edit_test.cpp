@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,25 @@ class EditText : public ::testing::Test {
     }
     return out;
   }
+  // The model is in normal form: marks end runs, the text ends in one lone
+  // mark, no two neighbours could merge, and each paragraph shares its
+  // paragraph attributes.
+  void ExpectNormalForm() {
+    const TextRun* r = text.GetRuns();
+    ASSERT_NE(r, nullptr);
+    for (; r->next; r = r->next) {
+      const char* mark = static_cast<const char*>(std::memchr(r->Text(), '\n', size_t(r->Length())));
+      EXPECT_TRUE(!mark || mark == r->Text() + r->Length() - 1) << r->Text();
+      const TextRun* n = r->next;
+      bool finalMark = !n->next;
+      EXPECT_FALSE(n->style == r->style && !r->EndsParagraph() && !n->StartsWithTab() && !finalMark) << r->Text();
+      if (!r->EndsParagraph()) EXPECT_TRUE(r->style->IsParagraphEqual(*n->style)) << r->Text();
+    }
+    EXPECT_EQ(std::string(r->Text()), "\n");
+  }
   // The incremental layout after an edit is the one a full layout gives.
   void ExpectSameAsFullLayout() {
+    ExpectNormalForm();
     ASSERT_TRUE(text.IsLayoutValid());
     std::vector<std::string> incremental = Picture();
     text.InvalidateLayout();
