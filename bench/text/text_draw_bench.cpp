@@ -16,39 +16,37 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr size_t kPageBytes = size_t(kWidth) * 3 * kHeight;
 
+// Sixty paragraphs typed in, every third one centred and every third one
+// justified.
 class PageText : public KZRichText {
  public:
   explicit PageText(bool shadows) {
-    TextStyle* base = GetNamedBaseStyle();
-    base->SetFace("Arial");
-    base->SetSize(12);
-    if (shadows) base->SetShadow(RGB(150, 150, 150), false);
-    TextStyle bold;
-    bold.SetParent(base);
-    bold.SetBold(true);
-    TextStyle* boldStyle = AddDerivedStyle(bold);
+    TextStyle base(true);
+    base.SetFace("Arial");
+    base.SetSize(12);
+    if (shadows) base.SetShadow(RGB(150, 150, 150), false);
+    SetBaseStyle(base);
     static const char* words[] = {"drawing", "a", "page", "of", "styled", "text", "in", "three", "passes",
                                   "with", "shadows", "bullets", "and", "the", "selection", "inverted"};
-    Run* head = nullptr;
-    Run** link = &head;
+    std::string all;
     uint32_t seed = 7;
-    for (int paragraph = 0; paragraph < 60; ++paragraph) {
-      for (int w = 0; w < 40; ++w) {
-        seed = seed * 214013u + 2531011u;
-        std::string word = std::string(words[(seed >> 16) % 16]) + (w == 39 ? "\n" : " ");
-        Run* r = new Run;
-        r->text = KZString(word.data(), int32_t(word.size()));
-        r->style = (seed >> 24) % 5 == 0 ? boldStyle : base;
-        *link = r;
-        link = &r->next;
-      }
+    for (int i = 0; i < 60 * 40; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      all += words[(seed >> 16) % 16];
+      all += i % 40 == 39 ? "\n" : " ";
     }
-    Run* mark = new Run;
-    mark->text = "\n";
-    mark->style = base;
-    *link = mark;
-    ReplaceRuns(head);
-    NormaliseRuns(nullptr, 0);
+    SetCaret(0);
+    InsertText(all.c_str());
+    int32_t paragraph = 0;
+    for (size_t c = 0; c < all.size(); ++c) {
+      if (c > 0 && all[c - 1] != '\n') continue;
+      int32_t kind = paragraph++ % 3;
+      if (kind == 0) continue;
+      TextStyle aligned;
+      aligned.SetAlignment(kind == 1 ? TextStyle::kCentre : TextStyle::kJustified);
+      SetCaret(int32_t(2 * c));
+      ApplyParagraphStyle(aligned);
+    }
     SetBoxSize(kWidth - 20, kHeight - 20);
   }
 };

@@ -15,13 +15,12 @@
 #include "graphics/draw_context.h"
 #include "graphics/palette.h"
 #include "tests/graphics/null_app.h"
-#include "tests/text/text_fixture.h"
+#include "tests/text/mono_text_fixture.h"
 #include "text/dib_canvas.h"
 
 namespace {
 
 using text_test::Ruler;
-using text_test::TestText;
 using text_test::TextStyle;
 using TextRun = KZRichText::Run;
 
@@ -78,21 +77,8 @@ class GlyphBoxes {
 constexpr int kWidth = 320, kHeight = 160;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-class DrawText : public ::testing::Test {
+class DrawText : public text_test::MonoTextTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ruler.Ok());
-    advance = ruler.Advance('a');
-    height = ruler.Height();
-    ascent = ruler.Ascent();
-    UseFace("Courier New", 12);
-  }
-  void UseFace(const char* face, int32_t size) {
-    TextStyle base(true);
-    base.SetFace(face);
-    base.SetSize(size);
-    text.SetBaseStyle(base);
-  }
   // Draws the text into a fresh white canvas, clipped to clip.
   void Draw(const ORVRect& clip) {
     PatBlt(canvas.GetDC(), 0, 0, kWidth, kHeight, WHITENESS);
@@ -131,11 +117,8 @@ class DrawText : public ::testing::Test {
   }
 
   CanvasApp app;
-  Ruler ruler{"LiberationMono-Regular.ttf", 16};
   GlyphBoxes glyphs{"LiberationMono-Regular.ttf", 16};
-  TestText text;
   ORVDIBCanvas canvas{kWidth, kHeight, 24, true};
-  int advance = 0, height = 0, ascent = 0;
 };
 
 TEST_F(DrawText, GlyphsLieInTheirFreeTypeBoxes) {

@@ -8,27 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/text/text_fixture.h"
+#include "tests/text/mono_text_fixture.h"
 
 namespace {
 
-using text_test::Ruler;
-using text_test::TestText;
 using text_test::TextStyle;
 using TextRun = KZRichText::Run;
 
-class EditText : public ::testing::Test {
+class EditText : public text_test::MonoTextTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ruler.Ok());
-    advance = ruler.Advance('a');
-    TextStyle base(true);
-    base.SetFace("Courier New");
-    text.SetBaseStyle(base);
+    MonoTextTest::SetUp();
     text.SetBoxSize(400, 400);
-  }
-  TextStyle* Coloured(COLORREF c) {
-    return text.Style([&](TextStyle& s) { s.SetColour(c); });
   }
   TextStyle* Aligned(int32_t a) {
     return text.Style([&](TextStyle& s) { s.SetAlignment(a); });
@@ -79,10 +70,6 @@ class EditText : public ::testing::Test {
     EXPECT_TRUE(text.GetCaret(&p));
     return p;
   }
-
-  Ruler ruler{"LiberationMono-Regular.ttf", 16};
-  TestText text;
-  int advance = 0;
 };
 
 TEST_F(EditText, InsertingAtTheCaret) {
