@@ -322,3 +322,52 @@ TEST_F(CaretText, TaggedRangesAreFoundOneAfterAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// A laid-out copy may show other text than its model run (a variable
+// field shows its value): such a run answers only its two edges.
+class FieldText : public text_test::TestText {
+ public:
+  void CopyRuns(Run* first, Run** out, Run* stop) override {
+    KZRichText::CopyRuns(first, out, stop);
+    for (Run* r = *out; r; r = r->next)
+      if (std::string(r->Text()) == "[v]") r->text = "longer value";
+  }
+};
+
+TEST(FieldRuns, AFieldIsOneStepForHitsCaretsAndLineEnds) {
+  text_test::Ruler ruler("LiberationMono-Regular.ttf", 16);
+  ASSERT_TRUE(ruler.Ok());
+  const int advance = ruler.Advance('a');
+  FieldText text;
+  TextStyle base(true);
+  base.SetFace("Courier New");
+  text.SetBaseStyle(base);
+  // a0 b1 [2 v3 ]4 c5 d6, the final mark at 7; the field shows 12 characters.
+  text.SetRuns({{"ab", nullptr}, {"[v]", text.Style([](TextStyle& s) { s.SetColour(0xFF); })}, {"cd\n", nullptr}});
+  text.SetBoxSize(400, 100);
+  const int fieldLeft = 2 * advance, fieldRight = 14 * advance;
+  EXPECT_EQ(text.HitTestPoint(ORVPoint(fieldLeft + 3 * advance, 1)), 4);
+  EXPECT_EQ(text.HitTestPoint(ORVPoint(fieldRight - 3 * advance, 1)), 9);
+  EXPECT_EQ(text.HitTestPoint(ORVPoint(fieldRight + 1, 1)), 10);
+  struct Case {
+    int32_t position;
+    int x;
+  };
+  for (Case c : {Case{4, fieldLeft}, Case{5, fieldRight}, Case{7, fieldRight}, Case{9, fieldRight},
+                 Case{10, fieldRight}, Case{11, fieldRight + advance}}) {
+    SCOPED_TRACE(c.position);
+    ORVRect r;
+    ASSERT_TRUE(text.GetPositionRect(&r, c.position));
+    EXPECT_EQ(r.left, c.x);
+  }
+  int32_t p = 0;
+  EXPECT_TRUE(text.LineEndPosition(&p));
+  EXPECT_EQ(p, 14);
+  p = 6;
+  EXPECT_TRUE(text.LineStartPosition(&p));
+  EXPECT_EQ(p, 0);
+}
+
+}  // namespace
