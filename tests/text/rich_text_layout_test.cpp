@@ -78,6 +78,13 @@ TEST_F(MonoText, WordsWrapAndLongWordsAreCut) {
   }
 }
 
+TEST_F(MonoText, EmptyRunsDoNotCountAsTheCharacterALineMustHold) {
+  TextStyle* bold = text.Style([](TextStyle& s) { s.SetBold(true); });
+  text.SetRuns({{"", bold}, {"abc\n", nullptr}, {"\n", nullptr}});
+  text.SetBoxSize(3, 100);
+  EXPECT_EQ(text.LineTexts(), (std::vector<std::string>{"a", "b", "c\n", "\n"}));
+}
+
 TEST_F(MonoText, ABreakSpaceTakesNoRoomInRightAlignedAndCentredLines) {
   for (int32_t alignment : {TextStyle::kRight, TextStyle::kCentre}) {
     SCOPED_TRACE(alignment);
@@ -109,6 +116,9 @@ TEST_F(MonoText, TabsStopAtIntervalsAndAtTheirStops) {
   text.InvalidateLayout();
   EXPECT_EQ(RunAt(0, 1)->x, 30);
   text.SetTabInterval(30);
+  // Left of the box's edge the next stop is still the next multiple right of x.
+  text.SetText("\tb", Para([](TextStyle& s) { s.SetFirstIndent(-40); }));
+  EXPECT_EQ(RunAt(0, 0)->x, -30);
 
   struct Case {
     const char* name;
