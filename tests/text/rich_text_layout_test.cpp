@@ -381,6 +381,23 @@ TEST(RichTextBreaks, LinesBreakWhereTheFontsAdvancesPutThem) {
   }
 }
 
+TEST(RichTextBreaks, ALongParagraphInOneStyleBreaksAsAShortOne) {
+  Ruler ruler("LiberationSerif-Regular.ttf", 16);
+  ASSERT_TRUE(ruler.Ok());
+  std::string p;
+  for (int i = 0; p.size() < 3000; ++i) p += (i % 7 == 3 ? "extraordinarily " : i % 2 ? "words " : "in ");
+  p += "end";
+  TestText text;
+  text.SetText(p);
+  for (int width : {23, 311, 5000, 100000}) {
+    SCOPED_TRACE(width);
+    text.SetBoxSize(width, 1000);
+    std::vector<std::string> expected = ruler.Break(p, width);
+    expected.back() += "\n";
+    EXPECT_EQ(text.LineTexts(), expected);
+  }
+}
+
 // ---- the model's normal form ---------------------------------------------------
 
 TEST(RichTextModel, NormalForm) {
