@@ -463,7 +463,9 @@ TEST(RichTextModel, ParagraphAttributesAreUniformWithinAParagraph) {
     bool isBold = false;
     r->style->GetBold(&isBold);
     std::string t(r->Text(), size_t(r->Length()));
-    if (t == "cd") EXPECT_TRUE(isBold);
+    if (t == "cd") {
+      EXPECT_TRUE(isBold);
+    }
     if (t == "ab" || t == "cd" || t == "ef\n") {
       ++paragraphRuns;
       EXPECT_EQ(alignment, TextStyle::kCentre) << t;
