@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/draw_context.h"
+#include "platform/user/user.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -332,6 +334,36 @@ TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
   int32_t size = 0;
   EXPECT_TRUE(out.GetSize(&size));
   EXPECT_EQ(size, 24);
+}
+
+TEST_F(MonoText, ALayoutWhileDrawingMeasuresOnTheLentTarget) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  {
+    ORVDrawContext target(dc, nullptr);
+    text.SetText("aa");
+    text.SetBoxSize(400, 100);
+    {
+      KZRichText::MeasuringDCLoan loan(text, &target);
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+      EXPECT_EQ(text.GetLineCount(), 1);
+      // The runs were measured with the target's fonts, and it stays lent.
+      EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), text.LineAt(0)->runs->font->GetFont());
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+    }
+    EXPECT_TRUE(text.IsLayoutValid());
+    ORVDrawContext* own = text.AcquireMeasuringDC();
+    EXPECT_NE(own, &target);
+    EXPECT_NE(own, nullptr);
+    text.ReleaseMeasuringDC();
+    // Measuring again after the loan uses the text's own context.
+    text.InvalidateLayout();
+    EXPECT_EQ(text.LineAt(0)->runs->width, 2 * advance);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(MonoText, LinesOfPositions) {
