@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/draw_context.h"
+#include "platform/user/user.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -78,6 +80,13 @@ TEST_F(MonoText, WordsWrapAndLongWordsAreCut) {
   }
 }
 
+TEST_F(MonoText, EmptyRunsDoNotCountAsTheCharacterALineMustHold) {
+  TextStyle* bold = text.Style([](TextStyle& s) { s.SetBold(true); });
+  text.SetRuns({{"", bold}, {"abc\n", nullptr}, {"\n", nullptr}});
+  text.SetBoxSize(3, 100);
+  EXPECT_EQ(text.LineTexts(), (std::vector<std::string>{"a", "b", "c\n", "\n"}));
+}
+
 TEST_F(MonoText, ABreakSpaceTakesNoRoomInRightAlignedAndCentredLines) {
   for (int32_t alignment : {TextStyle::kRight, TextStyle::kCentre}) {
     SCOPED_TRACE(alignment);
@@ -109,6 +118,9 @@ TEST_F(MonoText, TabsStopAtIntervalsAndAtTheirStops) {
   text.InvalidateLayout();
   EXPECT_EQ(RunAt(0, 1)->x, 30);
   text.SetTabInterval(30);
+  // Left of the box's edge the next stop is still the next multiple right of x.
+  text.SetText("\tb", Para([](TextStyle& s) { s.SetFirstIndent(-40); }));
+  EXPECT_EQ(RunAt(0, 0)->x, -30);
 
   struct Case {
     const char* name;
@@ -307,6 +319,34 @@ TEST_F(MonoText, TagEffectsRemeasureWithoutBreakingAgain) {
   EXPECT_EQ(all.GetCount(), 1);
 }
 
+TEST_F(MonoText, TheOldestMatchingTagEffectLiesOnTop) {
+  KZRichText::TagSet tags;
+  tags.Add(1);
+  tags.Add(2);
+  TextStyle* tagged = text.Style([&](TextStyle& s) { s.SetTags(tags); });
+  text.SetRuns({{"aa ", nullptr}, {"bb", tagged}, {"\n", nullptr}});
+  text.SetBoxSize(400, 100);
+  TextStyle first, second;
+  first.SetSize(24);
+  first.SetItalic(true);
+  second.SetSize(30);
+  second.SetBold(true);
+  text.AddTagEffect(1, first);
+  text.AddTagEffect(2, second);
+  // The size of the older effect, the boldness of the newer beneath it.
+  const KZRichText::FontItem* font = RunAt(0, 1)->font;
+  EXPECT_EQ(font->GetLogFont().lfHeight, -32);
+  EXPECT_EQ(font->GetLogFont().lfWeight, FW_BOLD);
+  EXPECT_EQ(font->GetLogFont().lfItalic, 1);
+  // Untagged runs keep their font.
+  EXPECT_EQ(RunAt(0, 0)->font->GetLogFont().lfHeight, -16);
+  // Adding an effect for a tag again replaces it.
+  TextStyle small;
+  small.SetSize(6);
+  text.AddTagEffect(1, small);
+  EXPECT_EQ(RunAt(0, 1)->font->GetLogFont().lfHeight, -40);  // 30 pt now on top
+}
+
 TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
   text.SetText("aa");
   text.SetBoxSize(400, 100);
@@ -322,6 +362,36 @@ TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
   int32_t size = 0;
   EXPECT_TRUE(out.GetSize(&size));
   EXPECT_EQ(size, 24);
+}
+
+TEST_F(MonoText, ALayoutWhileDrawingMeasuresOnTheLentTarget) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  {
+    ORVDrawContext target(dc, nullptr);
+    text.SetText("aa");
+    text.SetBoxSize(400, 100);
+    {
+      KZRichText::MeasuringDCLoan loan(text, &target);
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+      EXPECT_EQ(text.GetLineCount(), 1);
+      // The runs were measured with the target's fonts, and it stays lent.
+      EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), text.LineAt(0)->runs->font->GetFont());
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+    }
+    EXPECT_TRUE(text.IsLayoutValid());
+    ORVDrawContext* own = text.AcquireMeasuringDC();
+    EXPECT_NE(own, &target);
+    EXPECT_NE(own, nullptr);
+    text.ReleaseMeasuringDC();
+    // Measuring again after the loan uses the text's own context.
+    text.InvalidateLayout();
+    EXPECT_EQ(text.LineAt(0)->runs->width, 2 * advance);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(MonoText, LinesOfPositions) {
@@ -368,6 +438,23 @@ TEST(RichTextBreaks, LinesBreakWhereTheFontsAdvancesPutThem) {
         EXPECT_EQ(text.LineTexts(), expected);
       }
     }
+  }
+}
+
+TEST(RichTextBreaks, ALongParagraphInOneStyleBreaksAsAShortOne) {
+  Ruler ruler("LiberationSerif-Regular.ttf", 16);
+  ASSERT_TRUE(ruler.Ok());
+  std::string p;
+  for (int i = 0; p.size() < 3000; ++i) p += (i % 7 == 3 ? "extraordinarily " : i % 2 ? "words " : "in ");
+  p += "end";
+  TestText text;
+  text.SetText(p);
+  for (int width : {23, 311, 5000, 100000}) {
+    SCOPED_TRACE(width);
+    text.SetBoxSize(width, 1000);
+    std::vector<std::string> expected = ruler.Break(p, width);
+    expected.back() += "\n";
+    EXPECT_EQ(text.LineTexts(), expected);
   }
 }
 
@@ -436,7 +523,9 @@ TEST(RichTextModel, ParagraphAttributesAreUniformWithinAParagraph) {
     bool isBold = false;
     r->style->GetBold(&isBold);
     std::string t(r->Text(), size_t(r->Length()));
-    if (t == "cd") EXPECT_TRUE(isBold);
+    if (t == "cd") {
+      EXPECT_TRUE(isBold);
+    }
     if (t == "ab" || t == "cd" || t == "ef\n") {
       ++paragraphRuns;
       EXPECT_EQ(alignment, TextStyle::kCentre) << t;
