@@ -61,31 +61,15 @@ struct ShadowOffset {
 
 void KZRichText::Draw(ORVDrawContext* context, const ORVRect& clip) {
   if (!context) return;
-  // The target measures any layout this needs; what was lent before comes
-  // back afterwards.
-  ORVDrawContext* savedContext = measuringContext;
-  HDC savedDC = measuringDC;
-  bool savedOwned = measuringOwned;
-  HFONT savedFont = measuringFont;
-  measuringContext = context;
-  measuringDC = context->GetMainDC();
-  measuringOwned = false;
-  measuringFont = nullptr;
-  ++measuringContextUsers;
+  // The target measures any layout this needs.
+  MeasuringDCLoan loan(*this, context);
   if (!layoutValid) Layout();
-  {
-    ORVDrawContextState state(context);
-    context->SetClipRect(clip);
-    context->SetBkMode(TRANSPARENT);
-    int32_t dx = clip.left - originX, dy = clip.top - originY;
-    for (int32_t pass = 0; pass < 3; ++pass) DrawPass(context, clip, pass, dx, dy);
-    context->SetTextJustification(0, 0);
-  }
-  --measuringContextUsers;
-  measuringContext = savedContext;
-  measuringDC = savedDC;
-  measuringOwned = savedOwned;
-  measuringFont = savedFont;
+  ORVDrawContextState state(context);
+  context->SetClipRect(clip);
+  context->SetBkMode(TRANSPARENT);
+  int32_t dx = clip.left - originX, dy = clip.top - originY;
+  for (int32_t pass = 0; pass < 3; ++pass) DrawPass(context, clip, pass, dx, dy);
+  context->SetTextJustification(0, 0);
 }
 
 int32_t KZRichText::LineIndent(const Line* line, bool startsParagraph) const {
