@@ -184,6 +184,27 @@ TEST_F(CaretText, HitTestsTakeTheNearerEdgeOfACharacter) {
   EXPECT_EQ(text.HitTestPoint(ORVPoint(half + 1, 1)), 12);
 }
 
+TEST_F(CaretText, PressingAndDraggingSelectsBetweenThePoints) {
+  text.SetText("abcd efgh");
+  text.SetBoxSize(400, 100);
+  const int half = advance / 2;
+  // Pressed right of a's midpoint, dragged past d's.
+  EXPECT_EQ(text.SetAnchorAndCaretAtPoint(ORVPoint(half + 2, 3)), 2);
+  int32_t caret = -1, start = -1, end = -1;
+  EXPECT_TRUE(text.GetCaret(&caret));
+  EXPECT_EQ(caret, 2);
+  // The space's leading edge: the selection ends on d's trailing edge.
+  EXPECT_EQ(text.ExtendSelectionToPoint(ORVPoint(4 * advance - half + 2, 3)), 8);
+  EXPECT_TRUE(text.GetSelection(&start, &end));
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 7);
+  // Dragged back to where it was pressed: a caret again.
+  EXPECT_EQ(text.ExtendSelectionToPoint(ORVPoint(half + 2, 3)), 2);
+  EXPECT_FALSE(text.GetSelection(nullptr, nullptr));
+  EXPECT_TRUE(text.GetCaret(&caret));
+  EXPECT_EQ(caret, 2);
+}
+
 TEST_F(CaretText, CaretRectanglesAtRunBoundariesLineEndsAndTabs) {
   text.SetRuns({{"ab", nullptr}, {"cd\n", Coloured(0xFF0000)}, {"ef\n", nullptr}});
   text.SetBoxSize(400, 400);
