@@ -247,8 +247,6 @@ int32_t KZRichText::RtfReader::Parse() {
       ReadText();
     }
   }
-  // A text cut short closes what it had open.
-  AppendText(nullptr, 0);
 
   if (insertionEmptyFirst) {
     // Nothing was read into the run made at the caret.
@@ -355,7 +353,9 @@ void KZRichText::RtfReader::OpenGroup() {
 }
 
 bool KZRichText::RtfReader::CloseGroup() {
-  AppendText(nullptr, 0);
+  // Right after a paragraph mark an empty run would begin the next
+  // paragraph and hand it the closed group's paragraph formatting.
+  if (!insertion->EndsParagraph()) AppendText(nullptr, 0);
   if (overflowGroups > 0) {
     --overflowGroups;
     return true;
