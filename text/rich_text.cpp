@@ -61,30 +61,31 @@ void KZRichText::SetBoxSize(int32_t width, int32_t height) {
   layoutValid = 0;
 }
 
-void KZRichText::GetBoxSize(int32_t* width, int32_t* height) const {
-  if (width) *width = boxWidth;
-  if (height) *height = boxHeight;
+namespace {
+
+// A pair answered through optional outputs.
+void Answer(int32_t* first, int32_t* second, int32_t a, int32_t b) {
+  if (first) *first = a;
+  if (second) *second = b;
 }
+
+}  // namespace
+
+void KZRichText::GetBoxSize(int32_t* width, int32_t* height) const { Answer(width, height, boxWidth, boxHeight); }
 
 void KZRichText::SetOrigin(int32_t x, int32_t y) {
   originX = x;
   originY = y;
 }
 
-void KZRichText::GetOrigin(int32_t* x, int32_t* y) const {
-  if (x) *x = originX;
-  if (y) *y = originY;
-}
+void KZRichText::GetOrigin(int32_t* x, int32_t* y) const { Answer(x, y, originX, originY); }
 
 void KZRichText::SetShadowOffset(int32_t x, int32_t y) {
   shadowX = x;
   shadowY = y;
 }
 
-void KZRichText::GetShadowOffset(int32_t* x, int32_t* y) const {
-  if (x) *x = shadowX;
-  if (y) *y = shadowY;
-}
+void KZRichText::GetShadowOffset(int32_t* x, int32_t* y) const { Answer(x, y, shadowX, shadowY); }
 
 void KZRichText::SetBaseStyle(const TextStyle& style) {
   TextStyle* base = namedStyles.front().get();

@@ -141,6 +141,9 @@ class KZRichText {
   // (for a decimal stop through the first '.').
   int32_t TabTextWidth(Run* tabRun, bool decimal);
   Line* LastLine() const;
+  // MeasureRun for the line breaker: a long run's extents may cover only a
+  // prefix holding the break.
+  int32_t MeasureForBreak(Run* run, int32_t available);
 
   // Selects font's handle into the measuring context unless it is there.
   void SelectMeasuringFont(FontItem* font);

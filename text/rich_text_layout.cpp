@@ -179,6 +179,25 @@ int32_t LastSpace(const Run* r, int32_t index) {
 
 }  // namespace
 
+int32_t KZRichText::MeasureForBreak(Run* run, int32_t available) {
+  constexpr int32_t kPrefix = 512;
+  if (run->Length() <= kPrefix) return MeasureRun(run, available);
+  // A long run (a paragraph in one style) is measured a prefix at a time:
+  // when the prefix overflows, the break falls inside it and the rest of the
+  // run moves to the next line unmeasured, so a line costs what it holds,
+  // not what follows it.
+  SplitRun(run, kPrefix);
+  Run* rest = run->next;
+  int32_t fit = MeasureRun(run, available);
+  bool overflows = fit < run->Length();
+  run->text += rest->text;
+  run->modelLength += rest->modelLength;
+  run->next = rest->next;
+  rest->next = nullptr;
+  FreeRuns(rest);
+  return overflows ? fit : MeasureRun(run, available);
+}
+
 Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** lineRuns) {
   int64_t x = indent;
   Run* searchStart = first;
@@ -229,7 +248,7 @@ Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** line
     }
     r->x = Clamp32(x);
     int32_t length = r->Length();
-    int32_t fit = MeasureRun(r, Clamp32(int64_t(width) - (x - indent)));
+    int32_t fit = MeasureForBreak(r, Clamp32(int64_t(width) - (x - indent)));
     if (fit >= length) {
       take(r);
       if (r->EndsParagraph()) return cutAfter(r);

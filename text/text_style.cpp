@@ -160,18 +160,23 @@ void TextStyle::SetPlain() {
   defined |= kFlags;
   values &= ~kFlags;
 }
-void TextStyle::SetFace(const KZString& f) {
-  face = f;
-  defined |= kFace;
-}
-void TextStyle::SetSize(int32_t s) {
-  size = s;
-  defined |= kSize;
-}
-void TextStyle::SetColour(COLORREF c) {
-  colour = c;
-  defined |= kColour;
-}
+#define ORV_STYLE_SETTER(Name, Type, bit, field) \
+  void TextStyle::Name(Type value) {             \
+    field = value;                               \
+    defined |= bit;                              \
+  }
+ORV_STYLE_SETTER(SetFace, const KZString&, kFace, face)
+ORV_STYLE_SETTER(SetSize, int32_t, kSize, size)
+ORV_STYLE_SETTER(SetColour, COLORREF, kColour, colour)
+ORV_STYLE_SETTER(SetTags, const TagSet&, kTags, tags)
+ORV_STYLE_SETTER(SetAlignment, int32_t, kAlignment, alignment)
+ORV_STYLE_SETTER(SetSpacing, int32_t, kSpacing, spacing)
+ORV_STYLE_SETTER(SetLeftIndent, int32_t, kLeftIndent, leftIndent)
+ORV_STYLE_SETTER(SetRightIndent, int32_t, kRightIndent, rightIndent)
+ORV_STYLE_SETTER(SetFirstIndent, int32_t, kFirstIndent, firstIndent)
+ORV_STYLE_SETTER(SetTabs, const TabList&, kTabs, tabs)
+#undef ORV_STYLE_SETTER
+
 void TextStyle::SetBackground(COLORREF c, bool transparent) {
   background = c;
   SetFlag(kBackground, transparent);
@@ -180,35 +185,7 @@ void TextStyle::SetShadow(COLORREF c, bool none) {
   shadow = c;
   SetFlag(kShadow, none);
 }
-void TextStyle::SetTags(const TagSet& t) {
-  tags = t;
-  defined |= kTags;
-}
 void TextStyle::SetExclusiveTags(bool on) { defined = on ? defined | kExclusiveTags : defined & ~kExclusiveTags; }
-void TextStyle::SetAlignment(int32_t a) {
-  alignment = a;
-  defined |= kAlignment;
-}
-void TextStyle::SetSpacing(int32_t s) {
-  spacing = s;
-  defined |= kSpacing;
-}
-void TextStyle::SetLeftIndent(int32_t i) {
-  leftIndent = i;
-  defined |= kLeftIndent;
-}
-void TextStyle::SetRightIndent(int32_t i) {
-  rightIndent = i;
-  defined |= kRightIndent;
-}
-void TextStyle::SetFirstIndent(int32_t i) {
-  firstIndent = i;
-  defined |= kFirstIndent;
-}
-void TextStyle::SetTabs(const TabList& t) {
-  tabs = t;
-  defined |= kTabs;
-}
 
 // ---- copying and comparing -----------------------------------------------------
 

@@ -12,7 +12,9 @@ namespace {
 
 class BenchText : public KZRichText {
  public:
-  BenchText() {
+  // Paragraphs of 80 words, a third of them styled; or, with one paragraph,
+  // the whole text a single run.
+  explicit BenchText(bool oneParagraph = false) {
     TextStyle* base = GetNamedBaseStyle();
     TextStyle* styles[4] = {base, Derived(base, 0), Derived(base, 1), Derived(base, 2)};
     static const char* words[] = {"layout", "of", "styled", "text", "breaks", "lines", "where", "the", "fonts",
@@ -24,10 +26,10 @@ class BenchText : public KZRichText {
     while (total < 100 * 1024) {
       for (int w = 0; w < 80; ++w) {
         seed = seed * 214013u + 2531011u;
-        std::string word = std::string(words[(seed >> 16) % 16]) + (w == 79 ? "\n" : " ");
+        std::string word = std::string(words[(seed >> 16) % 16]) + (w == 79 && !oneParagraph ? "\n" : " ");
         Run* r = new Run;
         r->text = KZString(word.data(), int32_t(word.size()));
-        r->style = styles[(seed >> 20) % 6 < 4 ? 0 : 1 + (seed >> 24) % 3];
+        r->style = oneParagraph ? base : styles[(seed >> 20) % 6 < 4 ? 0 : 1 + (seed >> 24) % 3];
         total += word.size();
         *link = r;
         link = &r->next;
@@ -80,6 +82,16 @@ void BM_Layout100K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Layout100K)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutOneLongParagraph(benchmark::State& state) {
+  BenchText text(true);
+  text.Layout();
+  for (auto _ : state) {
+    text.Layout();
+    benchmark::DoNotOptimize(text.GetLineCount());
+  }
+}
+BENCHMARK(BM_LayoutOneLongParagraph)->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutOneParagraph(benchmark::State& state) {
   BenchText text;

@@ -78,6 +78,13 @@ TEST_F(MonoText, WordsWrapAndLongWordsAreCut) {
   }
 }
 
+TEST_F(MonoText, EmptyRunsDoNotCountAsTheCharacterALineMustHold) {
+  TextStyle* bold = text.Style([](TextStyle& s) { s.SetBold(true); });
+  text.SetRuns({{"", bold}, {"abc\n", nullptr}, {"\n", nullptr}});
+  text.SetBoxSize(3, 100);
+  EXPECT_EQ(text.LineTexts(), (std::vector<std::string>{"a", "b", "c\n", "\n"}));
+}
+
 TEST_F(MonoText, ABreakSpaceTakesNoRoomInRightAlignedAndCentredLines) {
   for (int32_t alignment : {TextStyle::kRight, TextStyle::kCentre}) {
     SCOPED_TRACE(alignment);
@@ -109,6 +116,9 @@ TEST_F(MonoText, TabsStopAtIntervalsAndAtTheirStops) {
   text.InvalidateLayout();
   EXPECT_EQ(RunAt(0, 1)->x, 30);
   text.SetTabInterval(30);
+  // Left of the box's edge the next stop is still the next multiple right of x.
+  text.SetText("\tb", Para([](TextStyle& s) { s.SetFirstIndent(-40); }));
+  EXPECT_EQ(RunAt(0, 0)->x, -30);
 
   struct Case {
     const char* name;
@@ -371,6 +381,23 @@ TEST(RichTextBreaks, LinesBreakWhereTheFontsAdvancesPutThem) {
   }
 }
 
+TEST(RichTextBreaks, ALongParagraphInOneStyleBreaksAsAShortOne) {
+  Ruler ruler("LiberationSerif-Regular.ttf", 16);
+  ASSERT_TRUE(ruler.Ok());
+  std::string p;
+  for (int i = 0; p.size() < 3000; ++i) p += (i % 7 == 3 ? "extraordinarily " : i % 2 ? "words " : "in ");
+  p += "end";
+  TestText text;
+  text.SetText(p);
+  for (int width : {23, 311, 5000, 100000}) {
+    SCOPED_TRACE(width);
+    text.SetBoxSize(width, 1000);
+    std::vector<std::string> expected = ruler.Break(p, width);
+    expected.back() += "\n";
+    EXPECT_EQ(text.LineTexts(), expected);
+  }
+}
+
 // ---- the model's normal form ---------------------------------------------------
 
 TEST(RichTextModel, NormalForm) {
@@ -436,7 +463,9 @@ TEST(RichTextModel, ParagraphAttributesAreUniformWithinAParagraph) {
     bool isBold = false;
     r->style->GetBold(&isBold);
     std::string t(r->Text(), size_t(r->Length()));
-    if (t == "cd") EXPECT_TRUE(isBold);
+    if (t == "cd") {
+      EXPECT_TRUE(isBold);
+    }
     if (t == "ab" || t == "cd" || t == "ef\n") {
       ++paragraphRuns;
       EXPECT_EQ(alignment, TextStyle::kCentre) << t;

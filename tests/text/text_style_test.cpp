@@ -4,6 +4,8 @@
 
 #include "library/byte_reader.h"
 #include "orvfile/file_exception.h"
+#include "orvfile/record_reader.h"
+#include "tests/support/temp_file.h"
 #include "tests/text/text_fixture.h"
 #include "tools/text_style_records.h"
 
@@ -462,6 +464,40 @@ TEST(TextStyleRecord, ARecordCutShortThrows) {
   KZByteReader reader(huge.bytes().data(), huge.bytes().size());
   TextStyle s;
   EXPECT_THROW(s.Read(reader), ORVFileIncompleteReadException);
+}
+
+TEST(TextStyleRecord, StylesFollowEachOtherInAPublicationRecord) {
+  // Two styles in one record, as a text object stores them; the second is
+  // cut inside its tab stops.
+  orv::writer::TextStyleRecord first = orv::writer::DefaultTextStyle();
+  first.face = "Arial";
+  orv::writer::TextStyleRecord second;
+  second.mask = 0x80 | 0x20000;
+  second.colour = 0x0000FF;
+  second.tabs = {{1, 120}, {2, 240}};
+  orv::writer::Record r;
+  orv::writer::WriteTextStyle(r, first);
+  orv::writer::Bytes tail = orv::writer::EncodeTextStyle(second);
+  tail.resize(tail.size() - 3);
+  r.Raw(tail);
+  orv::writer::Container c;
+  c.Slot(0).Data(r);
+  orv::test::OpenedCopy o(c.Serialise());
+  ASSERT_TRUE(o.opened);
+  uint8_t id[4] = {0, 0, 0, 0};
+  o.file.OpenFolder(id, 4, 0, 1, 1);
+  ORVRecordReader reader(o.file);
+  TextStyle a, b;
+  a.Read(reader);
+  KZString face;
+  a.GetFace(&face);
+  EXPECT_STREQ(face.CStr(), "Arial");
+  EXPECT_TRUE(a.IsComplete());
+  EXPECT_THROW(b.Read(reader), ORVFileIncompleteReadException);
+  // What was read before the cut stays.
+  COLORREF colour = 0;
+  EXPECT_TRUE(b.GetColour(&colour));
+  EXPECT_EQ(colour, 0x0000FFu);
 }
 
 }  // namespace
