@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "library/point.h"
+#include "library/rect.h"
 #include "library/string.h"
 #include "platform/gdi/gdi.h"
 
@@ -155,6 +157,74 @@ class KZRichText {
   // A model run whose first character the re-layout has counted already.
   Run* knownRun = nullptr;
   int32_t knownRunStart = 0;
+
+  // Drawing, caret and editing
+ public:
+  // The three int32 of a saved selection: the anchor; the caret, else the
+  // selection start, else -1; the selection end, else -1.
+  struct SavedSelection {
+    int32_t anchor = 0;
+    int32_t position = -1;
+    int32_t end = -1;
+  };
+
+  // Draws into clip (the context's page coordinates); content point (0, 0)
+  // goes to (clip.left - origin x, clip.top - origin y).
+  void Draw(ORVDrawContext* context, const ORVRect& clip);
+  // Hit tests a point of the box; answers a half position.
+  int32_t HitTest(const ORVPoint& point, int32_t* onRun, const Run** run);
+  int32_t HitTestPoint(const ORVPoint& point) { return HitTest(point, nullptr, nullptr); }
+  // The zero-wide caret rectangle of a position, in box coordinates.
+  bool GetPositionRect(ORVRect* rect, int32_t position);
+  // The model run, or the laid-out run and its line, holding a position.
+  Run* FindRun(int32_t position, int32_t* runStart) const;
+  const Run* FindLaidOutRun(int32_t position, int32_t* runStart, const Line** line);
+
+  // Caret and selection; each answers failure for a position outside 0 to
+  // twice the length and changes nothing then.
+  bool SetCaret(int32_t position);
+  bool SetAnchorAndCaret(int32_t position);
+  int32_t SetAnchorAndCaretAtPoint(const ORVPoint& point);
+  bool ExtendSelection(int32_t position);
+  int32_t ExtendSelectionToPoint(const ORVPoint& point);
+  bool SelectAll();
+  void ClearSelection() { selectionExists = 0; }
+  void HideCaret() { caretPlaced = 0; }
+  bool GetSelection(int32_t* start, int32_t* end) const;
+  bool GetCaret(int32_t* position) const;
+  int32_t GetAnchor() const { return selectionAnchor; }
+  bool SelectTaggedRange(int32_t tag);
+  SavedSelection SaveSelection() const;
+  void RestoreSelection(const SavedSelection& saved);
+
+  // Navigation: each replaces the position and answers whether it moved.
+  bool PreviousPosition(int32_t* position);
+  bool NextPosition(int32_t* position);
+  bool LineUpPosition(int32_t* position);
+  bool LineDownPosition(int32_t* position);
+  bool TextStartPosition(int32_t* position);
+  bool LineStartPosition(int32_t* position);
+  bool TextEndPosition(int32_t* position);
+  bool LineEndPosition(int32_t* position);
+
+  // Editing at the caret or over the selection; length -1 runs to the NUL.
+  bool ReplaceSelection(const char* text, int32_t length);
+  bool InsertText(const char* text) { return ReplaceSelection(text, -1); }
+  bool InsertChar(char c) { return ReplaceSelection(&c, 1); }
+  bool DeleteNextChar();
+  void ApplyParagraphStyle(const TextStyle& style);
+  bool GetSelectionStyle(TextStyle* style) const;
+
+ private:
+  bool IsValidPosition(int32_t position) const { return position >= 0 && position <= 2 * GetLength(); }
+  void DrawPass(ORVDrawContext* context, const ORVRect& clip, int32_t pass, int32_t dx, int32_t dy);
+  // The place of a tab run that begins its line: the line's indent.
+  int32_t LineIndent(const Line* line, bool startsParagraph) const;
+  // The model runs from first through last widened to whole paragraphs.
+  void ApplyParagraphStyleToRuns(const TextStyle& style, Run* first, Run* last);
+  // The covered model runs of the caret or the selection.
+  bool CoveredRuns(Run** first, Run** last) const;
+  // end of drawing, caret and editing
 
   // RTF
  public:
