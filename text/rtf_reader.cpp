@@ -115,7 +115,6 @@ class KZRichText::RtfReader {
   };
 
   TextStyle& Current() { return *text.groupStyles.back(); }
-  void DeleteSelection();
   void SplitAtCaret(int32_t caret);
   void AppendText(const char* s, int32_t n);
   void OpenGroup();
@@ -150,38 +149,6 @@ class KZRichText::RtfReader {
 
 // ---- setting up and finishing ---------------------------------------------------
 
-void KZRichText::RtfReader::DeleteSelection() {
-  int64_t from = text.selectionStart / 2, to = text.selectionEnd / 2 + 1;  // characters [from, to)
-  // Split at both edges, then unlink what lies between.
-  int64_t at = 0;
-  for (Run* r = text.runs; r; r = r->next) {
-    int64_t next = at + r->Length();
-    if (from > at && from < next) SplitRun(r, int32_t(from - at));
-    else if (to > at && to < next) SplitRun(r, int32_t(to - at));
-    at += r->Length();
-  }
-  // Never the final mark: the selection ends before it.
-  Run** link = &text.runs;
-  at = 0;
-  while (*link) {
-    Run* r = *link;
-    int32_t n = r->Length();
-    if (n > 0 && at >= from && at + n <= to && r->next) {
-      *link = r->next;
-      r->next = nullptr;
-      delete r;
-    } else {
-      link = &r->next;
-    }
-    at += n;
-  }
-  text.selectionExists = 0;
-  text.caretPlaced = 1;
-  text.caretPosition = int32_t(2 * from);
-  text.selectionAnchor = text.caretPosition;
-  text.NormaliseRuns(nullptr, 0);
-}
-
 void KZRichText::RtfReader::SplitAtCaret(int32_t caret) {
   int64_t at = 0;
   Run* previous = nullptr;
@@ -213,15 +180,20 @@ int32_t KZRichText::ParseRtf(const char* source, int32_t length, int32_t noTags)
 }
 
 int32_t KZRichText::RtfReader::Parse() {
-  if (text.selectionExists) DeleteSelection();
+  // A selection is replaced: its characters go first.
+  if (text.selectionExists && !text.ReplaceSelection("", 0)) text.SetCaret(std::clamp(text.selectionStart, 0, text.TextEndPosition()));
   int32_t caret = std::clamp(text.caretPosition, 0, text.TextEndPosition());
+  // The style under the caret, on its own.
+  auto initial = std::make_unique<TextStyle>();
+  text.SetCaret(caret);
+  if (!text.GetSelectionStyle(initial.get())) initial = nullptr;
   SplitAtCaret(caret);
   insertionPosition = caret;
-
-  // The style under the caret, on its own.
-  auto initial = std::make_unique<TextStyle>(*insertion->style);
-  initial->SetName(insertion->style->GetName());
-  initial->SetParent(nullptr);
+  if (!initial) {
+    initial = std::make_unique<TextStyle>(*insertion->style);
+    initial->SetName(insertion->style->GetName());
+    initial->SetParent(nullptr);
+  }
   text.groupStyles.clear();
   text.groupStyles.push_back(std::move(initial));
 
@@ -261,19 +233,9 @@ int32_t KZRichText::RtfReader::Parse() {
   insertion = nullptr;
   text.NormaliseRuns(nullptr, 0);
 
-  text.selectionAnchor = insertionPosition;
-  text.caretPosition = insertionPosition;
-  text.caretPlaced = 1;
-  text.selectionExists = 0;
-  int32_t lo = caret, hi = insertionPosition;
-  if (!(lo == hi || (hi % 2 == 0 && hi == lo + 1))) {
-    text.selectionExists = 1;
-    text.caretPlaced = 0;
-    text.selectionStart = lo + lo % 2;
-    text.selectionEnd = hi + hi % 2 - 1;
-  } else {
-    text.caretPosition = caret;
-  }
+  // The inserted text is selected, the anchor after it.
+  text.SetAnchorAndCaret(std::clamp(insertionPosition, 0, text.TextEndPosition()));
+  text.ExtendSelection(caret);
   text.groupStyles.clear();
   text.LayoutParagraphs(caret, insertionPosition);
   return 1;
@@ -282,31 +244,15 @@ int32_t KZRichText::RtfReader::Parse() {
 int32_t KZRichText::ReadRtf(const KZString& source, int32_t) { return ReadRtf(source.CStr(), source.Length()); }
 
 int32_t KZRichText::ReadRtf(const char* source, int32_t length) {
-  int32_t saved[6] = {selectionExists, selectionAnchor, selectionStart, selectionEnd, caretPlaced, caretPosition};
+  SavedSelection saved = SaveSelection();
   ReplaceRuns(NewRun("\n", 1, GetNamedBaseStyle()));
-  selectionExists = 0;
-  caretPlaced = 1;
-  caretPosition = 0;
-  selectionAnchor = 0;
+  SetCaret(0);
   int32_t incremental = incrementalRelayout;
   incrementalRelayout = 0;
   int32_t result = ParseRtf(source, length, 0);
   incrementalRelayout = incremental;
   InvalidateLayout();
-
-  // The old selection, kept inside the new text.
-  int32_t end = TextEndPosition();
-  selectionExists = saved[0];
-  selectionAnchor = std::clamp(saved[1], 0, end);
-  selectionStart = std::clamp(saved[2], 0, end);
-  selectionEnd = std::clamp(saved[3], 0, end - 1);
-  caretPlaced = saved[4];
-  caretPosition = std::clamp(saved[5], 0, end);
-  if (selectionExists && selectionEnd <= selectionStart) {
-    selectionExists = 0;
-    caretPlaced = 1;
-    caretPosition = selectionStart;
-  }
+  RestoreSelection(saved);
   return result;
 }
 

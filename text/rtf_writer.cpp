@@ -207,19 +207,9 @@ void KZRichText::WriteSelectionRtf(KZString* out, int32_t noTags) {
 }
 
 void KZRichText::WriteRtf(KZString* out, int32_t) {
-  int32_t saved[6] = {selectionExists, selectionAnchor, selectionStart, selectionEnd, caretPlaced, caretPosition};
-  // The whole text: an empty one has no selection to write.
-  int32_t end = TextEndPosition();
-  selectionAnchor = 0;
-  selectionExists = end > 0;
-  selectionStart = 0;
-  selectionEnd = end - 1;
-  caretPlaced = 0;
+  SavedSelection saved = SaveSelection();
+  // An empty text has no selection: only the header and tables are written.
+  SelectAll();
   WriteSelectionRtf(out, 0);
-  selectionExists = saved[0];
-  selectionAnchor = saved[1];
-  selectionStart = saved[2];
-  selectionEnd = saved[3];
-  caretPlaced = saved[4];
-  caretPosition = saved[5];
+  RestoreSelection(saved);
 }

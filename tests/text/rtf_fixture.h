@@ -37,22 +37,13 @@ class RtfText : public text_test::TestText {
     WriteSelectionRtf(&out, noTags);
     return std::string(out.CStrOrEmpty(), size_t(out.Length()));
   }
-  void Caret(int32_t p) {
-    selectionExists = 0;
-    caretPlaced = 1;
-    caretPosition = selectionAnchor = p;
-  }
+  void Caret(int32_t p) { ASSERT_TRUE(SetAnchorAndCaret(p)); }
+  // From the leading edge start through the trailing edge end.
   void Select(int32_t start, int32_t end) {
-    selectionExists = 1;
-    caretPlaced = 0;
-    selectionAnchor = selectionStart = start;
-    selectionEnd = end;
+    ASSERT_TRUE(SetAnchorAndCaret(start));
+    ASSERT_TRUE(ExtendSelection(end + 1));
   }
-  bool Selection(int32_t* start, int32_t* end) const {
-    *start = selectionStart;
-    *end = selectionEnd;
-    return selectionExists != 0;
-  }
+  bool Selection(int32_t* start, int32_t* end) const { return GetSelection(start, end); }
   // The first model run whose text holds piece.
   const Run* RunWith(const std::string& piece) const {
     for (const Run* r = GetRuns(); r; r = r->next)
