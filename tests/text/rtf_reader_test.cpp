@@ -413,7 +413,7 @@ TEST(RtfReader, HostileInputEndsCleanly) {
     std::string text;  // the model, or empty to check only that it ends
   };
   const Case cases[] = {
-      {"deep nesting", "{\\rtf1" + std::string(200000, '{') + "\\b deep" + std::string(200000, '}') + " after}", ""},
+      {"deep nesting", "{\\rtf1" + std::string(200000, '{') + "\\b deep" + std::string(200000, '}') + " after}", "deep| after|\n"},
       {"unclosed nesting", "{\\rtf1" + std::string(100000, '{') + "x", "x|\n"},
       {"closing too often", "{\\rtf1a}}}}b", "a|\n"},
       {"huge parameter", "{\\rtf1\\fs99999999999999999999999\\li-99999999999999999999\\tx99999999999999 x}", "x|\n"},
@@ -439,6 +439,17 @@ TEST(RtfReader, HostileInputEndsCleanly) {
     if (!c.text.empty()) EXPECT_EQ(text.ModelRuns(), c.text) << c.name;
     EXPECT_GE(text.GetLineCount(), 1) << c.name;
   }
+}
+
+TEST(RtfReader, GroupsBeyondTheDeepestShareItsStyle) {
+  RtfText text;
+  int depth = KZRichText::kMaxRtfDepth + 10;
+  ASSERT_EQ(text.Read("{\\rtf1" + std::string(size_t(depth), '{') + "\\b deep" + std::string(5, '}') + "still" +
+                      std::string(size_t(depth - 5), '}') + "out}"),
+            1);
+  // The five groups closed lay beyond the deepest: the bold one stays open.
+  EXPECT_TRUE(Flag(text.StyleOf("still"), &TextStyle::GetBold));
+  EXPECT_FALSE(Flag(text.StyleOf("out"), &TextStyle::GetBold));
 }
 
 TEST(RtfReader, NulCharactersAreDropped) {
