@@ -181,7 +181,8 @@ int32_t KZRichText::ParseRtf(const char* source, int32_t length, int32_t noTags)
 
 int32_t KZRichText::RtfReader::Parse() {
   // A selection is replaced: its characters go first.
-  if (text.selectionExists && !text.ReplaceSelection("", 0)) text.SetCaret(std::clamp(text.selectionStart, 0, text.TextEndPosition()));
+  if (text.selectionExists && !text.ReplaceSelection("", 0))
+    text.SetCaret(std::clamp(text.selectionStart, 0, text.TextEndPosition()));
   int32_t caret = std::clamp(text.caretPosition, 0, text.TextEndPosition());
   // The style under the caret, on its own.
   auto initial = std::make_unique<TextStyle>();
@@ -352,7 +353,8 @@ void KZRichText::RtfReader::ReadFontTable() {
     } else if (c == '}') {
       --depth;
     } else if (c == ';') {
-      fonts.push_back(Font{number, face.empty() ? KZString("Times New Roman") : KZString(face.data(), int32_t(face.size()))});
+      KZString name = face.empty() ? KZString("Times New Roman") : KZString(face.data(), int32_t(face.size()));
+      fonts.push_back(Font{number, name});
       face.clear();
     } else if (c != '\r' && c != '\n' && c != 0) {
       face += c;

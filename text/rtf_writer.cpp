@@ -37,7 +37,8 @@ class KZRichText::RtfWriter {
 
 void KZRichText::RtfWriter::Number(const char* word, int64_t value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
+  long long clamped = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
+  std::snprintf(buffer, sizeof buffer, "%lld", clamped);
   out += word;
   out += buffer;
 }

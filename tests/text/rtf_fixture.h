@@ -26,7 +26,9 @@ using TabList = KZRichText::TabList;
 class RtfText : public text_test::TestText {
  public:
   int32_t Read(const std::string& rtf) { return ReadRtf(rtf.data(), int32_t(rtf.size())); }
-  int32_t Parse(const std::string& rtf, int32_t noTags = 0) { return ParseRtf(rtf.data(), int32_t(rtf.size()), noTags); }
+  int32_t Parse(const std::string& rtf, int32_t noTags = 0) {
+    return ParseRtf(rtf.data(), int32_t(rtf.size()), noTags);
+  }
   std::string Write() {
     KZString out;
     WriteRtf(&out);

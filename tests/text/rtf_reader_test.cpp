@@ -112,7 +112,8 @@ TEST(RtfReader, CharacterWordsTable) {
        }},
       // The colour table's first entry is the plain text colour.
       {"{\\colortbl\\red0\\green128\\blue0;}\\plain", [](const TextStyle& s) { return Colour(s) == RGB(0, 128, 0); }},
-      {"{\\fonttbl{\\f0 Arial;}{\\f1\\fmodern Courier New;}}\\f1", [](const TextStyle& s) { return Face(s) == "Courier New"; }},
+      {"{\\fonttbl{\\f0 Arial;}{\\f1\\fmodern Courier New;}}\\f1",
+       [](const TextStyle& s) { return Face(s) == "Courier New"; }},
       {"{\\fonttbl{\\f0 Arial;}}\\f5", [](const TextStyle& s) { return Face(s) == "Times New Roman"; }},
       {"\\zzunknown\\b", bold},
   };
@@ -403,7 +404,9 @@ TEST(RtfReader, WordProcessorRtfKeepsItsFormatting) {
   // The paragraphs, and nothing of the style sheet or the page descriptions.
   std::string all;
   for (const TextRun* r = text.GetRuns(); r; r = r->next) all += std::string(r->Text(), size_t(r->Length()));
-  EXPECT_EQ(all, "Centred title\nPlain, italic, underlined and small red words.\nRight aligned.\nName\tFirst\tLast\n\n");
+  EXPECT_EQ(all,
+            "Centred title\nPlain, italic, underlined and small red words.\nRight aligned.\n"
+            "Name\tFirst\tLast\n\n");
 }
 
 TEST(RtfReader, HostileInputEndsCleanly) {
@@ -413,7 +416,8 @@ TEST(RtfReader, HostileInputEndsCleanly) {
     std::string text;  // the model, or empty to check only that it ends
   };
   const Case cases[] = {
-      {"deep nesting", "{\\rtf1" + std::string(200000, '{') + "\\b deep" + std::string(200000, '}') + " after}", "deep| after|\n"},
+      {"deep nesting", "{\\rtf1" + std::string(200000, '{') + "\\b deep" + std::string(200000, '}') + " after}",
+       "deep| after|\n"},
       {"unclosed nesting", "{\\rtf1" + std::string(100000, '{') + "x", "x|\n"},
       {"closing too often", "{\\rtf1a}}}}b", "a|\n"},
       {"huge parameter", "{\\rtf1\\fs99999999999999999999999\\li-99999999999999999999\\tx99999999999999 x}", "x|\n"},

@@ -51,7 +51,8 @@ TEST(RtfWriter, WritesTheHeaderTablesFormattingAndEscapes) {
             "{\\rtf1\\ansi\\deff0\n{\\fonttbl{\\f1 Times New Roman;}{\\f0 Arial;}}\n"
             "{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n"
             "\\plain\\f1\\fs24 \\pard\\ql\\sl288\\li0\\ri0\\fi0 one\\par"
-            "\\plain\\b\\ul\\cf1\\cb2\\f0\\fs20\\up5\\id4 \\pard\\qc\\sl-300\\li150\\ri0\\fi-60\\tx300\\tqr\\tx1500\\bullet "
+            "\\plain\\b\\ul\\cf1\\cb2\\f0\\fs20\\up5\\id4 "
+            "\\pard\\qc\\sl-300\\li150\\ri0\\fi-60\\tx300\\tqr\\tx1500\\bullet "
             "two}");
 }
 
