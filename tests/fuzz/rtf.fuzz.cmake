@@ -6,4 +6,4 @@ set(rtf_corpus ${CMAKE_CURRENT_BINARY_DIR}/rtf_fuzz_corpus)
 orv_fuzz_seed(rtf_fuzz rtf_fuzz_seed sh -c
   "cd '${rtf_corpus}' && cp '${CMAKE_SOURCE_DIR}/tests/text/data/styled.rtf' . && \
    printf '# Head\\n\\nPlain **bold** *it* [u]{.underline} `c`\\n\\n- a\\n- b\\n\\n> q\\n' | pandoc -s -t rtf -o pandoc.rtf && \
-   printf '{\\\\rtf1\\\\ansi\\\\deff0\\n{\\\\fonttbl{\\\\f0 Arial;}}\\n{\\\\colortbl\\\\red0\\\\green0\\\\blue0;\\\\red255\\\\green0\\\\blue0;}\\n\\\\plain\\\\b\\\\cf1\\\\f0\\\\fs24\\\\id3 \\\\pard\\\\qc\\\\sl-300\\\\li150\\\\fi-60\\\\tqr\\\\tx1500\\\\bullet x\\\\tab y\\\\par z}' > writer.rtf")
+   printf '{\\\\rtf1\\\\ansi\\\\deff0\\n{\\\\fonttbl{\\\\f0 Arial\\073}}\\n{\\\\colortbl\\\\red0\\\\green0\\\\blue0\\073\\\\red255\\\\green0\\\\blue0\\073}\\n\\\\plain\\\\b\\\\cf1\\\\f0\\\\fs24\\\\id3 \\\\pard\\\\qc\\\\sl-300\\\\li150\\\\fi-60\\\\tqr\\\\tx1500\\\\bullet x\\\\tab y\\\\par z}' > writer.rtf")
