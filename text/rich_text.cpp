@@ -124,6 +124,29 @@ void KZRichText::ReleaseMeasuringDC() {
   }
 }
 
+KZRichText::MeasuringDCLoan::MeasuringDCLoan(KZRichText& t, ORVDrawContext* target)
+    : text(t),
+      savedContext(t.measuringContext),
+      savedDC(t.measuringDC),
+      savedOwned(t.measuringOwned),
+      savedUsers(t.measuringContextUsers) {
+  text.measuringContext = target;
+  text.measuringDC = nullptr;
+  text.measuringOwned = false;
+  // The loan is a user of its own: nothing releases the target.
+  text.measuringContextUsers = 1;
+  text.measuringFont = nullptr;
+}
+
+KZRichText::MeasuringDCLoan::~MeasuringDCLoan() {
+  text.measuringContext = savedContext;
+  text.measuringDC = savedDC;
+  text.measuringOwned = savedOwned;
+  text.measuringContextUsers = savedUsers;
+  // What the own context holds selected is not known after the loan.
+  text.measuringFont = nullptr;
+}
+
 void KZRichText::SelectMeasuringFont(FontItem* font) {
   HFONT handle = font ? font->GetFont() : nullptr;
   if (!handle || handle == measuringFont) return;

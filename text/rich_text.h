@@ -91,6 +91,23 @@ class KZRichText {
   ORVDrawContext* AcquireMeasuringDC();
   void ReleaseMeasuringDC();
 
+  // Lends a drawing target as the measuring context for a scope, so a
+  // layout made while drawing measures on the target device.
+  class MeasuringDCLoan {
+   public:
+    MeasuringDCLoan(KZRichText& text, ORVDrawContext* target);
+    ~MeasuringDCLoan();
+    MeasuringDCLoan(const MeasuringDCLoan&) = delete;
+    MeasuringDCLoan& operator=(const MeasuringDCLoan&) = delete;
+
+   private:
+    KZRichText& text;
+    ORVDrawContext* savedContext;
+    HDC savedDC;
+    bool savedOwned;
+    int32_t savedUsers;
+  };
+
   // The model and layout helpers, for the editing and reading code.
   Run* GetRuns() const { return runs; }
   TextStyle* GetNamedBaseStyle() const { return namedStyles.front().get(); }

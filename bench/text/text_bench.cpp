@@ -1,6 +1,8 @@
 // Layout of a 100 KB text of 200 paragraphs at 600 pixels, a third of its
 // words bold, italic or larger (target: under 20 ms of processor time), and
-// the re-layout after a word is typed into one paragraph (under 1 ms).
+// the re-layout after a word is typed into one paragraph (under 1 ms); and
+// the same 100 KB as one paragraph in one style, which must cost about as
+// much as the paragraphs do.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/draw_context.h"
+#include "platform/user/user.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -317,6 +319,34 @@ TEST_F(MonoText, TagEffectsRemeasureWithoutBreakingAgain) {
   EXPECT_EQ(all.GetCount(), 1);
 }
 
+TEST_F(MonoText, TheOldestMatchingTagEffectLiesOnTop) {
+  KZRichText::TagSet tags;
+  tags.Add(1);
+  tags.Add(2);
+  TextStyle* tagged = text.Style([&](TextStyle& s) { s.SetTags(tags); });
+  text.SetRuns({{"aa ", nullptr}, {"bb", tagged}, {"\n", nullptr}});
+  text.SetBoxSize(400, 100);
+  TextStyle first, second;
+  first.SetSize(24);
+  first.SetItalic(true);
+  second.SetSize(30);
+  second.SetBold(true);
+  text.AddTagEffect(1, first);
+  text.AddTagEffect(2, second);
+  // The size of the older effect, the boldness of the newer beneath it.
+  const KZRichText::FontItem* font = RunAt(0, 1)->font;
+  EXPECT_EQ(font->GetLogFont().lfHeight, -32);
+  EXPECT_EQ(font->GetLogFont().lfWeight, FW_BOLD);
+  EXPECT_EQ(font->GetLogFont().lfItalic, 1);
+  // Untagged runs keep their font.
+  EXPECT_EQ(RunAt(0, 0)->font->GetLogFont().lfHeight, -16);
+  // Adding an effect for a tag again replaces it.
+  TextStyle small;
+  small.SetSize(6);
+  text.AddTagEffect(1, small);
+  EXPECT_EQ(RunAt(0, 1)->font->GetLogFont().lfHeight, -40);  // 30 pt now on top
+}
+
 TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
   text.SetText("aa");
   text.SetBoxSize(400, 100);
@@ -332,6 +362,36 @@ TEST_F(MonoText, ANewBaseStyleTakesEffectAtTheNextQuery) {
   int32_t size = 0;
   EXPECT_TRUE(out.GetSize(&size));
   EXPECT_EQ(size, 24);
+}
+
+TEST_F(MonoText, ALayoutWhileDrawingMeasuresOnTheLentTarget) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  {
+    ORVDrawContext target(dc, nullptr);
+    text.SetText("aa");
+    text.SetBoxSize(400, 100);
+    {
+      KZRichText::MeasuringDCLoan loan(text, &target);
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+      EXPECT_EQ(text.GetLineCount(), 1);
+      // The runs were measured with the target's fonts, and it stays lent.
+      EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), text.LineAt(0)->runs->font->GetFont());
+      EXPECT_EQ(text.AcquireMeasuringDC(), &target);
+      text.ReleaseMeasuringDC();
+    }
+    EXPECT_TRUE(text.IsLayoutValid());
+    ORVDrawContext* own = text.AcquireMeasuringDC();
+    EXPECT_NE(own, &target);
+    EXPECT_NE(own, nullptr);
+    text.ReleaseMeasuringDC();
+    // Measuring again after the loan uses the text's own context.
+    text.InvalidateLayout();
+    EXPECT_EQ(text.LineAt(0)->runs->width, 2 * advance);
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(MonoText, LinesOfPositions) {
