@@ -1,34 +1,20 @@
 // The caret and selection in half positions: navigation steps over a
 // laid-out text, hit tests, caret rectangles, saved selections and tagged
-// ranges. The monospaced face at 16 pixels advances every character by the
-// same whole number of pixels, so positions and places are plain.
+// ranges.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/text/text_fixture.h"
+#include "tests/text/mono_text_fixture.h"
 
 namespace {
 
-using text_test::Ruler;
-using text_test::TestText;
 using text_test::TextStyle;
 using TextRun = KZRichText::Run;
 
-class CaretText : public ::testing::Test {
+class CaretText : public text_test::MonoTextTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ruler.Ok());
-    advance = ruler.Advance('a');
-    height = ruler.Height();
-    TextStyle base(true);
-    base.SetFace("Courier New");
-    text.SetBaseStyle(base);
-  }
-  TextStyle* Coloured(COLORREF c) {
-    return text.Style([&](TextStyle& s) { s.SetColour(c); });
-  }
   TextStyle* Tagged(int32_t tag, COLORREF c) {
     return text.Style([&](TextStyle& s) {
       KZRichText::TagSet tags;
@@ -37,10 +23,6 @@ class CaretText : public ::testing::Test {
       s.SetColour(c);
     });
   }
-
-  Ruler ruler{"LiberationMono-Regular.ttf", 16};
-  TestText text;
-  int advance = 0, height = 0;
 };
 
 TEST_F(CaretText, PreviousAndNextPositions) {

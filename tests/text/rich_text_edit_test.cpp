@@ -4,30 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "tests/text/text_fixture.h"
+#include "tests/text/mono_text_fixture.h"
 
 namespace {
 
-using text_test::Ruler;
-using text_test::TestText;
 using text_test::TextStyle;
 using TextRun = KZRichText::Run;
 
-class EditText : public ::testing::Test {
+class EditText : public text_test::MonoTextTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ruler.Ok());
-    advance = ruler.Advance('a');
-    TextStyle base(true);
-    base.SetFace("Courier New");
-    text.SetBaseStyle(base);
+    MonoTextTest::SetUp();
     text.SetBoxSize(400, 400);
-  }
-  TextStyle* Coloured(COLORREF c) {
-    return text.Style([&](TextStyle& s) { s.SetColour(c); });
   }
   TextStyle* Aligned(int32_t a) {
     return text.Style([&](TextStyle& s) { s.SetAlignment(a); });
@@ -49,8 +41,25 @@ class EditText : public ::testing::Test {
     }
     return out;
   }
+  // The model is in normal form: marks end runs, the text ends in one lone
+  // mark, no two neighbours could merge, and each paragraph shares its
+  // paragraph attributes.
+  void ExpectNormalForm() {
+    const TextRun* r = text.GetRuns();
+    ASSERT_NE(r, nullptr);
+    for (; r->next; r = r->next) {
+      const char* mark = static_cast<const char*>(std::memchr(r->Text(), '\n', size_t(r->Length())));
+      EXPECT_TRUE(!mark || mark == r->Text() + r->Length() - 1) << r->Text();
+      const TextRun* n = r->next;
+      bool finalMark = !n->next;
+      EXPECT_FALSE(n->style == r->style && !r->EndsParagraph() && !n->StartsWithTab() && !finalMark) << r->Text();
+      if (!r->EndsParagraph()) EXPECT_TRUE(r->style->IsParagraphEqual(*n->style)) << r->Text();
+    }
+    EXPECT_EQ(std::string(r->Text()), "\n");
+  }
   // The incremental layout after an edit is the one a full layout gives.
   void ExpectSameAsFullLayout() {
+    ExpectNormalForm();
     ASSERT_TRUE(text.IsLayoutValid());
     std::vector<std::string> incremental = Picture();
     text.InvalidateLayout();
@@ -61,10 +70,6 @@ class EditText : public ::testing::Test {
     EXPECT_TRUE(text.GetCaret(&p));
     return p;
   }
-
-  Ruler ruler{"LiberationMono-Regular.ttf", 16};
-  TestText text;
-  int advance = 0;
 };
 
 TEST_F(EditText, InsertingAtTheCaret) {
