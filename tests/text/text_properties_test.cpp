@@ -363,6 +363,41 @@ TEST(TextPropertiesTest, RecordCutAtEveryByte) {
   }
 }
 
+// Every byte of the data in turn set to 0xFF: lengths and counts that lie
+// anywhere end as short records or read as values, and nothing reads past
+// the record (run under the sanitizers).
+TEST(TextPropertiesTest, DamagedBytesNeverReadPastTheRecord) {
+  w::TextRecord r = FullRecord();
+  const w::Bytes data = w::Encode(r).bytes();
+  orv::RegisterRuntimeClasses();
+  orv::RegisterDocumentClasses();
+  int failed = 0;
+  for (size_t at = 0; at < data.size(); ++at) {
+    SCOPED_TRACE(at);
+    w::Bytes damaged = data;
+    damaged[at] = 0xFF;
+    w::Container c(0x4000001);
+    w::Folder& object = c.Slot(0).Object(w::kTextCategory, w::kTextType, kNumber);
+    w::AddHotSpotFolder(object, r.hotSpot);
+    object.Data(damaged);
+    for (size_t i = 0; i < 4; ++i) w::AddEventMap(object, {});
+    orv::test::OpenedCopy o(c.Serialise());
+    uint8_t slot[4] = {0, 0, 0, 0};
+    o.file.OpenFolder(slot, 4, 0, 1, 1);
+    ORVFolderScope scope(&o.file);
+    scope.Open(kObject, 8, 0, 1, 1);
+    ORVTextProperties p;
+    try {
+      p.Read(o.file);
+      EXPECT_LE(p.GetNarrationCount(), int32_t(data.size() / 4));
+    } catch (ORVFileNonFatalException&) {
+      ++failed;
+    }
+  }
+  // The length and count words that grew past the data at least.
+  EXPECT_GT(failed, 0);
+}
+
 TEST(TextPropertiesTest, CountsThatLieEndAsShortRecords) {
   struct Case {
     const char* name;
