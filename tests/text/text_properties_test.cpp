@@ -82,24 +82,32 @@ struct ReadResult {
   bool failed = false;  // the end-of-record exception left the reader
 };
 
+// A written container opened at the text's object folder.
+struct OpenedObject {
+  explicit OpenedObject(const w::Container& c) : copy(c.Serialise()), scope(&copy.file) {
+    orv::RegisterRuntimeClasses();
+    orv::RegisterDocumentClasses();
+    EXPECT_TRUE(copy.opened);
+    uint8_t slot[4] = {0, 0, 0, 0};
+    copy.file.OpenFolder(slot, 4, 0, 1, 1);
+    scope.Open(kObject, 8, 0, 1, 1);
+  }
+  ORVFile& file() { return copy.file; }
+  orv::test::OpenedCopy copy;
+  ORVFolderScope scope;
+};
+
 // Reads the record; the properties are kept also when reading failed, to
 // show what the fields before the failure took.
 ReadResult Read(const w::TextRecord& r, const ORVHypertextLink* prototype = nullptr) {
-  orv::RegisterRuntimeClasses();
-  orv::RegisterDocumentClasses();
-  orv::test::OpenedCopy o(Write(r).Serialise());
-  EXPECT_TRUE(o.opened);
-  uint8_t slot[4] = {0, 0, 0, 0};
-  o.file.OpenFolder(slot, 4, 0, 1, 1);
+  OpenedObject o(Write(r));
   ReadResult result;
-  ORVFolderScope scope(&o.file);
-  scope.Open(kObject, 8, 0, 1, 1);
   try {
     if (prototype) {
-      result.props->ORVHotSpot::ORVHotSpotProperties::Read(o.file);
-      result.props->ReadFields(o.file, prototype);
+      result.props->ORVHotSpot::ORVHotSpotProperties::Read(o.file());
+      result.props->ReadFields(o.file(), prototype);
     } else {
-      result.props->Read(o.file);
+      result.props->Read(o.file());
     }
   } catch (ORVFileNonFatalException&) {
     result.failed = true;
@@ -369,8 +377,6 @@ TEST(TextPropertiesTest, RecordCutAtEveryByte) {
 TEST(TextPropertiesTest, DamagedBytesNeverReadPastTheRecord) {
   w::TextRecord r = FullRecord();
   const w::Bytes data = w::Encode(r).bytes();
-  orv::RegisterRuntimeClasses();
-  orv::RegisterDocumentClasses();
   int failed = 0;
   for (size_t at = 0; at < data.size(); ++at) {
     SCOPED_TRACE(at);
@@ -381,14 +387,10 @@ TEST(TextPropertiesTest, DamagedBytesNeverReadPastTheRecord) {
     w::AddHotSpotFolder(object, r.hotSpot);
     object.Data(damaged);
     for (size_t i = 0; i < 4; ++i) w::AddEventMap(object, {});
-    orv::test::OpenedCopy o(c.Serialise());
-    uint8_t slot[4] = {0, 0, 0, 0};
-    o.file.OpenFolder(slot, 4, 0, 1, 1);
-    ORVFolderScope scope(&o.file);
-    scope.Open(kObject, 8, 0, 1, 1);
+    OpenedObject o(c);
     ORVTextProperties p;
     try {
-      p.Read(o.file);
+      p.Read(o.file());
       EXPECT_LE(p.GetNarrationCount(), int32_t(data.size() / 4));
     } catch (ORVFileNonFatalException&) {
       ++failed;
@@ -455,16 +457,10 @@ TEST(TextPropertiesTest, LinksAreClonesOfThePrototype) {
 }
 
 TEST(TextPropertiesTest, ReadingAgainReplacesTheLinks) {
-  orv::RegisterRuntimeClasses();
-  orv::RegisterDocumentClasses();
   ReadResult first = Read(FullRecord());
   ASSERT_FALSE(first.failed);
-  orv::test::OpenedCopy o(Write(FullRecord()).Serialise());
-  uint8_t slot[4] = {0, 0, 0, 0};
-  o.file.OpenFolder(slot, 4, 0, 1, 1);
-  ORVFolderScope scope(&o.file);
-  scope.Open(kObject, 8, 0, 1, 1);
-  first.props->Read(o.file);
+  OpenedObject o(Write(FullRecord()));
+  first.props->Read(o.file());
   EXPECT_EQ(first.props->GetLinkCount(), 2);
 }
 
