@@ -19,9 +19,9 @@ BOOL ORVInternalVideoStream::Open() {
 void ORVInternalVideoStream::GetTiming(int32_t& frameCount, int32_t& microsecondsPerFrame) {
   int32_t count = 0, perFrame = 0;
   reader.GetFrameInfo(count, perFrame);
-  frameCount = count;
-  // The stream stores an unsigned duration; 0 would make callers divide by
-  // zero.
+  // The stream stores both unsigned; a duration of 0 would make callers
+  // divide by zero.
+  frameCount = count < 0 ? INT32_MAX : count;
   uint32_t stored = uint32_t(perFrame);
   microsecondsPerFrame = stored == 0 ? kDefaultMicrosecondsPerFrame : int32_t(std::min<uint32_t>(stored, INT32_MAX));
 }
