@@ -16,18 +16,7 @@ if [ ! -x "$DECODE" ]; then
   exit 2
 fi
 
-# Best wall time in microseconds of seven runs of a command.
-best() {
-  best_us=""
-  for run in 1 2 3 4 5 6 7; do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    if [ -z "$best_us" ] || [ "$us" -lt "$best_us" ]; then best_us=$us; fi
-  done
-  echo "$best_us"
-}
+. "$HERE/../support/best_of_seven.sh"
 
 slower=0
 for file in "$MEDIA"/*; do
