@@ -251,7 +251,7 @@ bool KZFlic::ReadFileHeader() {
   if (!data || dataLength < kFileHeaderBytes) return false;
   uint16_t magic = U16At(data + 4);
   if (magic != kFliMagic && magic != kFlcMagic) return false;
-  isFli = magic == kFliMagic;
+  const bool isFli = magic == kFliMagic;
   uint32_t width = U16At(data + 8), height = U16At(data + 10);
   if (U16At(data + 12) != 8) return false;
   if (!isFli && U16At(data + 14) != kFlcFlags) return false;

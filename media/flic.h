@@ -53,5 +53,4 @@ class KZFlic : public KZVideoStream {
   int32_t microsecondsPerFrame = 0;
   uint32_t frame1Offset = 0;
   uint32_t frame2Offset = 0;  // the loop target after the ring frame
-  bool isFli = false;
 };
