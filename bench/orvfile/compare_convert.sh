@@ -17,18 +17,7 @@ fi
 PICTURE="$WORK/true640.bmp"
 [ -f "$PICTURE" ] || convert -size 640x480 -seed 1 plasma: -type TrueColor "BMP3:$PICTURE"
 
-# Best wall time in microseconds of seven runs of a command.
-best() {
-  best_us=""
-  for run in 1 2 3 4 5 6 7; do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    us=$(( (end - start) / 1000 ))
-    if [ -z "$best_us" ] || [ "$us" -lt "$best_us" ]; then best_us=$us; fi
-  done
-  echo "$best_us"
-}
+. "$HERE/../support/best_of_seven.sh"
 
 convert_us=$(best convert "$PICTURE" -depth 8 rgb:/dev/null)
 loader_us=$(best "$DECODE" "$PICTURE")

@@ -3,18 +3,13 @@
 // without the whole stream and every frame decoded, with a mask key. The
 // frame image and mask must stay what the header made; no crash, no read
 // or write out of bounds.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "graphics/dib.h"
 #include "graphics/internal_image_reader.h"
-#include "orvfile/resource_identifier.h"
-#include "tests/graphics/null_app.h"
+#include "tests/fuzz/resource_input.h"
 
 ORVApp* gORVApp = nullptr;
 
@@ -22,14 +17,6 @@ namespace {
 
 constexpr int32_t kInternalImageType = 12;
 constexpr int32_t kMaxFrames = 64;
-
-const std::string& InputPath() {
-  static const std::string path = [] {
-    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(shm) + "/internal_image_fuzz_" + std::to_string(getpid()) + ".orvi";
-  }();
-  return path;
-}
 
 void Read(int32_t resource, BOOL whole, int32_t key) {
   ORVInternalImageReader reader(resource, key);
@@ -47,18 +34,8 @@ void Read(int32_t resource, BOOL whole, int32_t key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = InputPath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  // A new manager each time: the file changes under the same name.
   orv::test::ResourceApp app;
-  ORVExternalResourceIdentifier id;
-  id.fileName = path.c_str();
-  id.locationKind = ORVExternalResourceIdentifier::kPathAsIs;
-  id.resourceType = kInternalImageType;
-  int32_t resource = app.manager.GetExternalResource(id, 0, 0, 0);
+  int32_t resource = orv::fuzz::InputAsResource(app, data, size, kInternalImageType, "internal_image_fuzz");
   if (!resource) return 0;
   Read(resource, FALSE, -1);
   Read(resource, TRUE, 0x1000000 + 3);
