@@ -112,6 +112,7 @@ ORVPlayerApp::~ORVPlayerApp() {
     if (oleInitialised) OleUninitialize();
     oleInitialised = false;
     if (oleContainerLibrary) FreeLibrary(oleContainerLibrary);
+    searcherMessageFilter = nullptr;
     if (searchLibrary) FreeLibrary(searchLibrary);
     oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
@@ -357,10 +358,10 @@ void ORVPlayerApp::ShowWrongPassword() {
   MessageBox(nullptr, text, "", MB_ICONWARNING);
 }
 
-BOOL ORVPlayerApp::ShowBookmarkDialog(int32_t) {
-  // The bookmark list lives with the publication's bookmarks; without them
-  // there is nothing to show.
-  return FALSE;
+BOOL ORVPlayerApp::ShowBookmarkDialog(ORVBookmarkRequest* request) {
+  ORVViewLink* first = GetFirstView();
+  orv::RunBookmarkDialog(instanceHandle, first ? first->GetWindow() : nullptr, request);
+  return TRUE;
 }
 
 void ORVPlayerApp::ClosePrintProgress() {
@@ -414,7 +415,7 @@ bool ORVPlayerApp::MessageLoopPass() {
   bool consumed = false;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) consumed = HandleEscape();
   if (!consumed) {
-    if (searcherOpen && searcherMessageFilter && searcherMessageFilter(&msg)) {
+    if (FilterSearcherMessage(&msg)) {
       consumed = true;
     } else {
       TranslateMessage(&msg);
@@ -469,6 +470,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     } else {
       publication->SetFileName(identifier.fileName.CStrOrEmpty());
       RegisterOleContainer();
+      LoadSearchLibrary();
       AddPublicationFonts();
       const ORVPublicationSettings& settings = publication->GetSettings();
       if (settings.switchDisplayMode) SwitchDisplayMode(settings.displayMode);
