@@ -49,15 +49,21 @@ bool ORVBookmarkDlg::OnInitDialog() {
   return true;
 }
 
-void ORVBookmarkDlg::AddCurrent() {
+void ORVBookmarkDlg::DisableAdd() {
   HWND add = GetDlgItem(hwnd, orv::bookmark::kAdd);
+  // A disabled button takes no keys: the focus moves on to OK.
+  if (GetFocus() == add) SetFocus(GetDlgItem(hwnd, IDOK));
+  EnableWindow(add, FALSE);
+}
+
+void ORVBookmarkDlg::AddCurrent() {
   for (const ORVObjectCode& c : working)
     if (c.Equals(pageCode)) {
-      EnableWindow(add, FALSE);
+      DisableAdd();
       return;
     }
   working.push_back(pageCode);
-  if (ListEntry(working.size() - 1)) EnableWindow(add, FALSE);
+  if (ListEntry(working.size() - 1)) DisableAdd();
 }
 
 void ORVBookmarkDlg::DeleteSelected() {

@@ -44,6 +44,7 @@ class ORVBookmarkDlg : public KZDialog {
   void GoToSelected();
 
  private:
+  void DisableAdd();
   // Lists the entry when its page exists.
   bool ListEntry(size_t index);
 

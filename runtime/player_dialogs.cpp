@@ -77,11 +77,12 @@ void RegisterPlayerDialogTemplates() {
       int id;
       const char* text;
       int y;
-    } buttons[] = {{IDOK, "OK", 28},           {IDCANCEL, "Cancel", 58},       {bookmark::kGoto, "Goto", 98},
+    } buttons[] = {{IDOK, "OK", 28},          {IDCANCEL, "Cancel", 58},         {bookmark::kGoto, "Goto", 98},
                    {bookmark::kAdd, "Add", 128}, {bookmark::kDelete, "Delete", 158}, {bookmark::kClearAll, "Clear All", 188}};
-    for (const auto& b : buttons)
-      t.controls.push_back(ControlTemplate{ControlKind::Button, b.id, b.text, 210, b.y, 80, 26,
-                                           WS_TABSTOP | (b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)});
+    for (const auto& b : buttons) {
+      const DWORD kind = b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      t.controls.push_back(ControlTemplate{ControlKind::Button, b.id, b.text, 210, b.y, 80, 26, WS_TABSTOP | kind});
+    }
     platform::RegisterDialogTemplate(t);
   }
   if (!platform::FindDialogTemplate(kPrintProgressDialogId)) {

@@ -142,6 +142,31 @@ TEST(BookmarksShow, ClearAllInTheListLeavesTheStoredFileAsItWas) {
   EXPECT_EQ(orv::test::ReadFile(temp / "SHOW.bmk"), before);
 }
 
+TEST(BookmarksShow, DeleteAndAddInTheListKeepEntriesOfMissingPages) {
+  fs::path temp = orv::test::ScratchDir("bookmarks-edit-temp");
+  // Page 77 is gone: it is kept but not listed, so the list's second row is
+  // the third entry.
+  orv::test::WriteFile(temp / "SHOW.bmk",
+                       Bytes({3, 0, 0, 0, 0, 0, 4, 0, 77, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 4, 0, 3, 0, 0, 0}));
+  w::Container show = Show(kSeveralBookmarks, {{{100, 0, 2}}, {{200, 951}}, {}});
+  std::string script = "1000 key DOWN\n1100 key DOWN\n";
+  int t = 1200;
+  auto keys = [&](const char* key, int n) {
+    for (int i = 0; i < n; ++i, t += 100) script += std::to_string(t) + " key " + key + "\n";
+  };
+  keys("TAB", 5);    // Delete
+  keys("SPACE", 1);
+  keys("TAB", 6);    // Add, for page 2
+  keys("SPACE", 1);  // the focus moves on to OK
+  keys("RETURN", 1);
+  script += "5000 quit\n";
+  ShowRun run = Play("edit", show, temp, script);
+  ASSERT_EQ(run.result.status, 0) << run.result.Joined() << run.result.stderrText;
+  EXPECT_TRUE(run.result.Has("dialog 102 close 1")) << run.result.Joined();
+  EXPECT_EQ(orv::test::ReadFile(temp / "SHOW.bmk"),
+            Bytes({3, 0, 0, 0, 0, 0, 4, 0, 77, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 4, 0, 2, 0, 0, 0}));
+}
+
 TEST(BookmarksShow, WithoutSeveralBookmarksOnlyTheLastPageIsKeptAndTheListNeverOpens) {
   fs::path temp = orv::test::ScratchDir("bookmarks-single-temp");
   // Page 1 marks itself, page 2 marks itself and asks for the list and the
