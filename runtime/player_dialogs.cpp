@@ -81,7 +81,8 @@ void RegisterPlayerDialogTemplates() {
                    {bookmark::kAdd, "Add", 128}, {bookmark::kDelete, "Delete", 158}, {bookmark::kClearAll, "Clear All", 188}};
     for (const auto& b : buttons) {
       const DWORD kind = b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      t.controls.push_back(ControlTemplate{ControlKind::Button, b.id, b.text, 210, b.y, 80, 26, WS_TABSTOP | kind});
+      t.controls.push_back(ControlTemplate{ControlKind::Button, b.id, b.text, 210, b.y, 80, 26,
+                                           static_cast<DWORD>(WS_TABSTOP) | kind});
     }
     platform::RegisterDialogTemplate(t);
   }
