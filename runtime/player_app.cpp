@@ -244,13 +244,16 @@ void ORVPlayerApp::ReportUnusablePublication(const std::string& why) {
   MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
 }
 
+std::string ORVPlayerApp::PlayerFolder() {
+  char path[1024] = {};
+  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
+  return FolderOf(std::string(path, std::min<size_t>(n, sizeof(path) - 1)).c_str());
+}
+
 void ORVPlayerApp::RegisterOleContainer() {
   if (!oleFlag) return;
   if (FAILED(OleInitialize(nullptr))) return;
-  char path[1024] = {};
-  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
-  std::string library = FolderOf(std::string(path, std::min<size_t>(n, sizeof(path) - 1)).c_str()) +
-                        "ORVOleContainer.dll";
+  std::string library = PlayerFolder() + "ORVOleContainer.dll";
   oleContainerLibrary = LoadLibrary(library.c_str());
   // Without the library or its export the browser object finds no container.
   if (!oleContainerLibrary) {

@@ -60,6 +60,8 @@ class ORVPlayerApp : public ORVPlayer {
   // teardown, so readers and page loads share that one open.
   bool HoldPublicationFile();
   void ReleasePublicationFile();
+  // The folder of the player's own file, with its separator.
+  static std::string PlayerFolder();
   void RegisterOleContainer();
   // Binds the search library when the publication carries a dictionary.
   void LoadSearchLibrary();

@@ -3,7 +3,6 @@
 // change.
 #include "runtime/search_binding.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,12 +26,7 @@ void ORVPlayerApp::LoadSearchLibrary() {
   if (searchDictionary.empty()) return;
   // By full path from the player's own folder: a bare name would search
   // folders that anyone may have put a library of that name in.
-  char module[1024] = {};
-  DWORD n = GetModuleFileName(nullptr, module, sizeof(module) - 1);
-  std::string path(module, std::min<size_t>(n, sizeof(module) - 1));
-  size_t cut = path.find_last_of("/\\");
-  path = (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + orv::search::kLibraryName;
-  searchLibrary = LoadLibrary(path.c_str());
+  searchLibrary = LoadLibrary((PlayerFolder() + orv::search::kLibraryName).c_str());
   if (!searchLibrary) return;
   if (auto load = Export<orv::search::LoadDictionaryProc>(searchLibrary, "loadDictionary")) {
     load(searchDictionary.data(), static_cast<uint32_t>(searchDictionary.size()));

@@ -128,6 +128,28 @@ TEST(LaunchShow, AnAddressReachesTheOpenerAsOneArgument) {
   EXPECT_EQ(WaitForFile(marker), "1\n" + sent + "\n");
 }
 
+TEST(LaunchShow, ADocumentInThePublicationsFolderGoesToTheOpener) {
+  fs::path dir = orv::test::ScratchDir("launch-document");
+  fs::create_directories(dir / "docs");
+  orv::test::WriteFile(dir / "docs" / "read me.txt", "text");
+  const fs::path opener = dir / "opener.sh";
+  const fs::path marker = dir / "opened.txt";
+  orv::test::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + marker.string() + "'\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  Pages show = TwoPages({100}, {});
+  w::LaunchRecord l;
+  l.common.target = w::Code8{0, 1, 0};
+  l.common.code = 1000;
+  l.file = "READ ME.TXT";
+  l.folder = "DOCS";
+  l.locationWord = "PUBDIR";
+  w::AddAction(*show.events[0], w::kLaunchType, l, true);
+  fs::path player = orv::test::PlayerBeside(dir, show.container);
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "2000 quit\n", {{"ORV_OPENER", opener.string()}});
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_EQ(WaitForFile(marker), "1\n" + (dir / "docs" / "read me.txt").string() + "\n");
+}
+
 struct SearchRun {
   orv::test::RunResult result;
   std::string log;
