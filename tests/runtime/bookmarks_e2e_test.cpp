@@ -167,6 +167,18 @@ TEST(BookmarksShow, DeleteAndAddInTheListKeepEntriesOfMissingPages) {
             Bytes({3, 0, 0, 0, 0, 0, 4, 0, 77, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 4, 0, 2, 0, 0, 0}));
 }
 
+TEST(BookmarksShow, ADoubleClickInTheListGoesToThatBookmark) {
+  fs::path temp = orv::test::ScratchDir("bookmarks-double-temp");
+  orv::test::WriteFile(temp / "SHOW.bmk",
+                       Bytes({3, 0, 0, 0, 0, 0, 4, 0, 77, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 4, 0, 3, 0, 0, 0}));
+  w::Container show = Show(kSeveralBookmarks, {{{100, 0, 2}}, {{200, 951}}, {}});
+  // The list's second row ("Page 3") of the dialog centred on 800 x 600.
+  ShowRun run = Play("double", show, temp, "1000 dblclick left 290 236\n3000 quit\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.Joined() << run.result.stderrText;
+  EXPECT_EQ(run.result.TimeOf(PageLine(3)), 1000) << run.result.Joined();
+  EXPECT_EQ(run.result.TimeOf("dialog 102 close 1"), 1000) << run.result.Joined();
+}
+
 TEST(BookmarksShow, WithoutSeveralBookmarksOnlyTheLastPageIsKeptAndTheListNeverOpens) {
   fs::path temp = orv::test::ScratchDir("bookmarks-single-temp");
   // Page 1 marks itself, page 2 marks itself and asks for the list and the
