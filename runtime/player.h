@@ -15,6 +15,7 @@
 #include "runtime/update_controller.h"
 
 class ORVPrinter;
+struct ORVBookmarkRequest;
 class ORVPlayerGotoPageAction;
 class ORVViewLink;
 class ORVView;
@@ -110,7 +111,7 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
   virtual int32_t ShouldContinuePrinting() = 0;
   virtual void BeginPrintJob() = 0;
   virtual void EndPrintJob() = 0;
-  virtual BOOL ShowBookmarkDialog(int32_t request) = 0;
+  virtual BOOL ShowBookmarkDialog(ORVBookmarkRequest* request) = 0;
   // The entered password, or the empty string on Cancel.
   virtual ORVString AskExitPassword() = 0;
   virtual ORVPrinter* GetPrinter() = 0;

@@ -112,6 +112,7 @@ ORVPlayerApp::~ORVPlayerApp() {
     if (oleInitialised) OleUninitialize();
     oleInitialised = false;
     if (oleContainerLibrary) FreeLibrary(oleContainerLibrary);
+    searcherMessageFilter = nullptr;
     if (searchLibrary) FreeLibrary(searchLibrary);
     oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
@@ -243,13 +244,16 @@ void ORVPlayerApp::ReportUnusablePublication(const std::string& why) {
   MessageBox(nullptr, kCannotFind, kCannotFindCaption, MB_ICONWARNING);
 }
 
+std::string ORVPlayerApp::PlayerFolder() {
+  char path[1024] = {};
+  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
+  return FolderOf(std::string(path, std::min<size_t>(n, sizeof(path) - 1)).c_str());
+}
+
 void ORVPlayerApp::RegisterOleContainer() {
   if (!oleFlag) return;
   if (FAILED(OleInitialize(nullptr))) return;
-  char path[1024] = {};
-  DWORD n = GetModuleFileName(nullptr, path, sizeof(path) - 1);
-  std::string library = FolderOf(std::string(path, std::min<size_t>(n, sizeof(path) - 1)).c_str()) +
-                        "ORVOleContainer.dll";
+  std::string library = PlayerFolder() + "ORVOleContainer.dll";
   oleContainerLibrary = LoadLibrary(library.c_str());
   // Without the library or its export the browser object finds no container.
   if (!oleContainerLibrary) {
@@ -357,10 +361,10 @@ void ORVPlayerApp::ShowWrongPassword() {
   MessageBox(nullptr, text, "", MB_ICONWARNING);
 }
 
-BOOL ORVPlayerApp::ShowBookmarkDialog(int32_t) {
-  // The bookmark list lives with the publication's bookmarks; without them
-  // there is nothing to show.
-  return FALSE;
+BOOL ORVPlayerApp::ShowBookmarkDialog(ORVBookmarkRequest* request) {
+  ORVViewLink* first = GetFirstView();
+  orv::RunBookmarkDialog(instanceHandle, first ? first->GetWindow() : nullptr, request);
+  return TRUE;
 }
 
 void ORVPlayerApp::ClosePrintProgress() {
@@ -414,7 +418,7 @@ bool ORVPlayerApp::MessageLoopPass() {
   bool consumed = false;
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) consumed = HandleEscape();
   if (!consumed) {
-    if (searcherOpen && searcherMessageFilter && searcherMessageFilter(&msg)) {
+    if (FilterSearcherMessage(&msg)) {
       consumed = true;
     } else {
       TranslateMessage(&msg);
@@ -469,6 +473,7 @@ void ORVPlayerApp::Run(const char* path, HWND window) {
     } else {
       publication->SetFileName(identifier.fileName.CStrOrEmpty());
       RegisterOleContainer();
+      LoadSearchLibrary();
       AddPublicationFonts();
       const ORVPublicationSettings& settings = publication->GetSettings();
       if (settings.switchDisplayMode) SwitchDisplayMode(settings.displayMode);

@@ -10,6 +10,7 @@
 #include "library/list.h"
 #include "library/string.h"
 #include "runtime/player.h"
+#include "runtime/search_binding.h"
 
 class ORVCodedObject;
 class ORVExternalResourceIdentifier;
@@ -59,7 +60,17 @@ class ORVPlayerApp : public ORVPlayer {
   // teardown, so readers and page loads share that one open.
   bool HoldPublicationFile();
   void ReleasePublicationFile();
+  // The folder of the player's own file, with its separator.
+  static std::string PlayerFolder();
   void RegisterOleContainer();
+  // Binds the search library when the publication carries a dictionary.
+  void LoadSearchLibrary();
+  // The searcher's callback: a hit goes to its page; either way the
+  // searcher counts as closed.
+  static void OnSearchHit(const void* hit);
+  // TRUE when the open searcher consumed the message.
+  bool FilterSearcherMessage(MSG* message);
+  bool IsSearcherOpen() const { return searcherOpen; }
   void AddPublicationFonts();
   void RemoveFonts();
   void SwitchDisplayMode(int32_t mode);
@@ -89,11 +100,12 @@ class ORVPlayerApp : public ORVPlayer {
   int32_t ShouldContinuePrinting() override { return printing; }
   void BeginPrintJob() override { printing = 1; }
   void EndPrintJob() override { printing = 0; }
-  BOOL ShowBookmarkDialog(int32_t request) override;
+  BOOL ShowBookmarkDialog(ORVBookmarkRequest* request) override;
   ORVString AskExitPassword() override;
   ORVPrinter* GetPrinter() override { return nullptr; }
   BOOL Exit(ORVObjectAction* action) override { return ExitWithPassword(*action); }
   ORVViewLink* CreateView(const ORVObjectCode& page) override;
+  void LaunchSearcher() override;
 
   // Test hook: the publication the application plays, handed over.
   void AdoptPublication(ORVCodedObject* object, ORVPublicationLink* link);
@@ -124,7 +136,7 @@ class ORVPlayerApp : public ORVPlayer {
   bool dictionaryLoaded = false;
   HMODULE searchLibrary = nullptr;
   HMODULE oleContainerLibrary = nullptr;
-  BOOL (*searcherMessageFilter)(MSG*) = nullptr;
+  orv::search::IsSearcherMessageProc searcherMessageFilter = nullptr;
   bool internetAsked = false;
   bool internetAnswer = false;
   KZDialog* printProgressDialog = nullptr;

@@ -5,6 +5,7 @@
 #include "library/dialog.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
+#include "runtime/bookmark_dialog.h"
 #include "runtime/player.h"
 
 namespace orv {
@@ -67,6 +68,24 @@ void RegisterPlayerDialogTemplates() {
                                          WS_TABSTOP | BS_PUSHBUTTON});
     platform::RegisterDialogTemplate(t);
   }
+  if (!platform::FindDialogTemplate(kBookmarkDialogId)) {
+    DialogTemplate t{kBookmarkDialogId, "Bookmarks", 300, 250, DS_MODALFRAME, {}};
+    t.controls.push_back(ControlTemplate{ControlKind::Static, -1, "Bookmarks:", 10, 8, 190, 18, SS_LEFT});
+    t.controls.push_back(ControlTemplate{ControlKind::ListBox, bookmark::kList, "", 10, 28, 190, 210,
+                                         WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY});
+    const struct {
+      int id;
+      const char* text;
+      int y;
+    } buttons[] = {{IDOK, "OK", 28},          {IDCANCEL, "Cancel", 58},         {bookmark::kGoto, "Goto", 98},
+                   {bookmark::kAdd, "Add", 128}, {bookmark::kDelete, "Delete", 158}, {bookmark::kClearAll, "Clear All", 188}};
+    for (const auto& b : buttons) {
+      const DWORD kind = b.id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      t.controls.push_back(ControlTemplate{ControlKind::Button, b.id, b.text, 210, b.y, 80, 26,
+                                           static_cast<DWORD>(WS_TABSTOP) | kind});
+    }
+    platform::RegisterDialogTemplate(t);
+  }
   if (!platform::FindDialogTemplate(kPrintProgressDialogId)) {
     DialogTemplate t{kPrintProgressDialogId, "Printing", 240, 100, DS_MODALFRAME, {}};
     t.controls.push_back(ControlTemplate{ControlKind::Static, -1, "Now printing....", 10, 15, 220, 20, SS_CENTER});
@@ -81,6 +100,13 @@ ORVString AskExitPasswordDialog(HINSTANCE instance, HWND owner) {
   ExitPasswordDialog dialog(instance, owner);
   if (dialog.DoModal() != 1) return ORVString();
   return dialog.entered;
+}
+
+void RunBookmarkDialog(HINSTANCE instance, HWND owner, ORVBookmarkRequest* request) {
+  if (!request) return;
+  RegisterPlayerDialogTemplates();
+  ORVBookmarkDlg dialog(instance, owner, request);
+  dialog.DoModal();
 }
 
 KZDialog* CreatePrintProgressDialog(ORVPlayer* player, HINSTANCE instance, HWND owner) {

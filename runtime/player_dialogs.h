@@ -1,5 +1,5 @@
-// The player's own dialogs: the exit password (101) and the print progress
-// window (103).
+// The player's own dialogs: the exit password (101), the bookmark list
+// (102) and the print progress window (103).
 #pragma once
 
 #include "orvfile/string.h"
@@ -7,6 +7,7 @@
 
 class KZDialog;
 class ORVPlayer;
+struct ORVBookmarkRequest;
 
 namespace orv {
 
@@ -21,6 +22,9 @@ void RegisterPlayerDialogTemplates();
 
 // The entered text on OK, the empty string on Cancel.
 ORVString AskExitPasswordDialog(HINSTANCE instance, HWND owner);
+
+// The modal bookmark list; the request's list holds the result after OK.
+void RunBookmarkDialog(HINSTANCE instance, HWND owner, ORVBookmarkRequest* request);
 
 // The modeless "Printing" window; its Cancel ends the player's print job.
 KZDialog* CreatePrintProgressDialog(ORVPlayer* player, HINSTANCE instance, HWND owner);

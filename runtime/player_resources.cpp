@@ -15,6 +15,8 @@ void RegisterPlayerResources() {
       2003, "Information", 260, 90, DS_MODALFRAME,
       {{ControlKind::Static, -1, "There are no settings for this screen saver", 14, 14, 232, 20, SS_CENTER},
        {ControlKind::Button, IDOK, "OK", 92, 50, 75, 23, BS_DEFPUSHBUTTON | WS_TABSTOP}}});
+  platform::RegisterString(strid::kClearBookmarks, "Are you sure you want to clear all bookmarks ?");
+  platform::RegisterString(strid::kWarning, "Warning");
   RegisterPlayerDialogTemplates();
 }
 

@@ -6,8 +6,10 @@ namespace orv {
 
 // Ids in the player's string table.
 namespace strid {
+constexpr unsigned kClearBookmarks = 2;
 constexpr unsigned kWrongPassword = 1800;
 constexpr unsigned kConnectToInternet = 61559;
+constexpr unsigned kWarning = 61560;
 }  // namespace strid
 
 void RegisterPlayerResources();

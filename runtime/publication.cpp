@@ -82,7 +82,8 @@ void ORVPublication::ORVPublicationProperties::CopyFrom(const ORVObjectPropertie
   characterSet = o->characterSet;
 }
 
-ORVPublication::ORVPublication(uint32_t classId, int32_t number) : ORVActionReceiver(classId, number) {
+ORVPublication::ORVPublication(uint32_t classId, int32_t number)
+    : ORVActionReceiver(classId, number), bookmarks(this) {
   Register();
   Lock();
 }
@@ -94,8 +95,8 @@ ORVPublication::~ORVPublication() {
 }
 
 BOOL ORVPublication::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {
-  // The launch manager and the bookmarks answer here once they exist.
-  return ORVActionReceiver::ReceiveAction(action, context);
+  if (launchManager.ReceiveAction(action, context)) return TRUE;
+  return bookmarks.ReceiveAction(action, context);
 }
 
 namespace {

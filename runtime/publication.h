@@ -11,6 +11,8 @@
 #include "orvfile/string.h"
 #include "platform/types.h"
 #include "runtime/action_receiver.h"
+#include "runtime/bookmarks.h"
+#include "runtime/launch_manager.h"
 #include "runtime/links.h"
 #include "runtime/object.h"
 #include "runtime/object_container.h"
@@ -92,6 +94,8 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
   ORVActionReceiver* FindObject(const ORVObjectCode& code) override;
 
   const ORVString& GetFileName() const { return fileName; }
+  ORVBookmarks& GetBookmarks() { return bookmarks; }
+  ORVLaunchManager& GetLaunchManager() { return launchManager; }
 
  protected:
   BOOL Flag(uint32_t bit) {
@@ -101,6 +105,10 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
 
   ORVString fileName;
   ORVPublicationSettings settings;
+  // After the file name: the bookmarks write their file, named after it,
+  // when they go.
+  ORVBookmarks bookmarks;
+  ORVLaunchManager launchManager;
 
  private:
   // Where every page sits among the chapters' children, so that lookups

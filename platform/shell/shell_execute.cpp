@@ -6,6 +6,7 @@
 
 #include "platform/shell/install_paths.h"
 #include "platform/shell/install_trace.h"
+#include "platform/shell/registry.h"
 
 extern char** environ;
 
@@ -34,8 +35,7 @@ std::vector<std::string> SplitCommandLine(const std::string& parameters) {
 
 namespace {
 
-int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
-          bool searchPath) {
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
   std::vector<char*> argv;
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
@@ -45,8 +45,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid;
-  int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                      : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc;
 }
@@ -68,9 +67,11 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
   if (f.empty()) return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_FNF));
   if (!v.empty() && v != "open") return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_NOASSOC));
   std::string dir = directory && *directory ? HostPath(directory) : "";
+  const std::string opener = DesktopOpener();
   int rc;
   if (IsAddress(f)) {
-    rc = Spawn("xdg-open", {f}, dir, true);
+    if (opener.empty()) return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_NOASSOC));
+    rc = Spawn(opener, {f}, dir);
   } else {
     std::string path = HostPath(f);
     if (path[0] != '/' && !dir.empty()) path = JoinPath(dir, path);
@@ -78,9 +79,11 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_FNF));
     if (access(path.c_str(), X_OK) == 0)
-      rc = Spawn(path, SplitCommandLine(p), dir, false);
+      rc = Spawn(path, SplitCommandLine(p), dir);
+    else if (opener.empty())
+      return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_NOASSOC));
     else
-      rc = Spawn("xdg-open", {path}, dir, true);
+      rc = Spawn(opener, {path}, dir);
   }
   if (rc != 0) return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_ACCESSDENIED));
   return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(42));

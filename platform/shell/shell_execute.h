@@ -1,6 +1,7 @@
 // ShellExecute: a program file is started directly with an argument list
 // (never through a shell); a document or an address goes to the desktop's
-// opener (xdg-open). Each call is traced as shell "VERB" "FILE" "PARAMS".
+// opener (DesktopOpener: ORV_OPENER, else xdg-open). Each call is traced as
+// shell "VERB" "FILE" "PARAMS".
 #pragma once
 
 #include <string>

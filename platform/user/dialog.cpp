@@ -233,7 +233,9 @@ HWND CreateFromTemplate(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARA
   return dialog;
 }
 
-INT_PTR RunModal(HWND dialog, HWND owner, int traceId) {
+// focusBefore: the window that had the focus before the dialog was made; it
+// gets it back, so keys reach the dialog below again.
+INT_PTR RunModal(HWND dialog, HWND owner, int traceId, HWND focusBefore) {
   bool ended = false;
   INT_PTR result = 0;
   if (DialogState* st = StateOf(dialog)) {
@@ -268,6 +270,7 @@ INT_PTR RunModal(HWND dialog, HWND owner, int traceId) {
     st->result = nullptr;
   }
   DestroyWindow(dialog);
+  if (focusBefore && IsWindow(focusBefore)) SetFocus(focusBefore);
   if (traceId) Trace("dialog", std::to_string(traceId) + " close " + std::to_string(result));
   return result;
 }
@@ -288,9 +291,10 @@ const DialogTemplate* FindDialogTemplate(int id) {
 }
 
 INT_PTR RunMessageBox(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+  HWND focusBefore = GetFocus();
   HWND dialog = CreateFromTemplate(t, owner, proc, param, true);
   if (!dialog) return 0;
-  return RunModal(dialog, owner, 0);
+  return RunModal(dialog, owner, 0, focusBefore);
 }
 
 // Ends every modal loop with IDCANCEL (a headless run that went idle).
@@ -309,9 +313,10 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCSTR name, HWND parent, DLGPROC proc, LPARAM
   int id = TemplateIdOf(name);
   const DialogTemplate* t = FindDialogTemplate(id);
   if (!t) return -1;
+  HWND focusBefore = GetFocus();
   HWND dialog = CreateFromTemplate(*t, parent, proc, param, true);
   if (!dialog) return -1;
-  return RunModal(dialog, parent, id);
+  return RunModal(dialog, parent, id, focusBefore);
 }
 
 INT_PTR DialogBox(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc) {
