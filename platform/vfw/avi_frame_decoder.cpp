@@ -207,7 +207,7 @@ bool AviFrameDecoder::Convert(const AVFrame* frame) {
     return true;
   }
   scaler_ = sws_getCachedContext(scaler_, width_, height_, AVPixelFormat(frame->format), width_, height_,
-                                 DibPixelFormat(bits_), SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr,
+                                 DibPixelFormat(bits_), SWS_POINT | SWS_BITEXACT, nullptr,
                                  nullptr, nullptr);
   if (!scaler_) return false;
   rows_.assign(rowBytes * size_t(height_), 0);

@@ -45,7 +45,6 @@ struct AviKind {
   const char* audio;  // "pcm_u8" or "pcm_s16le", or ""
   int sampleRate;
   int channels;
-  int tolerance;  // the codec's error against ffmpeg's own decoding
 };
 
 struct AviFile {

@@ -19,11 +19,11 @@ namespace orv::test {
 namespace {
 
 const AviKind kKinds[] = {
-    {"raw24", "-c:v rawvideo -pix_fmt bgr24", 10, "", 0, 0, 0},
-    {"raw24_u8", "-c:v rawvideo -pix_fmt bgr24", 10, "pcm_u8", 22050, 1, 0},
-    {"pal8", "-c:v rawvideo -pix_fmt pal8", 10, "", 0, 0, 0},
-    {"msvideo1_s16", "-c:v msvideo1", 15, "pcm_s16le", 11025, 2, 8},
-    {"cinepak_u8", "-c:v cinepak", 12, "pcm_u8", 22050, 1, 8},
+    {"raw24", "-c:v rawvideo -pix_fmt bgr24", 10, "", 0, 0},
+    {"raw24_u8", "-c:v rawvideo -pix_fmt bgr24", 10, "pcm_u8", 22050, 1},
+    {"pal8", "-c:v rawvideo -pix_fmt pal8", 10, "", 0, 0},
+    {"msvideo1_s16", "-c:v msvideo1", 15, "pcm_s16le", 11025, 2},
+    {"cinepak_u8", "-c:v cinepak", 12, "pcm_u8", 22050, 1},
 };
 
 const AviKind& Kind(const std::string& name) {
@@ -32,9 +32,17 @@ const AviKind& Kind(const std::string& name) {
   std::abort();
 }
 
-// Each file is made once for the whole run.
+// Each file is made once for the whole run, and removed at its end.
+struct MadeFiles {
+  std::map<std::string, AviFile> files;
+  ~MadeFiles() {
+    for (auto& [name, file] : files) std::remove(file.path.c_str());
+  }
+};
+
 const AviFile& File(const std::string& name) {
-  static std::map<std::string, AviFile> made;
+  static MadeFiles madeFiles;
+  std::map<std::string, AviFile>& made = madeFiles.files;
   auto found = made.find(name);
   if (found != made.end()) return found->second;
   AviFile file;
@@ -175,9 +183,9 @@ TEST(AviFileTest, FramesMatchFfmpegsDecoding) {
       EXPECT_EQ(h->biSize, sizeof(BITMAPINFOHEADER));
       EXPECT_EQ(h->biHeight, kAviHeight);  // bottom-up
       EXPECT_EQ(h->biCompression, DWORD(BI_RGB));
-      int difference = DifferenceFromReference(dib, reference[n]);
-      EXPECT_GE(difference, 0);
-      EXPECT_LE(difference, kind.tolerance);
+      // The same decoder as ffmpeg's, so the same picture, whatever the
+      // codec lost.
+      EXPECT_EQ(DifferenceFromReference(dib, reference[n]), 0);
     }
     // Frames differ from one another, so the right one was compared.
     EXPECT_NE(reference[0], reference[5]);
@@ -340,6 +348,32 @@ TEST(AviFileTest, SoundTrackBytesAreTheFilesOwn) {
   }
 }
 
+// A file of sound alone: no video stream, the track read as for a video's.
+TEST(AviFileTest, SoundOnlyFile) {
+  std::string wav = VideoPath("alone.wav"), path = VideoPath("alone.avi");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=8000 -t 0.5 -c:a pcm_s16le " + wav));
+  ASSERT_TRUE(Ffmpeg("-i " + wav + " -c:a copy " + path));
+  WaveFile sound;
+  ASSERT_TRUE(ReadWave(wav, &sound));
+  OpenAvi avi(path);
+  ASSERT_EQ(avi.result, AVIERR_OK);
+  AVIFILEINFO info{};
+  ASSERT_EQ(AVIFileInfo(avi.file, &info, sizeof info), AVIERR_OK);
+  EXPECT_EQ(info.dwStreams, 1u);
+  EXPECT_EQ(avi.Stream(streamtypeVIDEO), nullptr);
+  PAVISTREAM audio = avi.Stream(streamtypeAUDIO);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(AVIStreamGetFrameOpen(audio, nullptr), nullptr);  // no frames in a sound track
+  ASSERT_EQ(AVIStreamLength(audio), 4000);
+  std::vector<uint8_t> all(sound.data.size());
+  LONG bytes = 0, read = 0;
+  ASSERT_EQ(AVIStreamRead(audio, 0, 4000, all.data(), LONG(all.size()), &bytes, &read), AVIERR_OK);
+  EXPECT_EQ(read, 4000);
+  EXPECT_TRUE(all == sound.data);
+  std::remove(wav.c_str());
+  std::remove(path.c_str());
+}
+
 TEST(AviFileTest, HandlesFailQuietlyOnceReleased) {
   const AviFile& file = File("raw24_u8");
   PAVIFILE avi = nullptr;
@@ -413,8 +447,7 @@ TEST(AviFileTest, RefusesWhatIsNotAnAviFile) {
     EXPECT_EQ(file, nullptr);
   }
   EXPECT_EQ(AVIFileOpen(nullptr, wave.c_str(), OF_READ, nullptr), AVIERR_BADPARAM);
-  std::filesystem::remove_all(folder);
-  std::filesystem::remove(zero);
+  for (const std::string& p : {wave, text, folder, zero, riff}) std::filesystem::remove_all(p);
 }
 
 uint32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
@@ -451,6 +484,66 @@ bool ReadsWithoutCrash(const std::string& path, bool* opened) {
     AVIStreamReadFormat(audio, 0, nullptr, &size);
   }
   return true;
+}
+
+// The file rebuilt with the video chunk of frame `dropped` left empty, as
+// capture programs write a frame they dropped; its index rebuilt to match.
+std::vector<uint8_t> WithDroppedFrame(const std::vector<uint8_t>& in, int dropped) {
+  size_t movi = Find(in, "movi");
+  if (movi == std::string::npos || movi < 8) return {};
+  size_t end = movi + Le32At(in, movi - 4);
+  std::vector<uint8_t> out(in.begin(), in.begin() + movi + 4), index;
+  int frame = 0;
+  for (size_t at = movi + 4; at + 8 <= end && at + 8 <= in.size();) {
+    uint32_t size = Le32At(in, at + 4);
+    bool video = in[at + 2] == 'd' && (in[at + 3] == 'b' || in[at + 3] == 'c');
+    uint32_t kept = video && frame++ == dropped ? 0 : size;
+    std::vector<uint8_t> entry(16);
+    std::memcpy(entry.data(), &in[at], 4);
+    PutLe32(&entry, 4, 0x10);
+    PutLe32(&entry, 8, uint32_t(out.size() - movi));
+    PutLe32(&entry, 12, kept);
+    index.insert(index.end(), entry.begin(), entry.end());
+    out.insert(out.end(), in.begin() + at, in.begin() + at + 4);
+    out.resize(out.size() + 4);
+    PutLe32(&out, out.size() - 4, kept);
+    out.insert(out.end(), in.begin() + at + 8, in.begin() + at + 8 + kept + (kept & 1));
+    at += 8 + size + (size & 1);
+  }
+  PutLe32(&out, movi - 4, uint32_t(out.size() - movi));
+  out.insert(out.end(), {'i', 'd', 'x', '1', 0, 0, 0, 0});
+  PutLe32(&out, out.size() - 4, uint32_t(index.size()));
+  out.insert(out.end(), index.begin(), index.end());
+  PutLe32(&out, 4, uint32_t(out.size() - 8));
+  return out;
+}
+
+// A dropped frame shows the frame before it, in order and when asked for
+// directly.
+TEST(AviFileTest, DroppedFramesRepeatTheFrameBefore) {
+  const AviFile& file = File("raw24");
+  std::string path = VideoPath("dropped.avi");
+  std::vector<uint8_t> bytes = WithDroppedFrame(ReadBytes(file.path), 4);
+  ASSERT_FALSE(bytes.empty());
+  WriteBytes(path, bytes);
+  std::map<int, std::vector<uint8_t>> reference;
+  for (int n : {3, 5, 8}) reference[n] = ReferenceFrame(file.path, n);
+  struct Step {
+    int asked, shown;
+  } steps[] = {{3, 3}, {4, 3}, {5, 5}, {8, 8}, {4, 3}, {5, 5}, {0, 0}};
+  OpenAvi avi(path);
+  ASSERT_EQ(avi.result, AVIERR_OK);
+  PGETFRAME frames = AVIStreamGetFrameOpen(avi.Stream(streamtypeVIDEO), nullptr);
+  ASSERT_NE(frames, nullptr);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.asked);
+    if (!reference.count(s.shown)) reference[s.shown] = ReferenceFrame(file.path, s.shown);
+    void* dib = AVIStreamGetFrame(frames, s.asked);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(DifferenceFromReference(dib, reference[s.shown]), 0);
+  }
+  AVIStreamGetFrameClose(frames);
+  std::remove(path.c_str());
 }
 
 TEST(AviFileTest, DamagedFilesAreRefusedOrReadWithoutCrash) {
@@ -512,6 +605,7 @@ TEST(AviFileTest, DamagedFilesAreRefusedOrReadWithoutCrash) {
     if (c.opens >= 0) {
       EXPECT_EQ(opened, c.opens == 1);
     }
+    std::remove(path.c_str());
   }
 }
 
