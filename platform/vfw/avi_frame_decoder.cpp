@@ -35,9 +35,11 @@ bool AviFrameDecoder::ChooseOutput(const BITMAPINFOHEADER* wanted) {
   // once the first frame is out.
   bits_ = 0;
   if (!wanted || wanted == reinterpret_cast<const BITMAPINFOHEADER*>(AVIGETFRAMEF_BESTDISPLAYFMT)) return true;
-  if (wanted->biCompression != BI_RGB || wanted->biHeight < 0) return false;
+  if (wanted->biCompression != BI_RGB) return false;
   if (wanted->biWidth != 0 && wanted->biWidth != width_) return false;
-  if (wanted->biHeight != 0 && wanted->biHeight != height_) return false;
+  if (wanted->biHeight != 0 && wanted->biHeight != height_ && int64_t(wanted->biHeight) != -int64_t(height_))
+    return false;
+  topDown_ = wanted->biHeight < 0;
   switch (wanted->biBitCount) {
     case 8:
       palette_ = true;
@@ -188,7 +190,7 @@ bool AviFrameDecoder::Convert(const AVFrame* frame) {
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib_.data());
   header->biSize = sizeof(BITMAPINFOHEADER);
   header->biWidth = width_;
-  header->biHeight = height_;
+  header->biHeight = topDown_ ? -height_ : height_;
   header->biPlanes = 1;
   header->biBitCount = WORD(bits_);
   header->biCompression = BI_RGB;
@@ -202,7 +204,7 @@ bool AviFrameDecoder::Convert(const AVFrame* frame) {
     for (int i = 0; i < 256; ++i)
       colours[i] = RGBQUAD{BYTE(argb[i]), BYTE(argb[i] >> 8), BYTE(argb[i] >> 16), 0};
     for (int y = 0; y < height_; ++y)
-      std::memcpy(bits + size_t(height_ - 1 - y) * rowBytes, frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
+      std::memcpy(bits + size_t(Row(y)) * rowBytes, frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
                   size_t(width_));
     return true;
   }
@@ -215,7 +217,7 @@ bool AviFrameDecoder::Convert(const AVFrame* frame) {
   int strides[4] = {int(rowBytes), 0, 0, 0};
   if (sws_scale(scaler_, frame->data, frame->linesize, 0, height_, planes, strides) != height_) return false;
   for (int y = 0; y < height_; ++y)
-    std::memcpy(bits + size_t(height_ - 1 - y) * rowBytes, rows_.data() + size_t(y) * rowBytes, rowBytes);
+    std::memcpy(bits + size_t(Row(y)) * rowBytes, rows_.data() + size_t(y) * rowBytes, rowBytes);
   return true;
 }
 

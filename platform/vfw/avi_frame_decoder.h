@@ -45,6 +45,8 @@ class AviFrameDecoder {
   // To the key frame before `timestamp`, or to the first frame.
   bool Restart(bool fromStart, int64_t timestamp);
   bool Convert(const AVFrame* frame);
+  // Where picture line y (from the top) lies in the DIB.
+  int Row(int y) const { return topDown_ ? y : height_ - 1 - y; }
 
   AviDemuxer demuxer_;
   AVCodecContext* codec_ = nullptr;
@@ -58,6 +60,7 @@ class AviFrameDecoder {
   int64_t lastPts_ = INT64_MIN;  // the last frame out of the decoder
   bool drained_ = false;         // the decoder has given its last frame
   bool palette_ = false;         // 8-bit frames with the decoder's palette
+  bool topDown_ = false;         // asked for with a negative height
   int width_ = 0, height_ = 0, bits_ = 24;
   std::vector<uint8_t> dib_;
   std::vector<uint8_t> rows_;  // one converted picture, top-down

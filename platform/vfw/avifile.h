@@ -154,12 +154,13 @@ LONG AVIStreamLength(PAVISTREAM pavi);
 
 // A decompressor of a video stream to the wanted format: null (or
 // AVIGETFRAMEF_BESTDISPLAYFMT) for the stream's own depth when it is 8
-// bits with a palette, else 24 bits; or an uncompressed bottom-up header of
-// 8 (palette sources only), 16, 24 or 32 bits whose size is 0 or the
-// stream's. Null when it cannot.
+// bits with a palette, else 24 bits; or an uncompressed header of 8
+// (palette sources only), 16, 24 or 32 bits whose size is 0 or the
+// stream's, a negative height asking for top-down rows. Null when it
+// cannot.
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER wanted);
 // Frame `pos` as a packed DIB (header, colours when 8 bits, rows
-// bottom-up), valid until the next call on the decompressor or its close;
+// bottom-up unless asked otherwise), valid until the next call on the decompressor or its close;
 // a frame the file dropped repeats the one before. Null outside the stream
 // or when it cannot be decoded.
 LPVOID AVIStreamGetFrame(PGETFRAME pg, LONG pos);

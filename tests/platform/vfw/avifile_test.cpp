@@ -196,6 +196,52 @@ TEST(AviFileTest, FramesMatchFfmpegsDecoding) {
   }
 }
 
+// The video stream asked for frames in its own header, uncompressed: 8
+// bits with 256 colours for an 8-bit stream, else 24 bits, its height's
+// sign kept. Every kind opens and gives ffmpeg's picture.
+TEST(AviFileTest, FramesInTheStreamsOwnHeader) {
+  for (const AviKind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const AviFile& file = File(kind.name);
+    OpenAvi avi(file.path);
+    PAVISTREAM video = avi.Stream(streamtypeVIDEO);
+    ASSERT_NE(video, nullptr);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[256];
+    } wanted{};
+    LONG size = sizeof wanted;
+    ASSERT_EQ(AVIStreamReadFormat(video, 0, &wanted, &size), AVIERR_OK);
+    wanted.header.biCompression = BI_RGB;
+    wanted.header.biSizeImage = 0;
+    bool eight = wanted.header.biBitCount == 8;
+    wanted.header.biBitCount = eight ? 8 : 24;
+    wanted.header.biClrUsed = eight ? 256 : 0;
+    PGETFRAME frames = AVIStreamGetFrameOpen(video, &wanted.header);
+    ASSERT_NE(frames, nullptr);
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, 7));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biBitCount, wanted.header.biBitCount);
+    EXPECT_EQ(h->biHeight, wanted.header.biHeight);
+    std::vector<uint8_t> reference = ReferenceFrame(file.path, 7);
+    ASSERT_EQ(reference.size(), size_t(kAviWidth * kAviHeight * 3));
+    const auto* colours = reinterpret_cast<const RGBQUAD*>(h + 1);
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(colours + (eight ? 256 : 0));
+    const int bytes = eight ? 1 : 3;
+    const size_t stride = (size_t(kAviWidth) * bytes + 3) & ~size_t(3);
+    int mismatches = 0;
+    for (int y = 0; y < kAviHeight; ++y)
+      for (int x = 0; x < kAviWidth; ++x) {
+        const uint8_t* p = bits + size_t(h->biHeight < 0 ? y : kAviHeight - 1 - y) * stride + size_t(x) * bytes;
+        uint8_t bgr[3] = {p[0], bytes == 3 ? p[1] : uint8_t(0), bytes == 3 ? p[2] : uint8_t(0)};
+        if (eight) bgr[0] = colours[*p].rgbBlue, bgr[1] = colours[*p].rgbGreen, bgr[2] = colours[*p].rgbRed;
+        mismatches += std::memcmp(bgr, &reference[(size_t(y) * kAviWidth + x) * 3], 3) != 0;
+      }
+    EXPECT_EQ(mismatches, 0);
+    AVIStreamGetFrameClose(frames);
+  }
+}
+
 // A palette file gives 8-bit frames with its palette when asked for its own
 // depth, 24-bit ones when asked for those; a true-colour file gives no
 // 8-bit frames.
@@ -256,7 +302,8 @@ TEST(AviFileTest, WantedFormats) {
     bool opens;
   } cases[] = {
       {kAviWidth, kAviHeight, 32, BI_RGB, true}, {0, 0, 32, BI_RGB, true},     {0, 0, 16, BI_RGB, true},
-      {kAviWidth * 2, kAviHeight, 24, BI_RGB, false}, {kAviWidth, -kAviHeight, 24, BI_RGB, false},
+      {kAviWidth, -kAviHeight, 24, BI_RGB, true}, {kAviWidth * 2, kAviHeight, 24, BI_RGB, false},
+      {kAviWidth, -kAviHeight * 2, 24, BI_RGB, false},
       {0, 0, 24, mmioFOURCC('M', 'S', 'V', 'C'), false}, {0, 0, 4, BI_RGB, false},
   };
   for (const Case& c : cases) {
@@ -273,13 +320,15 @@ TEST(AviFileTest, WantedFormats) {
     const auto* h = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, 3));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->biBitCount, c.bits);
+    EXPECT_EQ(h->biHeight, c.height < 0 ? -kAviHeight : kAviHeight);  // the orientation asked for
+    const bool topDown = h->biHeight < 0;
     const uint8_t* bits = reinterpret_cast<const uint8_t*>(h + 1);
     int bytes = c.bits / 8;
     size_t stride = (size_t(kAviWidth) * bytes + 3) & ~size_t(3);
     int worst = 0;
     for (int y = 0; y < kAviHeight; ++y)
       for (int x = 0; x < kAviWidth; ++x) {
-        const uint8_t* p = bits + size_t(kAviHeight - 1 - y) * stride + size_t(x) * bytes;
+        const uint8_t* p = bits + size_t(topDown ? y : kAviHeight - 1 - y) * stride + size_t(x) * bytes;
         int b, g, r;
         if (bytes == 2) {  // 5-5-5
           int w = p[0] | (p[1] << 8);
@@ -346,6 +395,37 @@ TEST(AviFileTest, SoundTrackBytesAreTheFilesOwn) {
     }
     EXPECT_EQ(AVIStreamRead(audio, -1, 1, all.data(), LONG(all.size()), &bytes, &read), AVIERR_BADPARAM);
   }
+}
+
+// A video stream's samples are its chunks: a raw frame's rows as stored
+// (ffmpeg stores them top-down, and its format says so).
+TEST(AviFileTest, VideoChunksReadAsStored) {
+  const AviFile& file = File("raw24");
+  OpenAvi avi(file.path);
+  PAVISTREAM video = avi.Stream(streamtypeVIDEO);
+  ASSERT_NE(video, nullptr);
+  const LONG frameBytes = kAviWidth * kAviHeight * 3;
+  LONG bytes = 0, read = 0;
+  ASSERT_EQ(AVIStreamRead(video, 3, 2, nullptr, 0, &bytes, &read), AVIERR_OK);
+  EXPECT_EQ(bytes, 2 * frameBytes);
+  EXPECT_EQ(read, 2);
+  std::vector<uint8_t> chunk(size_t(frameBytes) + 10);
+  EXPECT_EQ(AVIStreamRead(video, 3, 1, chunk.data(), frameBytes - 1, &bytes, &read), AVIERR_BUFFERTOOSMALL);
+  // Two asked for, one fits.
+  ASSERT_EQ(AVIStreamRead(video, 3, 2, chunk.data(), LONG(chunk.size()), &bytes, &read), AVIERR_OK);
+  ASSERT_EQ(read, 1);
+  ASSERT_EQ(bytes, frameBytes);
+  BITMAPINFOHEADER format{};
+  LONG size = sizeof format;
+  AVIStreamReadFormat(video, 0, &format, &size);
+  ASSERT_EQ(format.biHeight, -kAviHeight);
+  std::vector<uint8_t> reference = ReferenceFrame(file.path, 3);
+  ASSERT_EQ(reference.size(), size_t(frameBytes));
+  const size_t row = size_t(kAviWidth) * 3;
+  int mismatches = 0;
+  for (int y = 0; y < kAviHeight; ++y)
+    mismatches += std::memcmp(&chunk[size_t(y) * row], &reference[size_t(y) * row], row) != 0;
+  EXPECT_EQ(mismatches, 0);
 }
 
 // A file of sound alone: no video stream, the track read as for a video's.
