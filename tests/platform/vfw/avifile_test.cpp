@@ -689,5 +689,32 @@ TEST(AviFileTest, DamagedFilesAreRefusedOrReadWithoutCrash) {
   }
 }
 
+// Every word of the headers (main, both streams' headers and formats) set
+// to a lying value in turn.
+TEST(AviFileTest, LyingHeaderWordsNeverCrash) {
+  const std::vector<uint8_t> good = ReadBytes(File("msvideo1_s16").path);
+  size_t avih = Find(good, "avih");
+  size_t second = Find(good, "strl", Find(good, "strl") + 4);
+  ASSERT_NE(second, std::string::npos);
+  std::string path = VideoPath("lying.avi");
+  int opened = 0, runs = 0;
+  for (size_t at : {avih, second}) {
+    for (size_t word = at + 4; word < at + 4 + 140 && word + 4 <= good.size(); word += 4) {
+      for (uint32_t value : {0u, 0xFFFFFFFFu, 0x80000000u, 0x10001u}) {
+        std::vector<uint8_t> b = good;
+        PutLe32(&b, word, value);
+        WriteBytes(path, b);
+        bool open = false;
+        EXPECT_TRUE(ReadsWithoutCrash(path, &open)) << word << " " << value;
+        opened += open;
+        ++runs;
+      }
+    }
+  }
+  std::remove(path.c_str());
+  EXPECT_GT(opened, 0);
+  EXPECT_LT(opened, runs);
+}
+
 }  // namespace
 }  // namespace orv::test
