@@ -1,4 +1,4 @@
-// AVI sound tracks made by ffmpeg, PCM and IMA ADPCM, read as PCM and
+// AVI sound tracks made by ffmpeg, PCM, IMA and MS ADPCM, read as PCM and
 // streamed through the wave player: what is read and what the output
 // records match ffmpeg's own decoding of the track.
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@ const Track kTracks[] = {
     {"pcm8-mono", "pcm_u8", 1, 8},
     {"ima-mono", "adpcm_ima_wav", 1, 16},
     {"ima-stereo", "adpcm_ima_wav", 2, 16},
+    {"ms-stereo", "adpcm_ms", 2, 16},
 };
 
 // The AVI's first sound track, opened through the AVI file layer.
