@@ -19,6 +19,7 @@
 #include "platform/user/user.h"
 #include "runtime/object.h"
 #include "runtime/time.h"
+#include "tests/media/main_loop.h"
 #include "tests/objects/graphical_fixture.h"
 
 namespace sound_test {
@@ -143,19 +144,8 @@ class SoundManagerTest : public ::testing::Test {
     app.reset();
   }
 
-  // Runs what the main loop runs until the virtual clock reaches `until`:
-  // window messages, the update controller and the queued actions.
-  void RunUntil(uint32_t until) {
-    for (;;) {
-      MSG msg{};
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      ORVUpdateController* updates = app->GetUpdateController();
-      if (!orv::TimeAfter(updates->GetEarliestDue(), timeGetTime())) updates->Run();
-      app->Tick(timeGetTime());
-      if (!orv::TimeBefore(timeGetTime(), until)) return;
-      Sleep(1);
-    }
-  }
+  // Runs what the main loop runs until the virtual clock reaches `until`.
+  void RunUntil(uint32_t until) { media_test::RunMainLoopUntil(*app, until); }
   void RunFor(uint32_t ms) { RunUntil(timeGetTime() + ms); }
 
   // A stop or volume action as a publication addresses it to the manager.

@@ -15,6 +15,7 @@
 #include "media/wave_player.h"
 #include "platform/backend/audio.h"
 #include "runtime/resource_object.h"
+#include "tests/media/main_loop.h"
 #include "tests/media/wave_fixture.h"
 #include "tests/support/temp_tree.h"
 #include "tests/objects/graphical_fixture.h"
@@ -51,6 +52,7 @@ inline int32_t LineLeft(orv::platform::audio::Line line) {
   return left;
 }
 inline int32_t WaveLine() { return LineLeft(orv::platform::audio::Line::WaveOut); }
+inline int32_t SynthLine() { return LineLeft(orv::platform::audio::Line::Synthesizer); }
 
 class SoundObjectTest : public ::testing::Test {
  protected:
@@ -120,17 +122,7 @@ class SoundObjectTest : public ::testing::Test {
     page->Start();
   }
   // What the main loop runs, until the virtual clock reaches `until`.
-  void RunUntil(uint32_t until) {
-    for (;;) {
-      MSG msg{};
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      ORVUpdateController* updates = app->GetUpdateController();
-      if (!orv::TimeAfter(updates->GetEarliestDue(), timeGetTime())) updates->Run();
-      app->Tick(timeGetTime());
-      if (!orv::TimeBefore(timeGetTime(), until)) return;
-      Sleep(1);
-    }
-  }
+  void RunUntil(uint32_t until) { media_test::RunMainLoopUntil(*app, until); }
   // An action as an action list addresses it to the object.
   BOOL Send(ORVObject* object, ORVObjectAction& action) {
     action.target = object->code;

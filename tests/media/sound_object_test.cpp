@@ -3,7 +3,9 @@
 // turn the manager's notices into 700 and 701 at the sound's real times.
 #include <gtest/gtest.h>
 
+#include "media/midi_player.h"
 #include "tests/media/sound_object_fixture.h"
+#include "tools/midi_writer.h"
 
 namespace sound_object_test {
 namespace {
@@ -57,6 +59,85 @@ TEST_F(SoundObjectTest, StartsWithItsPageAndItsNoticesFireOtherObjectsEvents) {
   EXPECT_GE(stopped[0], start + 2500);
   EXPECT_LE(stopped[0], start + 2510);
   ASSERT_EQ(BroadcastsFrom(wave).size(), 2u);
+}
+
+// A tune of quarter notes: `fast` at 120 a minute (500 ms each), then a
+// tempo change to 60 and `slow` more (1000 ms each).
+orv::writer::MidiSong TwoTempoTune(int fast, int slow) {
+  orv::writer::MidiSong song;
+  song.tracks.emplace_back();
+  orv::writer::MidiTrack& track = song.tracks.back();
+  track.Tempo(0, 500000);
+  track.Program(0, 0, 0);
+  const uint32_t quarter = song.division;
+  uint32_t tick = 0;
+  for (int i = 0; i < fast + slow; ++i, tick += quarter) {
+    if (i == fast) track.Tempo(tick, 1000000);
+    track.Note(tick, quarter, 0, uint8_t(60 + i % 12));
+  }
+  track.End(tick);
+  return song;
+}
+
+// MIDI objects started by their page: the watchers' events run at the
+// start and at the real end of the tune, its passes and its fade-out.
+TEST_F(SoundObjectTest, MidiNoticesFireOtherObjectsEventsAtTheTunesTimes) {
+  struct Case {
+    const char* name;
+    orv::writer::MidiSong song;
+    int16_t loops;
+    int32_t start, end, fadeOut;
+    uint32_t stopsAt;
+  };
+  const Case cases[] = {
+      {"one pass", orv::writer::ScaleTune(6), 0, 0, -1, 0, 3000},
+      {"tempo change", TwoTempoTune(4, 2), 0, 0, -1, 0, 4000},
+      {"two passes", orv::writer::ScaleTune(4), 1, 0, -1, 0, 4000},
+      {"a range", orv::writer::ScaleTune(8), 0, 1000, 2500, 0, 1500},
+      {"fade-out", orv::writer::ScaleTune(6), 0, 0, -1, 1000, 3000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string path = files.Path("tune" + std::to_string(n++) + ".mid");
+    ASSERT_TRUE(orv::writer::SaveBytes(path, orv::writer::WriteMidiFile(c.song)));
+    const ORVObjectCode midiCode(2, 1, 10);
+    AddWatcher(*page, 20, orv::action::kSyncStarted, midiCode);
+    AddWatcher(*page, 21, orv::action::kSyncStopped, midiCode);
+    ORVPlayerMidiObject* midi = AddMidi(10, Props::kPlayWhenShown, path);
+    Props* p = midi->GetSoundProperties();
+    p->loops = c.loops;
+    p->start = c.start;
+    p->end = c.end;
+    p->fadeOut = c.fadeOut;
+    const uint32_t start = timeGetTime();
+    Enter();
+    if (manager->GetMidiPlayer()->GetDeviceCount() == 0) GTEST_SKIP() << "no synthesizer sound font";
+    ASSERT_TRUE(manager->GetMidiPlayer()->IsPlaying());
+    EXPECT_EQ(MarkerTimes(*app, 20), std::vector<uint32_t>{start});
+    if (c.fadeOut) {
+      const std::vector<Posted> stops = app->PostsOf(orv::action::kStop, midi->code);
+      ASSERT_EQ(stops.size(), 1u);
+      EXPECT_EQ(stops[0].delay, c.stopsAt - uint32_t(c.fadeOut));
+    }
+    RunUntil(start + c.stopsAt - 100);
+    EXPECT_TRUE(manager->GetMidiPlayer()->IsPlaying());
+    EXPECT_TRUE(MarkerTimes(*app, 21).empty());
+    RunUntil(start + c.stopsAt + 300);
+    EXPECT_FALSE(manager->GetMidiPlayer()->IsPlaying());
+    const std::vector<uint32_t> stopped = MarkerTimes(*app, 21);
+    ASSERT_EQ(stopped.size(), 1u);
+    // The tune's own end comes within a step; the fade's closing Stop
+    // lands on the queue's 55 ms grid, so up to a step either side.
+    EXPECT_GE(stopped[0], start + c.stopsAt - (c.fadeOut ? 60 : 0));
+    EXPECT_LE(stopped[0], start + c.stopsAt + 60);
+    EXPECT_EQ(MarkerTimes(*app, 20).size(), 1u) << "a second pass is no new start";
+    if (c.fadeOut) {
+      EXPECT_EQ(SynthLine(), 0);
+    }
+  }
 }
 
 TEST_F(SoundObjectTest, StopsTheNamedChannelsBeforeItPlays) {

@@ -1,0 +1,87 @@
+// AVI files for the video tests: made by ffmpeg in the test run, with
+// ffmpeg's own decoding of their frames and the sound they were made from.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/platform/audio/sound_files.h"
+
+namespace orv::test {
+
+inline std::string VideoPath(const std::string& name) {
+  return testing::TempDir() + "vfw_" + std::to_string(getpid()) + "_" + name;
+}
+
+inline bool Ffmpeg(const std::string& args) {
+  std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y " + args + " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// One kind of test file: the video codec and pixel format, and the sound
+// (ffmpeg's PCM codec, rate and channels; none when empty).
+struct AviKind {
+  const char* name;
+  const char* video;  // ffmpeg's output options for the picture
+  int rate;           // frames per second
+  const char* audio;  // "pcm_u8" or "pcm_s16le", or ""
+  int sampleRate;
+  int channels;
+};
+
+struct AviFile {
+  std::string path;
+  WaveFile sound;  // the PCM the sound track was made from
+};
+
+constexpr int kAviWidth = 64, kAviHeight = 48, kAviFrames = 12;
+
+// A test picture moving over the frames, with a sine tone when asked.
+inline bool MakeAvi(const AviKind& kind, AviFile* out) {
+  out->path = VideoPath(std::string(kind.name) + ".avi");
+  std::string input = "-f lavfi -i testsrc=size=" + std::to_string(kAviWidth) + "x" + std::to_string(kAviHeight) +
+                      ":rate=" + std::to_string(kind.rate) + " ";
+  std::string frames = "-frames:v " + std::to_string(kAviFrames) + " ";
+  if (!*kind.audio) return Ffmpeg(input + frames + kind.video + " " + out->path);
+  std::string wav = VideoPath(std::string(kind.name) + ".wav");
+  // Shorter than the picture, so that all of it is muxed.
+  double seconds = 0.75 * kAviFrames / kind.rate;
+  if (!Ffmpeg("-f lavfi -i sine=frequency=441:sample_rate=" + std::to_string(kind.sampleRate) + " -ac " +
+              std::to_string(kind.channels) + " -t " + std::to_string(seconds) + " -c:a " + kind.audio + " " + wav))
+    return false;
+  bool ok = ReadWave(wav, &out->sound) &&
+            Ffmpeg(input + "-i " + wav + " " + frames + kind.video + " -c:a copy " + out->path);
+  std::remove(wav.c_str());
+  return ok;
+}
+
+// ffmpeg's decoding of frame `n`, top-down BGR rows without padding.
+inline std::vector<uint8_t> ReferenceFrame(const std::string& path, int n) {
+  std::string raw = path + "." + std::to_string(n) + ".bgr";
+  std::vector<uint8_t> bytes;
+  if (Ffmpeg("-i " + path + " -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 " +
+             raw))
+    bytes = ReadBytes(raw);
+  std::remove(raw.c_str());
+  return bytes;
+}
+
+}  // namespace orv::test
