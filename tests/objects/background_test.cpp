@@ -524,7 +524,9 @@ TEST(BackgroundPaletteTest, EveryDirectionDithersFromTheObjectsCornerInsideAClip
     // Outside the object or the clip nothing is written.
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 10; ++x)
-        if (!(x >= 3 && x < 8 && y >= 2 && y < 6)) EXPECT_EQ(s.dib.Get(x, y), 7u) << x << "," << y;
+        if (!(x >= 3 && x < 8 && y >= 2 && y < 6)) {
+          EXPECT_EQ(s.dib.Get(x, y), 7u) << x << "," << y;
+        }
   }
 }
 

@@ -68,8 +68,12 @@ TEST_F(ScrollbarTest, ButtonsTrackAndThumbAreLaidOutFromTheBarsRectangle) {
     TestKind* track = AddTrack();
     TestKind* thumb = AddThumb();
     Place();
-    if (up) EXPECT_EQ(up->GetRect(), k.up);
-    if (down) EXPECT_EQ(down->GetRect(), k.down);
+    if (up) {
+      EXPECT_EQ(up->GetRect(), k.up);
+    }
+    if (down) {
+      EXPECT_EQ(down->GetRect(), k.down);
+    }
     EXPECT_EQ(track->GetRect(), k.track);
     EXPECT_EQ(thumb->GetRect(), k.thumb);
   }
