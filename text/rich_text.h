@@ -242,6 +242,33 @@ class KZRichText {
   // The covered model runs of the caret or the selection.
   bool CoveredRuns(Run** first, Run** last) const;
   // end of drawing, caret and editing
+
+  // RTF
+ public:
+  // The whole text as RTF; the second argument is not used.
+  void WriteRtf(KZString* out, int32_t unused = 0);
+  // The runs under the selection as RTF (header and tables only without
+  // one); with noTags the runs' tags are left out.
+  void WriteSelectionRtf(KZString* out, int32_t noTags);
+  // Replaces the whole text by the RTF; answers 0, leaving one empty
+  // paragraph, when the text is not RTF. The second argument is not used.
+  int32_t ReadRtf(const KZString& text, int32_t unused = 0);
+  int32_t ReadRtf(const char* text, int32_t length);
+  // Inserts RTF at the caret or over the selection and selects what it
+  // inserted; answers 1, or 0 when the text does not start with "{\rtf".
+  int32_t ParseRtf(const char* text, int32_t length, int32_t noTags);
+  // Lengths at the vertical resolution.
+  int32_t TwipsToPixels(int64_t twips) const;
+  int32_t PixelsToTwips(int64_t pixels) const;
+
+  // Deepest group nesting that keeps a style of its own; deeper groups share
+  // the deepest one.
+  static constexpr int32_t kMaxRtfDepth = 256;
+
+ private:
+  class RtfReader;
+  class RtfWriter;
+  // end RTF
 };
 
 #include "text/font_list.h"
