@@ -345,12 +345,14 @@ int32_t ORVText::DoubledSpacing(Run* run) {
     if (run->Text()[i] == ' ') ++spaces;
   if (spaces == 0) return 0;
   if (!run->font) ChooseFonts(run, 0);
-  Run space;
-  space.text = KZString(" ", 1);
-  space.style = run->style;
-  space.font = run->font;
-  KZRichText::MeasureRun(&space, 1 << 30);
-  return space.width * spaces;
+  // A space measured before another character: one ending a run would
+  // count as a line's last space, which takes no room.
+  Run probe;
+  probe.text = KZString(" x", 2);
+  probe.style = run->style;
+  probe.font = run->font;
+  KZRichText::MeasureRun(&probe, 1 << 30);
+  return probe.extents.empty() ? 0 : probe.extents[0] * spaces;
 }
 
 void ORVText::CopyRuns(Run* first, Run** out, Run* stop) {

@@ -157,6 +157,22 @@ TEST_F(TextObjectTest, AFieldEndingItsParagraphKeepsTheParagraphsApart) {
   EXPECT_EQ(text->LaidOut(), "5\n|next[\n");
 }
 
+TEST_F(TextObjectTest, DoubleWordSpacingWidensEverySpaceByOneSpace) {
+  AddText(ORVRect(0, 0, 400, 100));
+  text->SetRuns({{"a b c", nullptr}});
+  Enter();
+  const KZRichText::Run* run = text->GetLines()->runs;
+  const int32_t plain = run->width;
+  const int32_t advance = plain / 5;
+  ASSERT_EQ(plain, 5 * advance);
+  Props().flags |= ORVTextProperties::kDoubleWordSpacing;
+  text->InvalidateLayout();
+  run = text->GetLines()->runs;
+  EXPECT_EQ(run->width, 7 * advance);
+  // The second word starts two spaces after the first.
+  EXPECT_EQ(run->extents[2] - run->extents[0], 3 * advance);
+}
+
 class TextObjectLinks : public TextObjectTest {
  protected:
   void SetUp() override {
