@@ -173,6 +173,30 @@ TEST_F(TextObjectTest, DoubleWordSpacingWidensEverySpaceByOneSpace) {
   EXPECT_EQ(run->extents[2] - run->extents[0], 3 * advance);
 }
 
+TEST_F(TextObjectTest, PendingContentIsReadAtAttachAndContentThatIsNotRtfLeavesAnEmptyText) {
+  const struct {
+    std::string content;
+    std::string model;
+  } cases[] = {
+      {"{\\rtf1\\ansi {\\b bold} plain\\par second}", "bold plain\nsecond\n"},
+      {"not rtf at all", "\n"},
+      {"{\\rtf1\\ansi cut in the middle of a control wo\\ansicp", "cut in the middle of a control wo\n"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    entered = false;
+    SetUp();
+    AddText(ORVRect(0, 0, 400, 100));
+    Props().content = c.content.c_str();
+    Props().contentPending = 1;
+    Enter();
+    std::string model;
+    for (KZRichText::Run* r = text->GetRuns(); r; r = r->next) model += std::string(r->Text(), size_t(r->Length()));
+    EXPECT_EQ(model, c.model) << c.content;
+    EXPECT_EQ(Props().contentPending, 0);
+  }
+}
+
 class TextObjectLinks : public TextObjectTest {
  protected:
   void SetUp() override {
