@@ -9,12 +9,14 @@
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
+#include "text/text_classes.h"
 
 void RegisterAllClasses() {
   orv::RegisterDocumentClasses();
   orv::RegisterRuntimeClasses();
   orv::RegisterGraphicsClasses();
   orv::RegisterObjectClasses();
+  orv::RegisterTextClasses();
   orv::RegisterSoundObjectClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();

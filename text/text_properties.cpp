@@ -143,7 +143,10 @@ void ORVTextProperties::CopyFrom(const ORVObjectProperties& other) {
   ORVHotSpot::ORVHotSpotProperties::CopyFrom(other);
 }
 
-void ORVTextProperties::StoreFromRichText(const KZRichText& text) {
+void ORVTextProperties::StoreFromRichText(KZRichText& text) {
+  KZString rtf;
+  text.WriteRtf(&rtf);
+  content = rtf;
   verticalAlignment = text.GetVerticalAlignment();
   flags = text.GetPartialDraw() ? flags | kPartialDraw : flags & ~uint32_t(kPartialDraw);
   tabInterval = text.GetTabInterval();
@@ -156,5 +159,6 @@ void ORVTextProperties::ApplyToRichText(KZRichText& text) const {
   text.SetPartialDraw((flags & kPartialDraw) ? 1 : 0);
   text.SetTabInterval(tabInterval);
   text.SetShadowOffset(textShadowOffset.x, textShadowOffset.y);
+  text.ReadRtf(content);
   text.SetBaseStyle(baseStyle);
 }

@@ -76,11 +76,10 @@ class ORVTextProperties : public ORVHotSpot::ORVHotSpotProperties {
   // hot-spot part. other must be a text record.
   void CopyFrom(const ORVObjectProperties& other) override;
 
-  // The settings and the base style between this record and a rich text:
-  // vertical alignment, partial drawing, tab interval, shadow offset, base
-  // style. The content stays as it is: the rich text reads and writes no
-  // RTF yet.
-  void StoreFromRichText(const KZRichText& text);
+  // The content as RTF, the settings and the base style between this
+  // record and a rich text: vertical alignment, partial drawing, tab
+  // interval, shadow offset, base style.
+  void StoreFromRichText(KZRichText& text);
   void ApplyToRichText(KZRichText& text) const;
 
   bool IsEntryField() const { return (entryFlags & kEntryField) != 0; }

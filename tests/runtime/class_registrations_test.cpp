@@ -50,7 +50,7 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // leaves this list when its registration lands; a registered id still
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerText", "ORVPlayerVideo",
+    "ORVPlayerVideo",
     "ORVPlayerBrowser",
     "ORVVideoObjectAction",
 };
