@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/text/text_fixture.h"
 
 namespace rtf_test {
@@ -116,13 +118,20 @@ inline std::string DescribeRuns(const KZRichText& text) {
 
 // Markdown turned into RTF by pandoc; empty when pandoc fails.
 inline std::string PandocRtf(const std::string& markdown) {
-  std::string dir = ::testing::TempDir();
-  std::string in = dir + "/rtf_pandoc_in.md", out = dir + "/rtf_pandoc_out.rtf";
+  // Tests run side by side: each call gets files of its own.
+  static int calls = 0;
+  std::string stem = ::testing::TempDir() + "/rtf_pandoc_" + std::to_string(getpid()) + "_" + std::to_string(++calls);
+  std::string in = stem + ".md", out = stem + ".rtf";
   std::ofstream(in) << markdown;
   std::string command = "pandoc -s -f markdown -t rtf -o '" + out + "' '" + in + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream file(out, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  std::string rtf;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream file(out, std::ios::binary);
+    rtf.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  return rtf;
 }
 
 inline std::string DataFile(const char* name) {

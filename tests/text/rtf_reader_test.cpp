@@ -440,7 +440,9 @@ TEST(RtfReader, HostileInputEndsCleanly) {
     RtfText text;
     text.SetBoxSize(300, 200);
     ASSERT_EQ(text.Read(c.rtf), 1) << c.name;
-    if (!c.text.empty()) EXPECT_EQ(text.ModelRuns(), c.text) << c.name;
+    if (!c.text.empty()) {
+      EXPECT_EQ(text.ModelRuns(), c.text) << c.name;
+    }
     EXPECT_GE(text.GetLineCount(), 1) << c.name;
   }
 }
