@@ -5,7 +5,6 @@
 // much as the paragraphs do.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "text/rich_text.h"
@@ -109,12 +108,3 @@ void BM_RelayoutOneParagraph(benchmark::State& state) {
 BENCHMARK(BM_RelayoutOneParagraph)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("ORV_BACKEND", "headless", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // run and a selection over half the page.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bench/support/against_memcpy.h"
@@ -76,12 +75,3 @@ void BM_DrawPageOfShadedSelectedText(benchmark::State& state) { DrawPage(state, 
 BENCHMARK(BM_DrawPageOfShadedSelectedText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("ORV_BACKEND", "headless", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
