@@ -4,9 +4,11 @@
 #include "platform/gdi/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -207,6 +209,35 @@ TEST_F(Printer, ADroppedDocumentLeavesNoFile) {
   EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(Printer, ADocumentThatCannotBeWrittenFailsAndLeavesNoFile) {
+  // Files may not grow past 4 KiB: the pages cannot be written.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  HDC dc = CreatePrinterDC();
+  DOCINFO info{sizeof(DOCINFO), "Full", nullptr, nullptr, 0};
+  const int started = StartDoc(dc, &info);
+  bool failed = started <= 0;
+  // Noise the compression cannot squeeze below the limit.
+  for (int i = 0; !failed && i < 2; ++i) {
+    failed = StartPage(dc) <= 0;
+    for (int y = 0; y < 3300 && !failed; y += 3)
+      for (int x = 0; x < 2550; x += 3) SetPixelV(dc, x, y, RGB((x * 7) & 255, (y * 13) & 255, (x ^ y) & 255));
+    failed = failed || EndPage(dc) <= 0;
+  }
+  failed = failed || EndDoc(dc) <= 0;
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_GT(started, 0);  // the file is made; writing its pages fails
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);  // the document is gone
+  DeleteDC(dc);
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(Printer, CallsOutOfOrderOrOnOtherDCsFail) {
   HDC dc = CreatePrinterDC();
   ASSERT_NE(dc, nullptr);
@@ -275,6 +306,9 @@ TEST_F(Printer, TheDeviceHasThePrintersResolutionAndPaper) {
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.horz);
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.vert);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.horz);  // the whole sheet is printable
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.vert);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.logPixels);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c.logPixels);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
