@@ -134,6 +134,38 @@ TEST_F(Printer, ADocumentOfTwoPagesIsOnePdfWithBothPagesDrawn) {
   EXPECT_GT(dark, 10);
 }
 
+TEST_F(Printer, APalettedPictureStretchedOntoThePageKeepsItsColours) {
+  // A page's picture as a screen buffer holds it: 8 bits, bottom-up, with a
+  // colour table; 4 x 2 pixels stretched to 2000 x 1000 at (275, 1150).
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[4];
+  } bmi{{sizeof(BITMAPINFOHEADER), 4, 2, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+        {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
+  const unsigned char bits[8] = {2, 2, 3, 3,   // bottom row: blue, blue, black, black
+                                 0, 1, 0, 1};  // top row: red, green, red, green
+  HDC dc = CreatePrinterDC();
+  DOCINFO info{sizeof(DOCINFO), "Orvanta page", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(StretchDIBits(dc, 275, 1150, 2000, 1000, 0, 0, 4, 2, bits, reinterpret_cast<const BITMAPINFO*>(&bmi),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  // At 30 dpi: the picture covers (27.5, 115) to (227.5, 215), cells of 50 x 50.
+  orv::test::RenderedPage page = orv::test::RenderPdfPage(folder_ + "/Orvanta page-1.pdf", 1, 30, tree_.Root());
+  ASSERT_EQ(page.width, 255);
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } probes[] = {{52, 140, 0xFF0000}, {102, 140, 0x00FF00}, {152, 140, 0xFF0000}, {202, 140, 0x00FF00},
+                {52, 190, 0x0000FF}, {152, 190, 0x000000}, {20, 140, 0xFFFFFF}, {235, 190, 0xFFFFFF},
+                {127, 105, 0xFFFFFF}, {127, 225, 0xFFFFFF}};
+  for (const auto& p : probes) EXPECT_PRED2(Near, page.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST_F(Printer, AFileOfTheSameNameIsNeverReplaced) {
   orv::test::WriteFile(folder_ + "/Orvanta page-1.pdf", "keep me");
   // A link in the folder is taken as taken, wherever it points.
