@@ -225,3 +225,31 @@ TEST(BrowserShow, ABrowserWithoutNavigateSaysSoInAMessageBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrowserShow, AskingFirstNavigatesOnlyOnYes) {
+  // The question comes with the start's navigation; a second navigation
+  // asks nothing more and keeps the answer.
+  const struct {
+    const char* key;
+    size_t navigations;
+  } cases[] = {{"Y", 2}, {"N", 0}};
+  for (const auto& c : cases) {
+    w::BrowserObjectRecord b = StartingAt("http://example.org/");
+    b.askFirst = 1;
+    BrowserRun run = PlayBrowser(std::string("ask-") + c.key, BrowserShow(b, {{600, 0, "http://example.org/two", 0}}),
+                                 Library::kBeside, std::string("300 key ") + c.key + "\n1000 quit\n");
+    ASSERT_EQ(run.played.run.status, 0) << c.key << run.played.run.stderrText;
+    size_t asked = 0;
+    for (const std::string& l : run.played.run.trace)
+      if (l.find("msgbox ") != std::string::npos && l.find("connect to the internet") != std::string::npos) ++asked;
+    EXPECT_EQ(asked, 1u) << c.key << run.played.run.Joined();
+    size_t navigations = 0;
+    for (const std::string& l : run.log)
+      if (l.rfind("browser method Navigate", 0) == 0) ++navigations;
+    EXPECT_EQ(navigations, c.navigations) << c.key << run.LogText();
+  }
+}
+
+}  // namespace
