@@ -151,46 +151,39 @@ RECT ORVBrowser::ChildClientRect() const {
 
 BOOL ORVBrowser::Connect() {
   if (!childWindow) return FALSE;
-  void* made = nullptr;
-  if (SUCCEEDED(CoCreateInstance(kContainerClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &made)) && made) {
-    container = static_cast<IDispatch*>(made);
-    DISPID attach = 0, getBrowser = 0, getWindow = 0;
-    if (LookUp(container, "AttachToWebInterface", &attach)) {
-      VARIANTARG window;
-      VariantInit(&window);
-      window.vt = VT_I4;
-      window.lVal = WindowValue(childWindow);
-      VARIANT ignored;
-      VariantInit(&ignored);
-      Call(container, attach, DISPATCH_METHOD, &window, 1, &ignored);
-      VariantClear(&ignored);
-      if (LookUp(container, "GetWebDispatchPtr", &getBrowser)) {
-        VARIANT answer;
-        VariantInit(&answer);
-        Call(container, getBrowser, DISPATCH_PROPERTYGET, nullptr, 0, &answer);
-        if (answer.vt == VT_DISPATCH && answer.pdispVal) {
-          webBrowser = answer.pdispVal;
-          webBrowser->AddRef();
-        }
-        VariantClear(&answer);
-        if (LookUp(container, "m_HWND", &getWindow)) {
-          VARIANT handle;
-          VariantInit(&handle);
-          Call(container, getWindow, DISPATCH_PROPERTYGET, nullptr, 0, &handle);
-          if (handle.vt == VT_I4) browserWindow = reinterpret_cast<HWND>(uintptr_t(uint32_t(handle.lVal)));
-          VariantClear(&handle);
-          if (webBrowser) {
-            connected = 1;
-            SizeBrowserWindow();
-            return TRUE;
-          }
-        }
-      }
-    }
+  if (AttachContainer()) {
+    connected = 1;
+    SizeBrowserWindow();
+    return TRUE;
   }
   ReleaseInterfaces();
   ShowNotAvailable();
   return FALSE;
+}
+
+BOOL ORVBrowser::AttachContainer() {
+  void* made = nullptr;
+  if (FAILED(CoCreateInstance(kContainerClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &made)) || !made)
+    return FALSE;
+  container = static_cast<IDispatch*>(made);
+  VARIANTARG window;
+  VariantInit(&window);
+  window.vt = VT_I4;
+  window.lVal = WindowValue(childWindow);
+  if (!CallByName(container, "AttachToWebInterface", DISPATCH_METHOD, &window, 1, nullptr)) return FALSE;
+  VARIANT answer;
+  VariantInit(&answer);
+  if (!CallByName(container, "GetWebDispatchPtr", DISPATCH_PROPERTYGET, nullptr, 0, &answer)) return FALSE;
+  if (answer.vt == VT_DISPATCH) {
+    // The answer's use of the browser becomes the object's.
+    webBrowser = answer.pdispVal;
+    VariantInit(&answer);
+  }
+  VariantClear(&answer);
+  if (!CallByName(container, "m_HWND", DISPATCH_PROPERTYGET, nullptr, 0, &answer)) return FALSE;
+  if (answer.vt == VT_I4) browserWindow = reinterpret_cast<HWND>(uintptr_t(uint32_t(answer.lVal)));
+  VariantClear(&answer);
+  return webBrowser ? TRUE : FALSE;
 }
 
 void ORVBrowser::SizeBrowserWindow() {
@@ -360,6 +353,17 @@ HRESULT ORVBrowser::Call(IDispatch* object, DISPID id, WORD flags, VARIANTARG* a
   return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
 }
 
+BOOL ORVBrowser::CallByName(IDispatch* object, const char* name, WORD flags, VARIANTARG* arguments, UINT count,
+                            VARIANT* result) {
+  DISPID id = 0;
+  if (!LookUp(object, name, &id)) return FALSE;
+  VARIANT ignored;
+  VariantInit(&ignored);
+  Call(object, id, flags, arguments, count, result ? result : &ignored);
+  VariantClear(&ignored);
+  return TRUE;
+}
+
 void ORVBrowser::InvokeNavigate(DISPID id, const std::string& address) {
   std::u16string wide = ToWide(address.c_str());
   VARIANTARG argument;
@@ -396,17 +400,20 @@ std::string ORVBrowser::ResolveAddress(const char* address, int32_t addressKind)
   return path.CStrOrEmpty();
 }
 
+BOOL ORVBrowser::PrepareNavigate(DISPID* id) {
+  if (!connected && !Connect()) return FALSE;
+  MarkConnecting();
+  if (LookUp(webBrowser, "Navigate", id)) return TRUE;
+  MessageBox(nullptr, kLookUpFailed, kBrowserError, MB_OK);
+  return FALSE;
+}
+
 void ORVBrowser::Navigate(ORVBrowserAction* action) {
   ORVBrowserProperties* p = GetBrowserProperties();
   if (!p || !action) return;
   if (p->askFirst && (!gORVApp || !gORVApp->ConfirmInternetConnection())) return;
-  if (!connected && !Connect()) return;
-  MarkConnecting();
   DISPID id = 0;
-  if (!LookUp(webBrowser, "Navigate", &id)) {
-    MessageBox(nullptr, kLookUpFailed, kBrowserError, MB_OK);
-    return;
-  }
+  if (!PrepareNavigate(&id)) return;
   const char* address = action->text.Length() > 0 ? action->text.CStr() : p->startAddress.CStrOrEmpty();
   if (!*address) return;
   std::string resolved = ResolveAddress(address, action->addressKind);
@@ -416,14 +423,8 @@ void ORVBrowser::Navigate(ORVBrowserAction* action) {
 }
 
 void ORVBrowser::NavigateToVariable(ORVBrowserAction* action) {
-  if (!action) return;
-  if (!connected && !Connect()) return;
-  MarkConnecting();
   DISPID id = 0;
-  if (!LookUp(webBrowser, "Navigate", &id)) {
-    MessageBox(nullptr, kLookUpFailed, kBrowserError, MB_OK);
-    return;
-  }
+  if (!action || !PrepareNavigate(&id)) return;
   KZList<ORVVariable*, 1>* variables = gORVApp ? gORVApp->GetVariables() : nullptr;
   ORVVariable* variable = variables ? FindVariable(variables, action->text.CStrOrEmpty()) : nullptr;
   if (!variable) return;
@@ -433,12 +434,7 @@ void ORVBrowser::NavigateToVariable(ORVBrowserAction* action) {
 void ORVBrowser::SimpleCommand(const char* name, bool connectFirst) {
   if (!connected && (!connectFirst || !Connect())) return;
   MarkConnecting();
-  DISPID id = 0;
-  if (!LookUp(webBrowser, name, &id)) return;
-  VARIANT ignored;
-  VariantInit(&ignored);
-  Call(webBrowser, id, DISPATCH_METHOD, nullptr, 0, &ignored);
-  VariantClear(&ignored);
+  CallByName(webBrowser, name, DISPATCH_METHOD, nullptr, 0, nullptr);
 }
 
 void ORVBrowser::Stop() { SimpleCommand("Stop", false); }

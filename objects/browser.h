@@ -114,12 +114,21 @@ class ORVBrowser : public ORVGraphicalObject {
   static BOOL LookUp(IDispatch* object, const char* name, DISPID* id);
   // Calls a member; the result, when asked for, is the caller's to clear.
   static HRESULT Call(IDispatch* object, DISPID id, WORD flags, VARIANTARG* arguments, UINT count, VARIANT* result);
+  // Looks the name up and calls it; FALSE when the name is unknown. The
+  // call's own outcome is not looked at.
+  static BOOL CallByName(IDispatch* object, const char* name, WORD flags, VARIANTARG* arguments, UINT count,
+                         VARIANT* result);
+  // Creates the container and has it host the browser in the child window.
+  BOOL AttachContainer();
   // A browser command (980) with that sub-operation, aimed at this object.
   void PostCommand(int32_t subOperation, uint32_t delay, int32_t addressKind);
   // Status, redraw, and one more poll chain: what every command starts with.
   void MarkConnecting();
   // Stop, back and forward: nothing unless connected; home connects first.
   void SimpleCommand(const char* name, bool connectFirst);
+  // Connected, polling, and the id of "Navigate"; FALSE (with the box
+  // when the browser lacks the name) when the navigation cannot go on.
+  BOOL PrepareNavigate(DISPID* id);
   void InvokeNavigate(DISPID id, const std::string& address);
   // The browser window over the child window, above the status line.
   void SizeBrowserWindow();
