@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "platform/user/user.h"
 #include "runtime/variable.h"
 #include "tests/objects/graphical_fixture.h"
-#include "tests/support/run_program.h"
 #include "tools/browser_records.h"
 
 namespace {
