@@ -4,6 +4,7 @@
 #include "objects/animation_controller.h"
 #include "objects/background.h"
 #include "objects/border.h"
+#include "objects/browser.h"
 #include "objects/button.h"
 #include "objects/frame.h"
 #include "objects/image.h"
@@ -40,6 +41,8 @@ void RegisterObjectClasses() {
   // Backgrounds and borders.
   registry->Register(1, 0, FromFile<ORVPlayerBackground>);
   registry->Register(1, 9, FromFile<ORVPlayerBorder>);
+  // Browsers.
+  registry->Register(1, 17, FromFile<ORVPlayerBrowser>);
   // Scroll bars and the scroll actions they exchange with their targets.
   registry->Register(1, 16, FromFile<ORVPlayerScrollbar>);
   registry->Register(3, 13, FromFile<ORVScrollbarObjectAction>);

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/backend/trace.h"
 #include "platform/handle_table.h"
@@ -13,7 +15,10 @@ namespace {
 
 struct Library {
   void* handle = nullptr;
+  uint64_t order = 0;
 };
+
+uint64_t g_loads = 0;
 
 orv::platform::HandleTable<Library, HMODULE>& Libraries() {
   static auto* t = new orv::platform::HandleTable<Library, HMODULE>;
@@ -40,6 +45,7 @@ HMODULE LoadLibrary(LPCSTR path) {
   orv::platform::Trace("library", orv::platform::TraceQuote(path) + " loaded");
   auto lib = std::make_unique<Library>();
   lib->handle = h;
+  lib->order = ++g_loads;
   return Libraries().Add(std::move(lib));
 }
 
@@ -56,3 +62,16 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!lib || !name) return nullptr;
   return reinterpret_cast<FARPROC>(dlsym(lib->handle, name));
 }
+
+namespace orv::platform {
+
+std::vector<HMODULE> LoadedLibraries() {
+  std::vector<std::pair<uint64_t, HMODULE>> loaded;
+  Libraries().ForEach([&](HMODULE module, const Library& lib) { loaded.emplace_back(lib.order, module); });
+  std::sort(loaded.begin(), loaded.end());
+  std::vector<HMODULE> out;
+  for (const auto& entry : loaded) out.push_back(entry.second);
+  return out;
+}
+
+}  // namespace orv::platform

@@ -51,7 +51,6 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
     "ORVPlayerVideo",
-    "ORVPlayerBrowser",
     "ORVVideoObjectAction",
 };
 
