@@ -51,6 +51,22 @@ int Mismatches(const ORVDib& image, const std::vector<uint8_t>& reference) {
   return mismatches;
 }
 
+// Nothing to show: no format, no image, no frame decodes.
+void ExpectNoPicture(KZAVI& avi) {
+  EXPECT_FALSE(avi.HasVideo());
+  EXPECT_EQ(avi.GetFormat(), nullptr);
+  EXPECT_EQ(avi.GetFrameImage(), nullptr);
+  int32_t frameTime = 0;
+  EXPECT_FALSE(avi.DecodeFrame(0, frameTime));
+}
+
+// Whether any sound can be read from the start.
+bool ReadsSound(KZAVI& avi) {
+  std::vector<uint8_t> buffer(64);
+  uint32_t bytes = 64;
+  return avi.ReadAudio(0, buffer.data(), bytes) != FALSE;
+}
+
 TEST_F(AviVideoTest, OpensEveryKindWithItsTracksAndTiming) {
   for (const AviKind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
@@ -160,9 +176,7 @@ TEST_F(AviVideoTest, SoundTrackReadsAsFfmpegDecodesIt) {
   }
   KZAVI silent;
   ASSERT_TRUE(silent.Open(File("kz_raw24").path.c_str(), 24));
-  std::vector<uint8_t> buffer(64);
-  uint32_t bytes = 64;
-  EXPECT_FALSE(silent.ReadAudio(0, buffer.data(), bytes));
+  EXPECT_FALSE(ReadsSound(silent));
 }
 
 // Sound alone: no picture to show, a hint of a fifteenth of a second.
@@ -170,12 +184,8 @@ TEST_F(AviVideoTest, AFileOfSoundAloneHasNoPicture) {
   const std::string path = SoundOnlyFile(22050);
   KZAVI avi;
   ASSERT_TRUE(avi.Open(path.c_str(), 24));
-  EXPECT_FALSE(avi.HasVideo());
+  ExpectNoPicture(avi);
   EXPECT_TRUE(avi.HasAudio());
-  EXPECT_EQ(avi.GetFormat(), nullptr);
-  EXPECT_EQ(avi.GetFrameImage(), nullptr);
-  int32_t frameTime = 0;
-  EXPECT_FALSE(avi.DecodeFrame(0, frameTime));
   EXPECT_EQ(avi.GetSamplesPerFrame(), 22050 / 15);
   const std::vector<uint8_t> expected = DecodedSound(path, 16);
   EXPECT_EQ(avi.GetSoundBytes(), expected.size());
@@ -193,20 +203,14 @@ TEST_F(AviVideoTest, ReopeningAndClosingLeaveNothingBehind) {
   ASSERT_TRUE(avi.Open(File("kz_pal8").path.c_str(), 24));
   EXPECT_FALSE(avi.HasAudio());
   EXPECT_EQ(avi.GetFrameImage()->BitCount(), 8);
+  // A failed open closes what was open before.
   ASSERT_FALSE(avi.Open(orv::test::VideoPath("kz_none.avi").c_str(), 24));
-  EXPECT_FALSE(avi.HasVideo());
-  EXPECT_EQ(avi.GetFormat(), nullptr);
+  ExpectNoPicture(avi);
   ASSERT_TRUE(avi.Open(File("kz_cinepak_s16").path.c_str(), 24));
   avi.Close();
-  EXPECT_FALSE(avi.HasVideo());
+  ExpectNoPicture(avi);
   EXPECT_FALSE(avi.HasAudio());
-  EXPECT_EQ(avi.GetFormat(), nullptr);
-  EXPECT_EQ(avi.GetFrameImage(), nullptr);
-  int32_t frameTime = 0;
-  EXPECT_FALSE(avi.DecodeFrame(1, frameTime));
-  std::vector<uint8_t> buffer(64);
-  uint32_t bytes = 64;
-  EXPECT_FALSE(avi.ReadAudio(0, buffer.data(), bytes));
+  EXPECT_FALSE(ReadsSound(avi));
   int32_t frames = -1, microseconds = 0;
   avi.GetTiming(frames, microseconds);
   EXPECT_EQ(frames, 0);
@@ -251,10 +255,9 @@ TEST_F(AviVideoTest, MissingAndDamagedFilesFailCleanly) {
       EXPECT_FALSE(opened);
     }
     if (!opened) {
-      EXPECT_FALSE(avi.HasVideo());
+      ExpectNoPicture(avi);
       EXPECT_FALSE(avi.HasAudio());
-      EXPECT_EQ(avi.GetFormat(), nullptr);
-      EXPECT_EQ(avi.GetFrameImage(), nullptr);
+      EXPECT_FALSE(ReadsSound(avi));
       continue;
     }
     int32_t frames = 0, microseconds = 0;

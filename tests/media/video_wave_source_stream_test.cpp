@@ -21,16 +21,16 @@ namespace {
 using orv::action::kWaveStarted;
 using orv::action::kWaveStopped;
 
-// PCM as the output carries it: 16-bit stereo, 8 bits widened, mono doubled.
-std::vector<int16_t> AsOutput(const std::vector<uint8_t>& pcm, const WAVEFORMATEX& format) {
-  std::vector<int16_t> samples;
-  if (format.wBitsPerSample == 8)
-    for (uint8_t b : pcm) samples.push_back(int16_t((b - 128) * 256));
-  else
-    for (size_t i = 0; i + 1 < pcm.size(); i += 2) samples.push_back(int16_t(pcm[i] | pcm[i + 1] << 8));
-  if (format.nChannels == 2) return samples;
-  std::vector<int16_t> stereo;
-  for (int16_t s : samples) stereo.insert(stereo.end(), {s, s});
+// The output's 16-bit stereo from ffmpeg's 16-bit decoding of a track
+// (8-bit samples widened by ffmpeg as the output widens them); a mono
+// track's sample goes to both sides.
+std::vector<int16_t> AsStereo(const std::vector<uint8_t>& pcm16, int channels) {
+  const size_t frames = pcm16.size() / 2 / size_t(channels);
+  std::vector<int16_t> stereo(frames * 2);
+  for (size_t i = 0; i < stereo.size(); ++i) {
+    const size_t at = (i / 2 * size_t(channels) + (channels == 2 ? i % 2 : 0)) * 2;
+    stereo[i] = int16_t(pcm16[at] | pcm16[at + 1] << 8);
+  }
   return stereo;
 }
 
@@ -137,13 +137,13 @@ TEST_F(VideoWaveSourceTest, PlaysThroughTheWavePlayerAsFfmpegDecodesIt) {
       ORVWavePlayer player(&controller);
       ASSERT_TRUE(player.Play(&source, 0, startMs, -1));
       const WAVEFORMATEX format = *source.GetFormat();
-      const std::vector<uint8_t> pcm = DecodedSound(path, format.wBitsPerSample);
-      const size_t start = size_t(int64_t(startMs) * format.nAvgBytesPerSec / 1000 / format.nBlockAlign *
-                                  format.nBlockAlign);
-      ASSERT_LT(start, pcm.size());
+      const std::vector<int16_t> whole = AsStereo(DecodedSound(path, 16), format.nChannels);
+      // The player starts at a whole sample.
+      const size_t start = size_t(int64_t(startMs) * format.nSamplesPerSec / 1000) * 2;
+      ASSERT_LT(start, whole.size());
       const std::vector<int16_t> recorded = Record(player);
       EXPECT_TRUE(player.IsFinished());
-      media_test::ExpectSamples(recorded, AsOutput({pcm.begin() + ptrdiff_t(start), pcm.end()}, format), 0);
+      media_test::ExpectSamples(recorded, {whole.begin() + ptrdiff_t(start), whole.end()}, 0);
       player.Close();
     }
   }
