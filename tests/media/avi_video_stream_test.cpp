@@ -197,6 +197,48 @@ TEST_F(AviVideoTest, AFileOfSoundAloneHasNoPicture) {
   std::remove(path.c_str());
 }
 
+// The file's bytes with its sound format's tag replaced by one no decoder
+// knows.
+std::string WithUnknownSoundCodec(const std::string& path, const std::string& name) {
+  std::vector<uint8_t> bytes = orv::test::ReadBytes(path);
+  size_t header = 0;
+  for (size_t at = 0; at + 12 <= bytes.size() && !header; ++at)
+    if (!std::memcmp(&bytes[at], "strh", 4) && !std::memcmp(&bytes[at + 8], "auds", 4)) header = at;
+  for (size_t at = header; header && at + 10 <= bytes.size(); ++at)
+    if (!std::memcmp(&bytes[at], "strf", 4)) {
+      bytes[at + 8] = 0x77, bytes[at + 9] = 0x77;
+      const std::string out = orv::test::VideoPath(name);
+      orv::test::WriteBytes(out, bytes);
+      return out;
+    }
+  ADD_FAILURE() << "no sound format in " << path;
+  return path;
+}
+
+// A sound track nobody can decode leaves a silent video; sound alone is
+// then nothing to play.
+TEST_F(AviVideoTest, ASoundTrackThatCannotBeDecodedIsLeftOut) {
+  const std::string video = WithUnknownSoundCodec(File("kz_cinepak_s16").path, "kz_unknown_sound.avi");
+  KZAVI avi;
+  if (avi.Open(video.c_str(), 24)) {
+    EXPECT_TRUE(avi.HasVideo());
+    EXPECT_FALSE(avi.HasAudio());
+    EXPECT_EQ(avi.GetAudioOutputFormat(), nullptr);
+    EXPECT_EQ(avi.GetSoundBytes(), 0u);
+    EXPECT_FALSE(ReadsSound(avi));
+    int32_t frameTime = 0;
+    EXPECT_TRUE(avi.DecodeFrame(5, frameTime));
+  } else {
+    ADD_FAILURE() << "the picture alone plays";
+  }
+  const std::string alone = SoundOnlyFile(22050);
+  const std::string broken = WithUnknownSoundCodec(alone, "kz_unknown_sound_only.avi");
+  EXPECT_FALSE(avi.Open(broken.c_str(), 24));
+  ExpectNoPicture(avi);
+  EXPECT_FALSE(avi.HasAudio());
+  for (const std::string& p : {video, alone, broken}) std::remove(p.c_str());
+}
+
 TEST_F(AviVideoTest, ReopeningAndClosingLeaveNothingBehind) {
   KZAVI avi;
   ASSERT_TRUE(avi.Open(File("kz_cinepak_s16").path.c_str(), 24));

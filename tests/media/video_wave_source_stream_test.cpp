@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,36 @@ TEST_F(VideoWaveSourceTest, PlanFormatAndSizeAreThoseOfTheDeliveredPcm) {
     const DWORD initial = avi.GetSoundStreamInfo()->dwInitialFrames;
     EXPECT_EQ(count, initial ? int32_t(initial) : kind.rate);
     EXPECT_EQ(bytes, int32_t(format->nAvgBytesPerSec) / kind.rate + format->nBlockAlign);
+  }
+}
+
+// The sound stream header's initial-frames count, as a file could give
+// it: the ring has that many buffers, never more than 128.
+TEST_F(VideoWaveSourceTest, TheInitialFramesCountSizesTheRing) {
+  const std::vector<uint8_t> bytes = orv::test::ReadBytes(File("kz_cinepak_s16").path);
+  size_t header = 0;
+  for (size_t at = 0; at + 12 <= bytes.size() && !header; ++at)
+    if (!std::memcmp(&bytes[at], "strh", 4) && !std::memcmp(&bytes[at + 8], "auds", 4)) header = at + 8;
+  ASSERT_NE(header, 0u);
+  struct Case {
+    uint32_t initial;
+    int32_t count;
+  };
+  for (const Case& c : {Case{0, 12}, Case{3, 3}, Case{0x7FFFFFFF, 128}}) {
+    SCOPED_TRACE(c.initial);
+    std::vector<uint8_t> patched = bytes;
+    for (int i = 0; i < 4; ++i) patched[header + 16 + size_t(i)] = uint8_t(c.initial >> (8 * i));
+    const std::string path = orv::test::VideoPath("kz_initial.avi");
+    orv::test::WriteBytes(path, patched);
+    KZAVI avi;
+    ASSERT_TRUE(avi.Open(path.c_str(), 24));
+    ORVVideoWaveSource source(&avi);
+    ASSERT_TRUE(source.Open());
+    int32_t count = 0, size = 0;
+    source.GetBufferPlan(count, size);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(size, 88200 / 12 + 4);
+    std::remove(path.c_str());
   }
 }
 
