@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/media/wave_fixture.h"
@@ -110,24 +111,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WaveKindsE2E,
                                          KindCase{"MsAdpcm", "-c 2 -e ms-adpcm", 128}),
                          [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
 
-// A 4 s tone at half of full scale, 44.1 kHz stereo.
-std::string HalfScaleTone(const TempTree& tree) {
+// The recording of a 4 s tone at half of full scale (44.1 kHz stereo) with
+// the given actions at their delays; full scale until the first.
+using Timed = std::vector<std::pair<int32_t, w::SoundActionRecord>>;
+std::vector<int16_t> HalfScaleTone(const char* name, const Timed& actions, uint32_t quitAt) {
+  TempTree tree;
   const std::string wave = tree.Path("long.wav");
   EXPECT_TRUE(media_test::Sox("-n -r 44100 -c 2 -b 16 " + wave + " synth 4 sine 440 vol 0.5"));
-  return wave;
+  SoundShow s(wave, actions.size());
+  for (const auto& [delay, action] : actions) s.Action(delay, action);
+  std::vector<int16_t> out = s.Record(tree, name, quitAt);
+  EXPECT_GT(out.size(), SampleAt(int32_t(quitAt) - 100));
+  EXPECT_NEAR(Peak(out, 300, 900), 16384, 200);
+  out.resize(std::max(out.size(), SampleAt(int32_t(quitAt))));
+  return out;
+}
+
+w::SoundActionRecord Verb(uint32_t code, int32_t fadeTime, int16_t volume = 100) {
+  w::SoundActionRecord a;
+  a.common.code = code;
+  a.fadeTime = fadeTime;
+  a.volume = volume;
+  return a;
 }
 
 TEST(WaveOutputE2E, AStopWithAFadeFallsToSilenceWhenTheFadeEnds) {
-  TempTree tree;
-  SoundShow s(HalfScaleTone(tree), 1);
-  w::SoundActionRecord stop;
-  stop.common.code = kStop;
-  stop.fadeTime = 1000;
-  s.Action(1000, stop);
-  const std::vector<int16_t> out = s.Record(tree, "fade-stop", 3500);
-  ASSERT_GT(out.size(), SampleAt(3400));
+  const std::vector<int16_t> out = HalfScaleTone("fade-stop", {{1000, Verb(kStop, 1000)}}, 3500);
   const int32_t full = Peak(out, 300, 900);
-  EXPECT_NEAR(full, 16384, 200);
   // Falling, window by window, from the fade's start.
   int32_t last = full;
   for (int32_t t = 1100; t < 2000; t += 100) {
@@ -147,19 +157,9 @@ TEST(WaveOutputE2E, AStopWithAFadeFallsToSilenceWhenTheFadeEnds) {
 }
 
 TEST(WaveOutputE2E, ASetVolumeScalesTheOutputFromItsTime) {
-  TempTree tree;
-  SoundShow s(HalfScaleTone(tree), 2);
-  w::SoundActionRecord volume;
-  volume.common.code = kSetVolume;
-  volume.volume = 50;
-  s.Action(1000, volume);
-  volume.volume = 25;
-  volume.fadeTime = 0;
-  s.Action(2000, volume);
-  const std::vector<int16_t> out = s.Record(tree, "set-volume", 3000);
-  ASSERT_GT(out.size(), SampleAt(2900));
+  const std::vector<int16_t> out =
+      HalfScaleTone("set-volume", {{1000, Verb(kSetVolume, 0, 50)}, {2000, Verb(kSetVolume, 0, 25)}}, 3000);
   const double full = Peak(out, 300, 900);
-  EXPECT_NEAR(full, 16384, 200);
   EXPECT_NEAR(Peak(out, 1200, 1900) / full, 0.50, 0.01);
   EXPECT_NEAR(Peak(out, 2200, 2900) / full, 0.25, 0.01);
 }
