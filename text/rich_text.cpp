@@ -2,6 +2,9 @@
 // the queries over the laid-out lines.
 #include "text/rich_text.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "graphics/draw_context.h"
 #include "platform/user/user.h"
 
@@ -176,7 +179,9 @@ int32_t KZRichText::GetLineCount() {
 int32_t KZRichText::GetTextHeight() {
   GetLines();
   const Line* last = LastLine();
-  return last ? last->top + last->Height() : 0;
+  if (!last) return 0;
+  // Tops stop at the largest value; a huge exact pitch must not wrap the sum.
+  return int32_t(std::min<int64_t>(int64_t{last->top} + last->Height(), INT32_MAX));
 }
 
 int32_t KZRichText::GetLineTop(int32_t line) {

@@ -107,8 +107,11 @@ KZRichText::FontItem* KZRichText::FontForStyle(const TextStyle& style) {
   style.GetSize(&size);
   // A size of 0 or less would ask the platform for its default font.
   if (size <= 0) size = kDefaultSize;
-  if (sub || super) size = size * 6 / 10;
+  // In 64 bits: a stored size may be anything.
+  if (sub || super) size = int32_t(int64_t{size} * 6 / 10);
   int32_t pixels = MulDiv(size, verticalResolution, 72);
+  // The size is positive: -1 says the pixels did not fit in 32 bits.
+  if (pixels == -1 && verticalResolution > 0) pixels = kMaxFontPixels;
   if (pixels < 1) pixels = 1;
   if (pixels > kMaxFontPixels) pixels = kMaxFontPixels;
   LOGFONT log{};

@@ -120,12 +120,16 @@ void KZRichText::RtfWriter::ParagraphFormatting(const TextStyle& s) {
   int32_t spacing = 0, size = 0;
   s.GetSpacing(&spacing);
   s.GetSize(&size);
-  if (spacing > 0)
-    Number("\\sl", int64_t(size) * spacing * 24 / 1024);
-  else if (spacing < 0)
+  if (spacing > 0) {
+    // Size times spacing fits 64 bits; times 24 may not: the same quotient
+    // in two parts.
+    const int64_t product = int64_t(size) * spacing;
+    Number("\\sl", product / 1024 * 24 + product % 1024 * 24 / 1024);
+  } else if (spacing < 0) {
     Number("\\sl", -int64_t(text.PixelsToTwips(-int64_t(spacing))));
-  else
+  } else {
     Number("\\sl", 0);
+  }
   int32_t indent = 0;
   s.GetLeftIndent(&indent);
   Number("\\li", text.PixelsToTwips(indent));

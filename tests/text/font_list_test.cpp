@@ -41,6 +41,10 @@ TEST(RichTextFonts, LogFontFollowsTheStyle) {
       {"a negative size takes the default", [](TextStyle& s) { s.SetSize(-40); }, -16, 400, 0, 0, 0,
        "Times New Roman"},
       {"a huge size is clamped", [](TextStyle& s) { s.SetSize(50000); }, -2048, 400, 0, 0, 0, "Times New Roman"},
+      {"the largest size is clamped", [](TextStyle& s) { s.SetSize(0x7FFFFFFF); }, -2048, 400, 0, 0, 0,
+       "Times New Roman"},
+      {"a huge superscript is clamped too", [](TextStyle& s) { s.SetSuperscript(true); s.SetSize(0x7FFFFFFF); },
+       -2048, 400, 0, 0, 0, "Times New Roman"},
       {"a face past 31 bytes is cut", [](TextStyle& s) { s.SetFace("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"); }, -16,
        400, 0, 0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"},
   };

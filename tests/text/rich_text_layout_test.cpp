@@ -178,6 +178,12 @@ TEST_F(MonoText, LineSpacing) {
     EXPECT_EQ(text.GetLineTop(2), 2 * pitch);
     EXPECT_EQ(text.GetTextHeight(), 2 * pitch + height);
   }
+  // An exact pitch past the 32-bit range: tops stop at the largest value
+  // and the text's height does not wrap to a negative one.
+  text.SetText("aaaa bbbb cccc", Para([](TextStyle& s) { s.SetSpacing(-2000000000); }));
+  ASSERT_EQ(text.GetLineCount(), 3);
+  EXPECT_EQ(text.GetLineTop(2), INT32_MAX);
+  EXPECT_EQ(text.GetTextHeight(), INT32_MAX);
 }
 
 TEST_F(MonoText, IndentsAndBullets) {

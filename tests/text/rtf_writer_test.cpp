@@ -237,6 +237,27 @@ TEST(RtfWriter, WritingTheWholeTextKeepsTheSelection) {
   EXPECT_EQ(back.ModelRuns(), "some words|\n");
 }
 
+// A proportional spacing is written as twips of the font's size; a stored
+// size and spacing at the 32-bit limits clamp instead of wrapping.
+TEST(RtfWriter, ProportionalSpacingInTwipsEvenAtTheLimits) {
+  struct Case {
+    int32_t size, spacing;
+    std::string sl;
+  };
+  const Case cases[] = {{12, 1024, "\\sl288"}, {12, 1536, "\\sl432"}, {10, 1000, "\\sl234"},
+                        {INT32_MAX, INT32_MAX, "\\sl2147483647"}, {INT32_MIN, INT32_MAX, "\\sl-2147483648"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sl);
+    RtfText text;
+    TextStyle* style = text.Style([&](TextStyle& s) {
+      s.SetSize(c.size);
+      s.SetSpacing(c.spacing);
+    });
+    text.SetRuns({{"x\n", style}});
+    EXPECT_NE(text.Write().find("\\pard\\ql" + c.sl + "\\li"), std::string::npos) << text.Write();
+  }
+}
+
 TEST(RtfWriter, UnitsRoundBothWays) {
   RtfText text;  // 96 pixels an inch in the headless layer
   ASSERT_EQ(text.GetVerticalResolution(), 96);
