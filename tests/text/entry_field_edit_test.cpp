@@ -285,3 +285,53 @@ TEST_F(EntryFieldTest, AMultiLineFieldTakesEnterAndScrollsDownToTheCaret) {
 
 }  // namespace
 }  // namespace entry_field_test
+
+namespace entry_field_test {
+namespace {
+
+// The beep is one trace call: a key that beeps makes one more than the
+// same key where the step can move.
+TEST_F(EntryFieldTest, OnlyAStepThatCannotMoveAfterACollapseBeeps) {
+  struct Case {
+    const char* name;
+    bool selection, shift;
+    int32_t from, to;  // the selection, or the caret at from
+    WPARAM key;
+    bool beeps;
+  };
+  // Two lines: "abc" and "def".
+  const Case cases[] = {
+      {"down from a selection on the last line", true, false, 8, 11, VK_DOWN, true},
+      {"up from a selection on the first line", true, false, 0, 3, VK_UP, true},
+      {"down from a caret on the last line", false, false, 8, 8, VK_DOWN, false},
+      {"shift and down on the last line", true, true, 8, 11, VK_DOWN, false},
+      {"right from a selection only collapses", true, false, 8, 13, VK_RIGHT, false},
+  };
+  Field* f = AddField(3, kBox, kEveryChange | EF::kMultiLine);
+  Enter();
+  f->SetRuns({{"abc\ndef", nullptr}});
+  Click(kBox.left + 1, kBox.top + 2);
+  auto traced = [&](const Case& c) {
+    if (c.selection) {
+      f->SetAnchorAndCaret(c.from);
+      f->ExtendSelection(c.to);
+    } else {
+      f->SetCaret(c.from);
+    }
+    const uint64_t before = orv::platform::TraceLineCount();
+    if (c.shift) WithShift(c.key);
+    else Key(c.key);
+    return orv::platform::TraceLineCount() - before;
+  };
+  // The same keys where the step moves: down from the first line, up from the last.
+  const uint64_t quietDown = traced({"", true, false, 0, 3, VK_DOWN, false});
+  const uint64_t quietUp = traced({"", true, false, 8, 11, VK_UP, false});
+  ASSERT_EQ(quietDown, quietUp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(traced(c), quietDown + (c.beeps ? 1 : 0));
+  }
+}
+
+}  // namespace
+}  // namespace entry_field_test

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/draw_context.h"
+#include "platform/backend/trace.h"
 #include "text/dib_canvas.h"
 #include "platform/user/window_manager.h"
 #include "runtime/variable.h"
