@@ -33,38 +33,13 @@ class WindowedRunView : public graphical_test::TestRunView {
 };
 
 // A field of its own number in Courier New 12 pt.
-class Field : public ORVPlayerText {
+class Field : public TestTextObject {
  public:
-  explicit Field(int32_t number) : ORVPlayerText(text_object_test::kTextCode.GetClassId(), number) {
-    KZRichText::TextStyle base(true);
-    base.SetFace("Courier New");
-    base.SetSize(12);
-    SetBaseStyle(base);
-  }
+  explicit Field(int32_t number) : TestTextObject(number) {}
   std::string Text() const {
     std::string all;
     for (const Run* r = GetRuns(); r; r = r->next) all.append(r->Text(), size_t(r->Length()));
     return all.substr(0, all.size() - 1);
-  }
-  void SetRuns(const std::vector<std::pair<std::string, TextStyle*>>& pieces) {
-    Run* head = nullptr;
-    Run** link = &head;
-    for (const auto& [t, style] : pieces) {
-      *link = NewRun(t.data(), int32_t(t.size()), style ? style : GetNamedBaseStyle());
-      link = &(*link)->next;
-    }
-    *link = NewRun("\n", 1, GetNamedBaseStyle());
-    ReplaceRuns(head);
-    NormaliseRuns(nullptr, 0);
-  }
-  TextStyle* Tagged(int32_t tag) {
-    TextStyle wanted;
-    wanted.SetParent(GetNamedBaseStyle());
-    TagSet tags;
-    tags.Add(tag);
-    wanted.SetTags(tags);
-    TextStyle* found = FindStyle(wanted);
-    return found ? found : AddDerivedStyle(wanted);
   }
   int32_t OriginX() const {
     int32_t x = 0, y = 0;
