@@ -3,6 +3,8 @@
 // the variable is written when the field is left, a second field bound to
 // the same variable follows it, and a field shown with its focus flag takes
 // the focus.
+#include <stdexcept>
+
 #include "tests/text/entry_field_fixture.h"
 
 namespace entry_field_test {
@@ -145,6 +147,37 @@ TEST_F(EntryFieldTest, APressInAnotherFieldMovesTheFocusAndItsCaret) {
   EXPECT_TRUE(b->IsFocused());
   EXPECT_EQ(PlatformCaret().y, Row(1).top + OffsetY());
   EXPECT_EQ(view->GetCaptureObject(), nullptr);
+}
+
+// An object whose first change notice fails: the exception comes through
+// the field's write.
+class FailingListener : public graphical_test::TestKind {
+ public:
+  explicit FailingListener(int32_t number) : TestKind(number) {}
+  BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext& context) override {
+    if (action && action->actionCode == orv::action::kVariableChanged && !failed) {
+      failed = true;
+      throw std::runtime_error("listener failed");
+    }
+    return TestKind::ReceiveAction(action, context);
+  }
+  bool failed = false;
+};
+
+TEST_F(EntryFieldTest, AFailingChangeNoticeLeavesTheFieldAnEntryField) {
+  Field* f = AddField(3, Row(0), 0x8F, "v");
+  auto* listener = new FailingListener(8);
+  listener->properties.rect = Row(3);
+  page->InsertAfter(listener, Last());
+  listener->SetRect(Row(3));
+  Enter();
+  Click(Row(0).left + 1, Row(0).top + 2);
+  EXPECT_THROW(Type("a"), std::runtime_error);
+  EXPECT_TRUE(f->GetTextProperties()->IsEntryField());
+  EXPECT_EQ(f->Text(), "a");
+  // It still writes, and is not reloaded by its own write.
+  Type("b");
+  EXPECT_EQ(Value("v"), "ab");
 }
 
 }  // namespace
