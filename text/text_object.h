@@ -2,7 +2,8 @@
 // scroll by lines, paragraphs and pages and keep a linked scroll bar in
 // step, load their content from an external RTF or plain-text file, show
 // variables in variable fields, carry hypertext links with triggers of
-// their own and highlight their text in time with a narration sound.
+// their own, highlight their text in time with a narration sound, and edit
+// a variable as entry fields.
 #pragma once
 
 #include <cstdint>

@@ -283,12 +283,6 @@ TEST_F(EntryFieldTest, AMultiLineFieldTakesEnterAndScrollsDownToTheCaret) {
   EXPECT_EQ(f->OriginY(), f->GetLineTop(1));
 }
 
-}  // namespace
-}  // namespace entry_field_test
-
-namespace entry_field_test {
-namespace {
-
 // The beep is one trace call: a key that beeps makes one more than the
 // same key where the step can move.
 TEST_F(EntryFieldTest, OnlyAStepThatCannotMoveAfterACollapseBeeps) {
