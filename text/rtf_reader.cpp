@@ -200,7 +200,12 @@ int32_t KZRichText::RtfReader::Parse() {
 
   // The header and its version digit.
   for (int i = 0; i < 5; ++i) scanner.Advance();
-  if (!scanner.AtEnd() && scanner.Peek() != '\\') scanner.Advance();
+  if (!scanner.AtEnd() && scanner.Peek() != '\\') {
+    const bool digit = IsDigit(scanner.Peek());
+    scanner.Advance();
+    // The space after the version ends the header word, as after any word.
+    if (digit && scanner.Peek() == ' ') scanner.Advance();
+  }
 
   while (!scanner.AtEnd()) {
     char c = scanner.Peek();

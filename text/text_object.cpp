@@ -55,7 +55,7 @@ ORVText::~ORVText() = default;
 
 void ORVText::ResetFields() {
   view = nullptr;
-  focused = selecting = caretShown = caretHeight = 0;
+  focused = selecting = caretShown = caretHeight = swallowEnter = 0;
   narrationRunning = narrationStep = 0;
   narrationStart = 0;
   currentPage = pageCount = 0;
@@ -110,7 +110,10 @@ void ORVText::Attach(ORVPageInstance* instance, int32_t flag) {
   }
   if ((p->flags & ORVTextProperties::kPaged) && interactive) ComputePages();
   NotifyScrollBar();
-  if (p->IsEntryField() && (p->entryFlags & ORVTextProperties::kFocusWhenShown) && flag) TakeFocus();
+  if (p->IsEntryField()) {
+    LoadFieldText(false);
+    if ((p->entryFlags & ORVTextProperties::kFocusWhenShown) && flag) TakeFocus();
+  }
   if (interactive && IsVisible() && (p->flags & ORVTextProperties::kStartNarration)) StartNarration();
 }
 
@@ -399,16 +402,18 @@ int32_t ORVText::MeasureRun(Run* run, int32_t maxWidth) {
   return KZRichText::MeasureRun(run, maxWidth);
 }
 
-void ORVText::VariableChanged(ORVObjectAction*) {
+void ORVText::VariableChanged(ORVObjectAction* action) {
   TagSet tags;
   CollectTags(&tags);
-  if (tags.GetCount() == 0) return;
-  InvalidateLayout();
-  for (int32_t i = 0; i < tags.GetCount(); ++i)
-    if (tags.GetAt(i) < 0) {
-      Invalidate();
-      break;
-    }
+  if (tags.GetCount() > 0) {
+    InvalidateLayout();
+    for (int32_t i = 0; i < tags.GetCount(); ++i)
+      if (tags.GetAt(i) < 0) {
+        Invalidate();
+        break;
+      }
+  }
+  if (auto* changed = dynamic_cast<ORVVariableChangedAction*>(action)) ReloadField(changed->variableName);
 }
 
 // ---- actions ---------------------------------------------------------------------
@@ -457,18 +462,26 @@ BOOL ORVText::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) 
       auto* pointer = dynamic_cast<ORVGraphicalObjectAction*>(action);
       // A text with links takes every pointer action it is shown.
       const BOOL links = pointer && HasLinks() ? HandleLinks(pointer) : FALSE;
+      const BOOL field = FieldPointerAction(pointer);
       const BOOL base = ORVHotSpot::ReceiveAction(action, context);
-      return links || base;
+      return links || field || base;
     }
     case A::kMouseMoveAfter:
       if (!HasLinks()) return ORVHotSpot::ReceiveAction(action, context);
       if (auto* pointer = dynamic_cast<ORVGraphicalObjectAction*>(action))
         if (ORVHotSpot::HitTest(pointer->x, pointer->y)) overLink ? ShowPressedCursor() : ShowHoverCursor();
       return TRUE;
-    case A::kFocusLost: return TRUE;
+    case A::kFocusLost:
+      // However it ends, a field that loses the focus keeps no caret.
+      if (p && p->IsEntryField()) FieldFocusLost();
+      return TRUE;
     case A::kKeyDown:
     case A::kKeyUp:
-    case A::kCharacter: return ORVHotSpot::ReceiveAction(action, context);
+    case A::kCharacter: {
+      const BOOL field = FieldKeyAction(action);
+      const BOOL base = ORVHotSpot::ReceiveAction(action, context);
+      return field || base;
+    }
     case A::kPlay: StartNarration(); return TRUE;
     case A::kStop: StopNarration(); return TRUE;
     case A::kLineUp:
@@ -503,27 +516,6 @@ BOOL ORVText::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) 
     default: return ORVHotSpot::ReceiveAction(action, context);
   }
 }
-
-// ---- entry-field hooks -----------------------------------------------------------
-
-void ORVText::UpdateCaret(int32_t) {}
-
-void ORVText::EnsureVisible(int32_t position) {
-  const int32_t line = GetLineOfPosition(position);
-  if (line < 0 || IsPaged()) return;
-  int32_t x = 0, y = 0;
-  GetOrigin(&x, &y);
-  const int64_t top = GetLineTop(line), bottom = top + GetLineHeight(line);
-  if (top < y || bottom > int64_t(y) + GetVisibleHeight()) ScrollToLine(line);
-}
-
-void ORVText::CommitVariable() {}
-
-void ORVText::LeaveField(int32_t) { focused = 0; }
-
-void ORVText::TakeFocus() {}
-
-void ORVText::DestroyCaret() { caretShown = 0; }
 
 // ---- the player's class ----------------------------------------------------------
 

@@ -2,10 +2,12 @@
 // scroll by lines, paragraphs and pages and keep a linked scroll bar in
 // step, load their content from an external RTF or plain-text file, show
 // variables in variable fields, carry hypertext links with triggers of
-// their own and highlight their text in time with a narration sound.
+// their own, highlight their text in time with a narration sound, and edit
+// a variable as entry fields.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "objects/hot_spot.h"
@@ -13,6 +15,7 @@
 #include "text/text_properties.h"
 
 class ORVGraphicalObjectAction;
+class ORVVariable;
 
 class ORVText : public ORVHotSpot, public KZRichText {
  public:
@@ -81,14 +84,26 @@ class ORVText : public ORVHotSpot, public KZRichText {
   void SetOverLink(int32_t on) { overLink = on; }
   int32_t IsOverLink() const { return overLink; }
 
-  // ---- the entry field's hooks (the entry field itself is not built yet)
+  // ---- the entry field (text/entry_field.cpp)
+  BOOL OnFieldMouseDown(const ORVPoint& point);
+  BOOL OnFieldMouseMove(const ORVPoint& point);
+  BOOL OnFieldMouseUp(const ORVPoint& point);
+  // Virtual key codes; every key is taken.
+  BOOL FieldKeyDown(WPARAM key);
+  // FALSE for an Enter a single-line field does not take.
+  BOOL FieldCharacter(WPARAM code);
+  // Places, creates or destroys the platform caret; scroll keeps it in view.
   void UpdateCaret(int32_t scroll);
-  // Scrolls the line of position into the box when it is not wholly there.
+  void DestroyCaret();
   void EnsureVisible(int32_t position);
+  // Moves a position out of a variable field; true when it moved it.
+  bool SkipVariableField(int32_t* position, bool backward);
   void CommitVariable();
   void LeaveField(int32_t moveOn);
   void TakeFocus();
-  void DestroyCaret();
+  int32_t IsFocused() const { return focused; }
+  int32_t IsSelecting() const { return selecting; }
+  int32_t IsCaretShown() const { return caretShown; }
 
   // ---- set up
   void SetUpBox();
@@ -130,6 +145,25 @@ class ORVText : public ORVHotSpot, public KZRichText {
   // The scroll bar the properties name, or null.
   bool HasScrollBar();
 
+  // The entry field's share of the actions: pointer, keys.
+  BOOL FieldPointerAction(ORVGraphicalObjectAction* action);
+  BOOL FieldKeyAction(ORVObjectAction* action);
+  void FieldFocusLost();
+  bool IsFieldFlagSet(uint32_t flag);
+  bool IsSingleLineField();
+  // An action's page point in the text box's coordinates.
+  ORVPoint FieldPoint(const ORVGraphicalObjectAction& action) const;
+  bool StepPosition(WPARAM key, bool ctrl, int32_t* position);
+  void DeleteAtCaret(WPARAM key);
+  void MoveByKey(WPARAM key);
+  // The text of all runs without the final paragraph mark.
+  std::string FieldText() const;
+  // The variable the field is bound to, created when missing; null without a name.
+  ORVVariable* BoundVariable();
+  // The whole text from the variable; keepSelection restores the selection and redraws.
+  void LoadFieldText(bool keepSelection);
+  void ReloadField(const KZString& changed);
+
   int32_t focused = 0;
   int32_t selecting = 0;
   int32_t caretShown = 0;
@@ -145,6 +179,8 @@ class ORVText : public ORVHotSpot, public KZRichText {
   int32_t marginY = 0;
   int32_t overLink = 0;
   uint8_t smoothedDrawing = 0;
+  // An Enter key moved the focus here: its character is not this field's.
+  int32_t swallowEnter = 0;
 };
 
 class ORVPlayerText : public ORVText {

@@ -17,8 +17,10 @@
 #include "tools/midi_writer.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
+#include "tools/scrollbar_records.h"
 #include "tools/slide_show_records.h"
 #include "tools/sound_records.h"
+#include "tools/text_records.h"
 
 namespace orv::demo {
 
@@ -288,6 +290,88 @@ void FurnishSecond(w::Folder& page, Pictures& pictures) {
   PictureFrame(page, 120, photo, pictures.Add(Photo(), false));
 }
 
+// A rectangle for objects that draw no picture.
+w::GraphicalRecord Placed(const Box& b) {
+  w::GraphicalRecord g;
+  g.left = b.left, g.top = b.top, g.right = b.right, g.bottom = b.bottom;
+  return g;
+}
+
+// The text page's words: styled paragraphs, the score page 1 counted (a
+// variable field), a link back to page 1, and enough lines that the text
+// scrolls in its box. Its title stands apart, above the box.
+std::string TitleRtf() {
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red24\\green64\\blue150;}"
+         "\\pard\\qc\\f0\\fs36\\b\\cf1 Reading a page}";
+}
+
+std::string ReadingRtf() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}"
+         "{\\colortbl;\\red0\\green0\\blue0;\\red168\\green40\\blue24;\\red24\\green64\\blue150;}"
+         "\\pard\\ql\\f0\\fs24 Text on a page is laid out in its box: {\\b bold words}, "
+         "{\\i italic words} and {\\cf2 coloured words} share one paragraph.\\par\n"
+         "{\\f1\\fs22 A second face, smaller, for a note beside the first.}\\par\n"
+         "The first page counted a quiz: {\\b\\cf2\\id-1 [V]} per cent.\\par\n"
+         "{\\ul\\id1 Back to the first page}\\par\n"
+         "\\par\n"
+         "The bar on the right follows the text as it scrolls, one line at a time.\\par\n"
+         "A line to scroll by.\\par\n"
+         "Another line to scroll by.\\par\n"
+         "{\\i A line in italics.}\\par\n"
+         "{\\b A line in bold.}\\par\n"
+         "{\\cf3 A line in blue.}\\par\n"
+         "A line with a tab:\\tab here.\\par\n"
+         "Two more lines,\\par\n"
+         "and one more,\\par\n"
+         "and a line near the end.\\par\n"
+         "The last line.}";
+}
+
+void FurnishReading(w::Folder& page) {
+  w::BackgroundRecord paper;
+  paper.graphical = Placed(Box{0, 0, 640, 480});
+  paper.type = 2;
+  paper.colour1 = Rgb(0xFFFBF0);
+  paper.colour2 = Rgb(0xE8E0CC);
+  paper.direction = 0;
+  w::AddBackgroundObject(page, 310, paper);
+
+  w::TextRecord title;
+  title.hotSpot.graphical = Placed(kTitleBox);
+  title.content = TitleRtf();
+  w::AddTextObject(page, 315, title);
+
+  w::TextRecord reading;
+  reading.hotSpot.graphical = Placed(kReadingBox);
+  reading.content = ReadingRtf();
+  reading.links = {{1, {0}}};
+  reading.normalLinkStyle = w::TextRecord::ColourStyle(Rgb(0x1840A0));
+  reading.scrollBar = w::Code8{1, 16, 330};
+  w::TextFolders text = w::AddTextObject(page, kReadingText, reading);
+  w::AddMouseTrigger(*text.linkMaps[0], 2);  // a click
+  w::AddGotoPage(w::AddEvent(*text.linkEvents[0], {0}), w::Code8{0, 4, 1}, true);
+
+  w::ScrollbarRecord bar;
+  bar.hotSpot.graphical = Placed(kReadingBarBox);
+  bar.target = w::Code8{1, 4, kReadingText};
+  w::AddScrollbarWithParts(page, 330, bar, kFileVersion);
+
+  // A field bound to the score, holding the focus while shown.
+  w::BackgroundRecord well;
+  well.graphical = Placed(kEntryBox);
+  well.type = 1;
+  well.colour1 = Rgb(0xFFF4B0);
+  w::AddBackgroundObject(page, 340, well);
+  w::TextRecord field;
+  field.hotSpot.graphical = Placed(kEntryBox);
+  field.baseStyle.face = "Arial";
+  field.baseStyle.size = 14;
+  field.entryFlags = 0x48F;
+  field.variableName = "V";
+  field.maximumLength = 16;
+  w::AddTextObject(page, 350, field);
+}
+
 w::PageRecord Plain(uint32_t colour, int32_t width, int32_t height, int32_t jumpTo) {
   w::PageRecord p;
   p.windowColour = static_cast<int32_t>(colour);
@@ -407,6 +491,22 @@ w::Container BuildDemoPublication(const w::Bytes& chime) {
   tune.volume = 60;
   w::AddMidiObject(*f2.page, kTuneObject, tune, kTuneFile, w::kPublicationFolder);
 
+  // Page 5, the text page, comes after the second chapter and leads back
+  // to page 1; twice it scrolls its text down a line.
+  w::PageRecord p5 = Plain(kTextPageColour, 640, 480, 1);
+  p5.name = "Reading";
+  p5.mapIndices = {0};
+  w::PageFolders f5 = w::AddPage(chapter1, kTextPage, p5);
+  w::AddAutoStartTrigger(*f5.map);
+  w::Folder& scroll = w::AddEvent(*f5.events, {kScrollMs, 2 * kScrollMs});
+  for (int i = 0; i < 2; ++i) {
+    w::ActionCommon down;
+    down.target = w::Code8{1, 4, kReadingText};
+    down.code = 503;  // a line down
+    w::AddAction(scroll, w::kPlainActionType, down, true);
+  }
+  FurnishReading(*f5.page);
+
   w::PageRecord exitPage = Plain(kPageColours[4], 640, 480, 0);
   exitPage.name = "Goodbye";
   exitPage.inName = "Pixel";
@@ -432,8 +532,8 @@ w::Container BuildDemoPublication(const w::Bytes& chime) {
   p3.inName = "Blind";
   p3.inRecord = w::Effect(w::kBlindType, w::BlindRecord{4, 2, kBlindMs, 0, 1});
   FurnishSlides(*w::AddPage(chapter2, 3, p3).page, pictures);
-  // Page 4 goes back to page 1 and closes its chapter's window, so that
-  // the next round shows page 1 uncovered.
+  // Page 4 goes on to the text page and closes its chapter's window, so
+  // that the text page shows uncovered.
   w::PageRecord p4 = Plain(kPageColours[3], 320, 240, 0);
   p4.inName = "Zoom";
   p4.inRecord = w::Effect(w::kZoomType, w::ZoomRecord{kZoomMs, 5});
@@ -441,7 +541,7 @@ w::Container BuildDemoPublication(const w::Bytes& chime) {
   w::PageFolders f4 = w::AddPage(chapter2, 4, p4);
   w::AddAutoStartTrigger(*f4.map);
   w::Folder& back = w::AddEvent(*f4.events, {kJumpMs, kJumpMs});
-  w::AddGotoPage(back, w::Code8{0, 4, 1}, true);
+  w::AddGotoPage(back, w::Code8{0, 4, kTextPage}, true);
   w::ActionCommon close;
   close.target = w::Code8{0, 3, 2};
   close.code = 104;

@@ -8,7 +8,9 @@
 // photograph shows for a while on the second page. The first page of the
 // second chapter has a gradient background under a slide show whose
 // pictures come in with effects. Its pages after the first come in with
-// transition effects.
+// transition effects. After the second chapter comes a text page: styled
+// paragraphs scrolled by a bar, the quiz's score in a variable field, a
+// link back to page 1 and an entry field bound to the score.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,9 @@ namespace orv::demo {
 // Window colours of the demo's pages (0x00BBGGRR).
 constexpr uint32_t kPageColours[5] = {0x804000, 0x008000, 0x000080, 0x008080, 0x404040};
 // Page numbers: 1 and 2 in chapter 1, 3 and 4 in chapter 2 (own window),
-// 9 the exit page in chapter 1.
+// 5 the text page and 9 the exit page in chapter 1.
 constexpr int32_t kExitPage = 9;
+constexpr int32_t kTextPage = 5;
 constexpr int32_t kJumpMs = 4000;
 // The score the first page counts, as text: page 2 leaves early on it.
 constexpr const char* kExpectedPercent = "50";
@@ -71,6 +74,17 @@ constexpr Box kSlideBox{60, 40, 260, 190};
 constexpr int kSlideCount = 3;
 constexpr int32_t kSlideMs = 1200;
 uint32_t SlidePixel(int slide, int32_t x, int32_t y);
+
+// Page 5: a title, the text in its box with its scroll bar on the right, scrolled a
+// line kScrollMs and again 2 x kScrollMs after the page starts, and the
+// entry field below them.
+constexpr uint32_t kTextPageColour = 0x605040;
+constexpr int32_t kReadingText = 320;
+constexpr Box kTitleBox{40, 16, 560, 56};
+constexpr Box kReadingBox{40, 64, 560, 300};
+constexpr Box kReadingBarBox{566, 64, 582, 300};
+constexpr Box kEntryBox{40, 330, 300, 362};
+constexpr int32_t kScrollMs = 1200;
 
 // The sound objects: a chime on page 1 (when its WAVE bytes are given) and
 // a tune on page 2, the MIDI file kTuneFile beside the publication.

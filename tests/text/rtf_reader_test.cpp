@@ -248,6 +248,10 @@ TEST(RtfReader, SpecialCharactersAndEscapes) {
       {"two\r\nlines\n", "twolines|\n"},
       // A control word takes one space; the next is text.
       {"\\b  x", " x|\n"},
+      // So does the header's version: "{\rtf1 cut" and "{\rtf1\ansi cut" read alike.
+      {" cut", "cut|\n"},
+      {"  cut", " cut|\n"},
+      {"\\ansi cut", "cut|\n"},
   };
   for (const Case& c : cases) {
     RtfText text;

@@ -22,7 +22,7 @@ const ORVObjectCode kTextCode(1, 4, 3);
 // The text object with its runs set in code.
 class TestTextObject : public ORVPlayerText {
  public:
-  TestTextObject() : ORVPlayerText(kTextCode.GetClassId(), kTextCode.number) {
+  explicit TestTextObject(int32_t number = kTextCode.number) : ORVPlayerText(kTextCode.GetClassId(), number) {
     TextStyle base(true);
     base.SetFace("Courier New");
     base.SetSize(12);

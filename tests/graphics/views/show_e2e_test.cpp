@@ -103,6 +103,71 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
   EXPECT_EQ(p4.At(marginX, marginY), Rgb(orv::demo::kPageColours[3]));
 }
 
+// The demo's text page after the second chapter, on the desktop at 80, 60:
+// the text inside its box in its colours, the score in its variable field
+// and in the entry field below, the text scrolled by two lines with the
+// bar's thumb following, and page 1 again after the page's delay.
+TEST(ViewsShow, TheDemosTextPageShowsItsStyledTextScrolledByItsBar) {
+  fs::path player = PlayerFor("demo-text", orv::demo::BuildDemoPublication());
+  fs::path dir = player.parent_path();
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "15600 snap top.png\n18500 snap scrolled.png\n19600 quit\n");
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  const long fourth = r.TimeOf(PageLine(2, 4)), fifth = r.TimeOf(PageLine(1, orv::demo::kTextPage));
+  ASSERT_GT(fourth, 0) << r.Joined();
+  // Page 4's delay runs from the end of its zoom.
+  EXPECT_GE(fifth, fourth + orv::demo::kZoomMs + orv::demo::kJumpMs) << r.Joined();
+  EXPECT_LE(fifth, fourth + orv::demo::kZoomMs + orv::demo::kJumpMs + 100) << r.Joined();
+  ASSERT_LT(fifth, 15500) << "the snapshots are timed for the quiz's early jump\n" << r.Joined();
+  long again = -1;
+  for (const std::string& line : r.trace)
+    if (line.find(PageLine(1, 1)) != std::string::npos) again = std::strtol(line.c_str(), nullptr, 10);
+  EXPECT_GE(again, fifth + orv::demo::kJumpMs) << "page 1 comes again after the text page\n" << r.Joined();
+  Snapshot top(dir / "top.png"), scrolled(dir / "scrolled.png");
+  ASSERT_TRUE(top.Ok() && scrolled.Ok());
+  using orv::demo::Box;
+  auto count = [](const Snapshot& s, const Box& b, auto&& wanted) {
+    int n = 0;
+    for (int32_t y = b.top; y < b.bottom; ++y)
+      for (int32_t x = b.left; x < b.right; ++x) n += wanted(s.At(80 + x, 60 + y)) ? 1 : 0;
+    return n;
+  };
+  auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200; };
+  auto red = [](uint32_t p) { return p == 0xA82818u; };
+  auto blue = [](uint32_t p) {
+    const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, b = p & 0xFF;
+    return b > red + 60 && b > green + 40;
+  };
+  const Box text = orv::demo::kReadingBox;
+  // Black and coloured words inside the box, none of them outside it
+  // beside it.
+  EXPECT_GT(count(top, text, dark), 500);
+  EXPECT_GT(count(top, text, red), 50);
+  EXPECT_GT(count(top, text, blue), 50);  // the link
+  EXPECT_EQ(count(top, Box{text.left, text.bottom, text.right, orv::demo::kEntryBox.top}, dark), 0);
+  EXPECT_EQ(count(top, Box{0, text.top, text.left, text.bottom}, dark), 0);
+  // The title above, in its blue.
+  EXPECT_GT(count(top, orv::demo::kTitleBox, blue), 100);
+  // The entry field shows the score on its well, with the caret at its start.
+  const Box entry = orv::demo::kEntryBox;
+  EXPECT_GT(count(top, entry, dark), 50);
+  EXPECT_EQ(top.At(80 + entry.right - 4, 60 + entry.bottom - 4), 0xFFF4B0u);
+  // Two lines down: the box shows other pixels, the thumb has moved down.
+  EXPECT_GT(count(scrolled, text, dark), 500);
+  int changed = 0;
+  for (int32_t y = text.top; y < text.bottom; ++y)
+    for (int32_t x = text.left; x < text.right; ++x) changed += top.At(80 + x, 60 + y) != scrolled.At(80 + x, 60 + y);
+  EXPECT_GT(changed, 1000);
+  const Box bar = orv::demo::kReadingBarBox;
+  auto thumbBottom = [&](const Snapshot& s) {
+    // Up from the down arrow: the thumb's dark lower edge.
+    for (int32_t y = bar.bottom - 18; y > bar.top; --y)
+      if (dark(s.At(80 + bar.left + 8, 60 + y))) return y;
+    return -1;
+  };
+  EXPECT_GT(thumbBottom(top), bar.top + 16);
+  EXPECT_GT(thumbBottom(scrolled), thumbBottom(top));
+}
+
 // The demo's page objects in its snapshots: on page 1 (at 80, 60 on the
 // desktop) a picture in a triple-line border and a button showing its up
 // picture; page 3, in the chapter's window, a gradient from its top row to
@@ -168,12 +233,13 @@ TEST(ViewsShow, TheDemoShowsItsBorderedPictureButtonAndGradient) {
   EXPECT_EQ(page3(320, 120), Rgb(orv::demo::kPageColours[2]));
 }
 
-// Page 4 goes back to page 1 and closes the chapter's window: the next
-// round shows page 1 uncovered, and page 3 opens the window again.
+// Page 4 closes the chapter's window and goes on to the text page, which
+// goes back to page 1: the next round shows page 1 uncovered, and page 3
+// opens the window again.
 TEST(ViewsShow, TheDemosSecondRoundOpensTheClosedChapterWindowAgain) {
   fs::path player = PlayerFor("demo-rounds", orv::demo::BuildDemoPublication());
   fs::path dir = player.parent_path();
-  auto r = orv::test::RunProgram(player, {"/s"}, dir, "17500 snap again1.png\n24000 snap again3.png\n24100 quit\n");
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "21900 snap again1.png\n28400 snap again3.png\n28500 quit\n");
   ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
   std::string trace = r.Joined();
   size_t second = trace.find(PageLine(1, 1), trace.find(PageLine(2, 4)));
