@@ -13,6 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/trace.h"
 #include "platform/mm/mci_device.h"
+#include "platform/mm/mci_video.h"
 #include "platform/mm/midi_device.h"
 #include "platform/user/message_queue.h"
 
@@ -46,6 +47,8 @@ struct DeviceType {
 const DeviceType kDeviceTypes[] = {
     {"sequencer", {"mid", "midi", "rmi", nullptr}, [] { return MakeSequencerDevice(); }},
     {"cdaudio", {nullptr}, []() -> std::unique_ptr<MciDevice> { return std::make_unique<NoDriveDevice>(); }},
+    {"avivideo", {"avi", nullptr}, [] { return MakeAviVideoDevice(); }},
+    {"animation", {"fli", "flc", nullptr}, [] { return MakeAnimationDevice(); }},
 };
 
 const DeviceType* TypeByName(const char* name) {
