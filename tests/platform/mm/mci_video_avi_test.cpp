@@ -215,12 +215,17 @@ TEST_F(AviVideo, FilesItCannotPlay) {
   std::vector<uint8_t> bytes = orv::test::ReadBytes(avi);
   std::string cut = orv::test::VideoPath("mci_cut.avi");
   orv::test::WriteBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200));
+  std::string pipe = orv::test::VideoPath("mci_pipe.avi");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::string element;
     MCIERROR error;
   } cases[] = {
       {orv::test::VideoPath("mci_missing.avi"), MCIERR_FILE_NOT_FOUND},
+      // A device prefix is no more than part of a file name.
+      {"avivideo!" + avi, MCIERR_FILE_NOT_FOUND},
       {dir, MCIERR_INVALID_FILE},
+      {pipe, MCIERR_INVALID_FILE},  // and does not block
       {junk, MCIERR_INVALID_FILE},
       {cut, MCIERR_INVALID_FILE},
   };
@@ -230,6 +235,7 @@ TEST_F(AviVideo, FilesItCannotPlay) {
     EXPECT_EQ(id, 0u);
   }
   rmdir(dir.c_str());
+  std::remove(pipe.c_str());
   std::remove(junk.c_str());
   std::remove(cut.c_str());
 }
