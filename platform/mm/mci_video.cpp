@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/packed_dib.h"
+#include "platform/mm/mci_video_sound.h"
 #include "platform/mm/mci_video_source.h"
 #include "platform/user/user.h"
 
@@ -26,10 +27,13 @@ constexpr DWORD kNoFrame = 0xFFFFFFFF;
 struct VideoKind {
   MCIERROR (*open)(const char* element, std::unique_ptr<VideoFrameSource>* source);
   DWORD windowItem;  // the status item that answers the display window
+  bool sound;        // the file may have a sound track
 };
 
-const VideoKind kAviVideo{OpenAviFrames, MCI_DGV_STATUS_HWND};
-const VideoKind kAnimation{OpenFlicFrames, MCI_ANIM_STATUS_HWND};
+const VideoKind kAviVideo{OpenAviFrames, MCI_DGV_STATUS_HWND, true};
+const VideoKind kAnimation{OpenFlicFrames, MCI_ANIM_STATUS_HWND, false};
+// While sound is left to write the clock comes back this often.
+constexpr DWORD kSoundFeedMs = 100;
 
 class VideoDevice;
 
@@ -113,6 +117,7 @@ class VideoDevice : public MciDevice {
 
   const VideoKind& kind_;
   std::unique_ptr<VideoFrameSource> source_;
+  std::unique_ptr<VideoSound> sound_;  // null without a sound track
   Mode mode_ = Mode::Stopped;
   uint64_t position_ = 0;  // while not playing
   uint64_t from_ = 0, to_ = 0;
@@ -130,6 +135,10 @@ MCIERROR VideoDevice::Open(DWORD flags, const MCI_OPEN_PARMS& parms) {
   if (MCIERROR error = kind_.open(parms.lpstrElementName, &source_)) return error;
   sourceRect_ = Extent(0, 0, source_->Width(), source_->Height());
   destination_ = sourceRect_;
+  if (kind_.sound) {
+    sound_ = std::make_unique<VideoSound>();
+    if (!sound_->Open(parms.lpstrElementName)) sound_.reset();
+  }
   if (flags & MCI_ANIM_OPEN_PARENT) {
     const auto& open = reinterpret_cast<const MCI_ANIM_OPEN_PARMS&>(parms);
     if (!IsWindow(open.hWndParent)) return MCIERR_CREATEWINDOW;
@@ -232,6 +241,7 @@ bool VideoDevice::Poll(DWORD now) {
   uint64_t position = Position(now);
   DWORD frame = FrameAt(position);
   if (frame != shown_) Draw(frame);
+  if (sound_) sound_->Feed();
   if (position < to_) return false;
   mode_ = Mode::Stopped;
   position_ = to_;
@@ -248,12 +258,15 @@ bool VideoDevice::NextDue(DWORD* due) const {
   } else {
     *due = started_ + static_cast<DWORD>((next - from_ + 999) / 1000);
   }
+  DWORD feed = Backend::Get().Now() + kSoundFeedMs;
+  if (sound_ && sound_->Feeding() && static_cast<int32_t>(feed - *due) < 0) *due = feed;
   return true;
 }
 
 void VideoDevice::Halt(Mode mode) {
   if (mode_ == Mode::Playing) {
     position_ = Position(Backend::Get().Now());
+    if (sound_) sound_->Stop();
     // The picture where it stopped, though no wait let it fall due.
     if (FrameAt(position_) != shown_) Draw(FrameAt(position_));
   }
@@ -313,6 +326,7 @@ MCIERROR VideoDevice::StartPlay(DWORD flags, DWORD_PTR param, uint64_t from, uin
   from_ = from;
   to_ = to;
   started_ = Backend::Get().Now();
+  if (sound_) sound_->Play(from, to);
   TraceMci("play " + IdText() + " " + std::to_string(FromUs(from)) + " " + std::to_string(FromUs(to)));
   Draw(FrameAt(from));
   if (flags & MCI_WAIT) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/backend/audio.h"
 #include "tests/platform/mm/mci_video_fixture.h"
 
 namespace {
@@ -238,6 +239,46 @@ TEST_F(AviVideo, FilesItCannotPlay) {
   std::remove(pipe.c_str());
   std::remove(junk.c_str());
   std::remove(cut.c_str());
+}
+
+// The sound track through wave-out, from the play's start position, and
+// silent from a pause on.
+TEST_F(AviVideo, SoundTrackPlaysFromThePlaysStartAndStopsWithIt) {
+  static AviFile file;
+  static bool made =
+      orv::test::MakeAvi(AviKind{"mci_sound", "-c:v rawvideo -pix_fmt bgr24", 10, "pcm_s16le", 44100, 2}, &file);
+  ASSERT_TRUE(made);
+  namespace audio = orv::platform::audio;
+  std::string recording = orv::test::VideoPath("mci_sound_out.wav");
+  uint64_t recordStart = audio::FramesPlayed();
+  ASSERT_TRUE(audio::RecordTo(recording.c_str()));
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open(file.path, &id), 0u);
+  ASSERT_EQ(TimeFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+  ASSERT_EQ(Window(id, child), 0u);
+  uint64_t first = audio::FramesPlayed();
+  ASSERT_EQ(Play(id, MCI_NOTIFY | MCI_FROM, 200), 0u);
+  Sleep(400);
+  uint64_t paused = audio::FramesPlayed();
+  ASSERT_EQ(Simple(id, MCI_PAUSE), 0u);
+  Sleep(300);
+  audio::RecordTo("");
+  orv::test::WaveFile out;
+  ASSERT_TRUE(orv::test::ReadWave(recording, &out));
+  std::remove(recording.c_str());
+  std::vector<int16_t> all = out.Samples(), sound = file.sound.Samples();
+  size_t begin = size_t(first - recordStart) * 2, pause = size_t(paused - recordStart) * 2;
+  size_t offset = size_t(44100 / 5) * 2;  // 200 ms in
+  ASSERT_GT(pause, begin + 2 * 44100 * 3 / 10);
+  ASSERT_LE(pause, all.size());
+  int worst = 0;
+  for (size_t i = begin; i < pause; ++i) worst = std::max(worst, std::abs(all[i] - sound[offset + i - begin]));
+  EXPECT_EQ(worst, 0);
+  // Some sound to hear, then silence after the pause.
+  int loudest = 0;
+  for (size_t i = begin; i < pause; ++i) loudest = std::max(loudest, std::abs(int(all[i])));
+  EXPECT_GT(loudest, 1000);
+  for (size_t i = pause + 2; i < all.size(); ++i) ASSERT_EQ(all[i], 0) << "sample " << i;
 }
 
 }  // namespace
