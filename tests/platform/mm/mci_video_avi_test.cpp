@@ -191,6 +191,49 @@ TEST_F(AviVideo, DestinationScalesThePictureAndPaintsBringItBack) {
   EXPECT_EQ(window.right, 2 * kAviWidth);
   Pump();
   EXPECT_EQ(FrameMismatches(4, 2), 0);
+  // A new size loses the window's picture; its paint brings it back.
+  MoveWindow(child, 40, 30, 3 * kAviWidth, 3 * kAviHeight, TRUE);
+  Pump();
+  EXPECT_EQ(FrameMismatches(4, 2), 0);
+}
+
+// Each codec at its rate: the notice at the video's length, frames within
+// the codec's conversion to 24 bits of ffmpeg's own decoding.
+TEST_F(AviVideo, CodecsPlayAtTheirRate) {
+  struct Case {
+    AviKind kind;
+    DWORD lengthMs;
+    int tolerance;
+  } cases[] = {
+      {{"mci_pal8", "-c:v rawvideo -pix_fmt pal8", 10, "", 0, 0}, 1200, 0},
+      // 5-5-5 colours widened to 8 bits.
+      {{"mci_msvideo1", "-c:v msvideo1", 15, "pcm_s16le", 11025, 2}, 800, 7},
+      {{"mci_cinepak", "-c:v cinepak", 12, "pcm_u8", 22050, 1}, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    AviFile file;
+    ASSERT_TRUE(orv::test::MakeAvi(c.kind, &file));
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(file.path, &id), 0u);
+    ASSERT_EQ(TimeFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    ASSERT_EQ(Window(id, child), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), DWORD_PTR(c.lengthMs));
+    DWORD start = VideoNow();
+    ASSERT_EQ(Play(id, MCI_NOTIFY), 0u);
+    orv::test::VideoNotice n = Wait();
+    EXPECT_EQ(n.code, WPARAM(MCI_NOTIFY_SUCCESSFUL));
+    EXPECT_EQ(n.time - start, c.lengthMs);
+    for (int frame : {3, 7}) {
+      ASSERT_EQ(Seek(id, DWORD(frame) * 1000 / DWORD(c.kind.rate) + 1), 0u);
+      EXPECT_EQ(Mismatches(child, orv::test::FfmpegFrame(file.path, frame), kAviWidth, kAviHeight, 0, 0, 1, 2,
+                           c.tolerance),
+                0)
+          << "frame " << frame;
+    }
+    ASSERT_EQ(Close(id), 0u);
+    std::remove(file.path.c_str());
+  }
 }
 
 TEST_F(AviVideo, ClosingGivesTheWindowBackToItsOwnProcedure) {
