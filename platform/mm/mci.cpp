@@ -218,6 +218,32 @@ void MciDevice::EndPending(UINT code) {
   if (window) Post(window, code);
 }
 
+MCIERROR MciDevice::HaltCommand(UINT message, DWORD flags, DWORD_PTR param, const std::function<void(bool)>& halt) {
+  SupersedeIfNotifying(flags);
+  bool pause = message == MCI_PAUSE;
+  halt(pause);
+  TraceMci(std::string(pause ? "pause " : "stop ") + std::to_string(id_));
+  NotifyDone(flags, param);
+  return 0;
+}
+
+void MciDevice::RunToEnd() {
+  Backend& backend = Backend::Get();
+  DWORD due;
+  while (NextDue(&due)) {
+    DWORD left = due - backend.Now();
+    if (static_cast<int32_t>(left) > 0) backend.Sleep(left);
+    Poll(backend.Now());
+  }
+}
+
+MCIERROR MciDevice::SeekDestination(DWORD flags, const MCI_SEEK_PARMS* parms, DWORD* where) {
+  *where = flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
+  if (*where != MCI_TO && *where != MCI_SEEK_TO_START && *where != MCI_SEEK_TO_END) return MCIERR_MISSING_PARAMETER;
+  if ((flags & MCI_TO) && !parms) return MCIERR_NULL_PARAMETER_BLOCK;
+  return 0;
+}
+
 }  // namespace orv::platform
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param) {

@@ -77,15 +77,15 @@ class VideoDevice : public MciDevice {
   enum class Mode { Stopped, Playing, Paused };
 
   uint64_t FrameStartUs(uint64_t frame) const {
-    unsigned __int128 scaled = static_cast<unsigned __int128>(frame) * source_->Scale() * 1000000;
-    return static_cast<uint64_t>((scaled + source_->Rate() - 1) / source_->Rate());
+    unsigned __int128 scaled = static_cast<unsigned __int128>(frame) * source_->Format().scale * 1000000;
+    return static_cast<uint64_t>((scaled + source_->Format().rate - 1) / source_->Format().rate);
   }
   DWORD FrameAt(uint64_t us) const {
-    unsigned __int128 frames = static_cast<unsigned __int128>(us) * source_->Rate() /
-                               (static_cast<unsigned __int128>(source_->Scale()) * 1000000);
-    return static_cast<DWORD>(std::min<unsigned __int128>(frames, source_->Frames()));
+    unsigned __int128 frames = static_cast<unsigned __int128>(us) * source_->Format().rate /
+                               (static_cast<unsigned __int128>(source_->Format().scale) * 1000000);
+    return static_cast<DWORD>(std::min<unsigned __int128>(frames, source_->Format().frames));
   }
-  uint64_t LengthUs() const { return FrameStartUs(source_->Frames()); }
+  uint64_t LengthUs() const { return FrameStartUs(source_->Format().frames); }
   uint64_t ToUs(DWORD value) const {
     return timeFormat_ == MCI_FORMAT_FRAMES ? FrameStartUs(value) : uint64_t{value} * 1000;
   }
@@ -128,12 +128,13 @@ class VideoDevice : public MciDevice {
   WNDPROC givenProc_ = nullptr;
   RECT sourceRect_{}, destination_{};  // left, top, width, height
   DWORD shown_ = kNoFrame;             // the frame last drawn
+  DWORD asked_ = kNoFrame;             // the frame last asked for, drawn or not
 };
 
 MCIERROR VideoDevice::Open(DWORD flags, const MCI_OPEN_PARMS& parms) {
   if (!(flags & MCI_OPEN_ELEMENT)) return MCIERR_FILENAME_REQUIRED;
   if (MCIERROR error = kind_.open(parms.lpstrElementName, &source_)) return error;
-  sourceRect_ = Extent(0, 0, source_->Width(), source_->Height());
+  sourceRect_ = Extent(0, 0, source_->Format().width, source_->Format().height);
   destination_ = sourceRect_;
   if (kind_.sound) {
     sound_ = std::make_unique<VideoSound>();
@@ -160,8 +161,9 @@ bool VideoDevice::MakeOwnWindow(HWND parent, DWORD style) {
     wc.lpszClassName = kWindowClass;
     if (!RegisterClass(&wc)) return false;
   }
-  own_ = CreateWindowEx(0, kWindowClass, "", style, 0, 0, source_->Width(), source_->Height(), parent, nullptr,
-                        nullptr, nullptr);
+  const VideoFormat& format = source_->Format();
+  own_ = CreateWindowEx(0, kWindowClass, "", style, 0, 0, format.width, format.height, parent, nullptr, nullptr,
+                        nullptr);
   if (!own_) return false;
   DisplayWindows()[own_] = this;
   return true;
@@ -212,6 +214,7 @@ void VideoDevice::Forget(HWND window) {
 void VideoDevice::Draw(DWORD frame) {
   HWND display = Display();
   if (!source_ || !display) return;
+  asked_ = frame;
   const BITMAPINFO* dib = source_->Frame(frame);
   if (!dib) return;  // a frame that cannot be decoded leaves the last one
   shown_ = frame;
@@ -239,8 +242,9 @@ uint64_t VideoDevice::Position(DWORD now) const {
 bool VideoDevice::Poll(DWORD now) {
   if (mode_ != Mode::Playing) return false;
   uint64_t position = Position(now);
+  // A frame that could not be decoded is not tried again at every poll.
   DWORD frame = FrameAt(position);
-  if (frame != shown_) Draw(frame);
+  if (frame != asked_) Draw(frame);
   if (sound_) sound_->Feed();
   if (position < to_) return false;
   mode_ = Mode::Stopped;
@@ -268,7 +272,7 @@ void VideoDevice::Halt(Mode mode) {
     position_ = Position(Backend::Get().Now());
     if (sound_) sound_->Stop();
     // The picture where it stopped, though no wait let it fall due.
-    if (FrameAt(position_) != shown_) Draw(FrameAt(position_));
+    if (FrameAt(position_) != asked_) Draw(FrameAt(position_));
   }
   if (mode_ != Mode::Stopped) mode_ = mode;
   EndPending(MCI_NOTIFY_ABORTED);
@@ -279,14 +283,8 @@ MCIERROR VideoDevice::Command(UINT message, DWORD flags, DWORD_PTR param) {
   switch (message) {
     case MCI_PLAY: return Play(flags, reinterpret_cast<const MCI_PLAY_PARMS*>(param));
     case MCI_STOP:
-    case MCI_PAUSE: {
-      SupersedeIfNotifying(flags);
-      bool pause = message == MCI_PAUSE;
-      Halt(pause ? Mode::Paused : Mode::Stopped);
-      TraceMci(std::string(pause ? "pause " : "stop ") + IdText());
-      NotifyDone(flags, param);
-      return 0;
-    }
+    case MCI_PAUSE:
+      return HaltCommand(message, flags, param, [this](bool pause) { Halt(pause ? Mode::Paused : Mode::Stopped); });
     case MCI_RESUME:
       if (mode_ != Mode::Paused) return 0;
       return StartPlay(flags, param, position_, to_);
@@ -329,23 +327,13 @@ MCIERROR VideoDevice::StartPlay(DWORD flags, DWORD_PTR param, uint64_t from, uin
   if (sound_) sound_->Play(from, to);
   TraceMci("play " + IdText() + " " + std::to_string(FromUs(from)) + " " + std::to_string(FromUs(to)));
   Draw(FrameAt(from));
-  if (flags & MCI_WAIT) {
-    // A waiting play returns when it has ended; the clock moves meanwhile.
-    while (mode_ == Mode::Playing) {
-      DWORD due = 0;
-      NextDue(&due);
-      DWORD left = due - Backend::Get().Now();
-      if (static_cast<int32_t>(left) > 0) Backend::Get().Sleep(left);
-      Poll(Backend::Get().Now());
-    }
-  }
+  if (flags & MCI_WAIT) RunToEnd();
   return 0;
 }
 
 MCIERROR VideoDevice::Seek(DWORD flags, const MCI_SEEK_PARMS* parms) {
-  DWORD where = flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
-  if (where != MCI_TO && where != MCI_SEEK_TO_START && where != MCI_SEEK_TO_END) return MCIERR_MISSING_PARAMETER;
-  if ((flags & MCI_TO) && !parms) return MCIERR_NULL_PARAMETER_BLOCK;
+  DWORD where;
+  if (MCIERROR error = SeekDestination(flags, parms, &where)) return error;
   uint64_t target = where == MCI_TO ? ToUs(parms->dwTo) : where == MCI_SEEK_TO_END ? LengthUs() : 0;
   if (target > LengthUs()) return MCIERR_OUTOFRANGE;
   SupersedeIfNotifying(flags);
@@ -446,14 +434,14 @@ MCIERROR VideoDevice::Put(DWORD flags, const MCI_DGV_RECT_PARMS* parms) {
     return MCIERR_FLAGS_NOT_COMPATIBLE;
   bool given = (flags & MCI_DGV_RECT) != 0;
   if (given && !parms) return MCIERR_NULL_PARAMETER_BLOCK;
-  RECT r = given ? parms->rc : Extent(0, 0, source_->Width(), source_->Height());
+  RECT r = given ? parms->rc : Extent(0, 0, source_->Format().width, source_->Format().height);
   if (r.right < 0 || r.bottom < 0) return MCIERR_OUTOFRANGE;
   HWND display = Display();
   switch (which) {
     case MCI_DGV_PUT_SOURCE:
       // Within the frame.
-      if (r.left < 0 || r.top < 0 || r.right == 0 || r.bottom == 0 || int64_t{r.left} + r.right > source_->Width() ||
-          int64_t{r.top} + r.bottom > source_->Height())
+      if (r.left < 0 || r.top < 0 || r.right == 0 || r.bottom == 0 ||
+          int64_t{r.left} + r.right > source_->Format().width || int64_t{r.top} + r.bottom > source_->Format().height)
         return MCIERR_OUTOFRANGE;
       sourceRect_ = r;
       break;
@@ -484,8 +472,8 @@ LRESULT CALLBACK VideoWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   auto it = windows.find(window);
   if (it == windows.end()) return DefWindowProc(window, message, wParam, lParam);
   WNDPROC original = it->second->OriginalProc(window);
-  LRESULT result =
-      original ? CallWindowProc(original, window, message, wParam, lParam) : DefWindowProc(window, message, wParam, lParam);
+  LRESULT result = original ? CallWindowProc(original, window, message, wParam, lParam)
+                            : DefWindowProc(window, message, wParam, lParam);
   // The message may have closed the device (a notice that ends the video).
   it = windows.find(window);
   if (it == windows.end()) return result;

@@ -69,29 +69,24 @@ class AviFrames : public VideoFrameSource {
     }
     AVISTREAMINFO info{};
     if (AVIStreamInfo(stream_, &info, sizeof info) != AVIERR_OK) return MCIERR_INVALID_FILE;
-    width_ = info.rcFrame.right - info.rcFrame.left;
-    height_ = info.rcFrame.bottom - info.rcFrame.top;
-    rate_ = info.dwRate;
-    scale_ = info.dwScale;
+    format_.width = info.rcFrame.right - info.rcFrame.left;
+    format_.height = info.rcFrame.bottom - info.rcFrame.top;
+    format_.rate = info.dwRate;
+    format_.scale = info.dwScale;
     start_ = AVIStreamStart(stream_);
     LONG length = AVIStreamLength(stream_);
-    if (width_ <= 0 || height_ <= 0 || length <= 0 || !SaneRate(rate_, scale_)) return MCIERR_INVALID_FILE;
-    frames_count_ = DWORD(length);
-    BITMAPINFOHEADER wanted = Wanted24(width_, height_);
+    if (format_.width <= 0 || format_.height <= 0 || length <= 0 || !SaneRate(format_.rate, format_.scale))
+      return MCIERR_INVALID_FILE;
+    format_.frames = DWORD(length);
+    BITMAPINFOHEADER wanted = Wanted24(format_.width, format_.height);
     frames_ = AVIStreamGetFrameOpen(stream_, &wanted);
     if (!frames_ || !Frame(0)) return MCIERR_INVALID_FILE;
     return 0;
   }
 
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  DWORD Frames() const override { return frames_count_; }
-  DWORD Rate() const override { return rate_; }
-  DWORD Scale() const override { return scale_; }
-
   const BITMAPINFO* Frame(DWORD index) override {
     // The end of the play shows the last frame.
-    if (index >= frames_count_) index = frames_count_ - 1;
+    if (index >= format_.frames) index = format_.frames - 1;
     return static_cast<const BITMAPINFO*>(AVIStreamGetFrame(frames_, LONG(start_ + index)));
   }
 
@@ -99,8 +94,6 @@ class AviFrames : public VideoFrameSource {
   PAVIFILE file_ = nullptr;
   PAVISTREAM stream_ = nullptr;
   PGETFRAME frames_ = nullptr;
-  int width_ = 0, height_ = 0;
-  DWORD rate_ = 0, scale_ = 0, frames_count_ = 0;
   LONG start_ = 0;
 };
 
@@ -127,49 +120,41 @@ class FlicFrames : public VideoFrameSource {
     } while (got < 0 && errno == EINTR);
     if (got != ssize_t(sizeof header)) return MCIERR_INVALID_FILE;
     uint16_t type = Word(header + 4);
-    frames_count_ = Word(header + 6);
-    width_ = Word(header + 8);
-    height_ = Word(header + 10);
-    if ((type != kFliType && type != kFlcType) || frames_count_ == 0 || width_ == 0 || height_ == 0)
+    format_.frames = Word(header + 6);
+    format_.width = Word(header + 8);
+    format_.height = Word(header + 10);
+    if ((type != kFliType && type != kFlcType) || format_.frames == 0 || format_.width == 0 || format_.height == 0)
       return MCIERR_INVALID_FILE;
     if (type == kFliType) {
-      rate_ = 70;
-      scale_ = Word(header + 16) ? Word(header + 16) : kDefaultJiffies;
+      format_.rate = 70;
+      format_.scale = Word(header + 16) ? Word(header + 16) : kDefaultJiffies;
     } else {
-      rate_ = 1000;
-      scale_ = Dword(header + 16);
-      if (scale_ == 0) {
-        rate_ = 70;
-        scale_ = kDefaultJiffies;
+      format_.rate = 1000;
+      format_.scale = Dword(header + 16);
+      if (format_.scale == 0) {
+        format_.rate = 70;
+        format_.scale = kDefaultJiffies;
       }
     }
     // The ring frame follows the last one; the decoder is told of it and
     // a file without one shows its first picture there.
     AviStreamHeaders headers;
     headers.info.dwStart = 0;
-    headers.info.dwLength = frames_count_ + 1;
-    BITMAPINFOHEADER wanted = Wanted24(width_, height_);
+    headers.info.dwLength = format_.frames + 1;
+    BITMAPINFOHEADER wanted = Wanted24(format_.width, format_.height);
     if (!decoder_.Open(file, 0, headers, &wanted, "flic")) return MCIERR_INVALID_FILE;
     return 0;
   }
 
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  DWORD Frames() const override { return frames_count_; }
-  DWORD Rate() const override { return rate_; }
-  DWORD Scale() const override { return scale_; }
-
   const BITMAPINFO* Frame(DWORD index) override {
-    if (index > frames_count_) index = frames_count_;
+    if (index > format_.frames) index = format_.frames;
     void* dib = decoder_.GetFrame(index);
-    if (!dib && index == frames_count_) dib = decoder_.GetFrame(0);
+    if (!dib && index == format_.frames) dib = decoder_.GetFrame(0);
     return static_cast<const BITMAPINFO*>(dib);
   }
 
  private:
   AviFrameDecoder decoder_;
-  int width_ = 0, height_ = 0;
-  DWORD rate_ = 0, scale_ = 0, frames_count_ = 0;
 };
 
 }  // namespace

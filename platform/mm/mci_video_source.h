@@ -1,5 +1,4 @@
-// What the MCI video devices show: the frames of one file as packed DIBs,
-// at a rate of rate / scale frames a second.
+// What the MCI video devices show: the frames of one file as packed DIBs.
 #pragma once
 
 #include <memory>
@@ -9,18 +8,24 @@
 
 namespace orv::platform {
 
+// Its picture size and the play's frames: positions run 0..frames, at
+// rate / scale frames a second.
+struct VideoFormat {
+  int width = 0, height = 0;
+  DWORD frames = 0;
+  DWORD rate = 0, scale = 0;
+};
+
 class VideoFrameSource {
  public:
   virtual ~VideoFrameSource() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // The frames of a play from start to end; positions run 0..Frames().
-  virtual DWORD Frames() const = 0;
-  virtual DWORD Rate() const = 0;
-  virtual DWORD Scale() const = 0;
-  // The packed DIB shown at position `index` (0..Frames()), valid until
-  // the next call; null when it cannot be decoded.
+  const VideoFormat& Format() const { return format_; }
+  // The packed DIB shown at position `index` (0..frames), valid until the
+  // next call; null when it cannot be decoded.
   virtual const BITMAPINFO* Frame(DWORD index) = 0;
+
+ protected:
+  VideoFormat format_;
 };
 
 // The video stream of an AVI file (through AVIFile). 0 or an MCIERR_ code.

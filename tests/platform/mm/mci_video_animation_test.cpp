@@ -63,10 +63,10 @@ TEST_F(Animation, MakesItsOwnChildWindowAndShowsFfmpegsFrames) {
     for (int n : {0, 1, c.frames / 2, c.frames - 1, c.frames}) {
       SCOPED_TRACE(n);
       ASSERT_EQ(Seek(id, DWORD(n)), 0u);
-      EXPECT_EQ(Mismatches(window, orv::test::FfmpegFrame(path, n), c.width, c.height, 0, 0, 1, 2), 0);
+      EXPECT_EQ(Mismatches(window, orv::test::ReferenceFrame(path, n), c.width, c.height, 0, 0, 1, 2), 0);
     }
     // The probe tells frames apart.
-    EXPECT_GT(Mismatches(window, orv::test::FfmpegFrame(path, c.frames / 2), c.width, c.height, 0, 0, 1, 2), 0);
+    EXPECT_GT(Mismatches(window, orv::test::ReferenceFrame(path, c.frames / 2), c.width, c.height, 0, 0, 1, 2), 0);
     ASSERT_EQ(TimeFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), DWORD_PTR(c.lengthMs));
     ASSERT_EQ(Close(id), 0u);
@@ -87,7 +87,7 @@ TEST_F(Animation, PlayFromFrameOneShowsTheWindowAndEndsAtItsTime) {
   Sleep(515);
   Pump();
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 10u);
-  EXPECT_EQ(Mismatches(window, orv::test::FfmpegFrame(path, 10), c.width, c.height, 0, 0, 1, 4), 0);
+  EXPECT_EQ(Mismatches(window, orv::test::ReferenceFrame(path, 10), c.width, c.height, 0, 0, 1, 4), 0);
   orv::test::VideoNotice n = Wait();
   EXPECT_EQ(n.code, WPARAM(MCI_NOTIFY_SUCCESSFUL));
   EXPECT_EQ(n.device, LPARAM(id));
@@ -119,13 +119,14 @@ TEST_F(Animation, ItsWindowIsPlacedByMoveWindowAndPutAndReplacedByTheCallersWind
   EXPECT_EQ(where.top, 60);
   ASSERT_EQ(Seek(id, 5), 0u);
   Pump();
-  std::vector<uint8_t> frame = orv::test::FfmpegFrame(path, 5);
+  std::vector<uint8_t> frame = orv::test::ReferenceFrame(path, 5);
   ASSERT_EQ(frame.size(), size_t(c.width) * c.height * 3);
   // Each window pixel is one of the frame's (nearest neighbour).
   std::vector<uint8_t> half(size_t(c.width / 2) * (c.height / 2) * 3);
   for (int y = 0; y < c.height / 2; ++y)
     for (int x = 0; x < c.width / 2; ++x)
-      for (int k = 0; k < 3; ++k) half[(size_t(y) * (c.width / 2) + x) * 3 + k] = frame[(size_t(2 * y) * c.width + 2 * x) * 3 + k];
+      for (int k = 0; k < 3; ++k)
+        half[(size_t(y) * (c.width / 2) + x) * 3 + k] = frame[(size_t(2 * y) * c.width + 2 * x) * 3 + k];
   EXPECT_EQ(Mismatches(window, half, c.width / 2, c.height / 2, 0, 0, 1, 2), 0);
 
   // The caller's window instead: the device draws there and hides its own.
@@ -179,7 +180,7 @@ TEST_F(Animation, DamagedFilesFailToOpenOrPlayWithoutTheirLostFrames) {
   EXPECT_EQ(n.code, WPARAM(MCI_NOTIFY_SUCCESSFUL));
   EXPECT_EQ(n.time - start, 3600u);
   ASSERT_EQ(Seek(id, 2), 0u);
-  EXPECT_EQ(Mismatches(StatusWindow(id), orv::test::FfmpegFrame(kMedia + "APACHE.FLI", 2), 320, 200, 0, 0, 1, 4), 0);
+  EXPECT_EQ(Mismatches(StatusWindow(id), orv::test::ReferenceFrame(kMedia + "APACHE.FLI", 2), 320, 200, 0, 0, 1, 4), 0);
   std::remove(cut.c_str());
 }
 

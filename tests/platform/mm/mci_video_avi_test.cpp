@@ -42,7 +42,7 @@ class AviVideo : public orv::test::MciVideoTest {
   }
 
   int FrameMismatches(int n, int scale = 1) {
-    return Mismatches(child, orv::test::FfmpegFrame(avi, n), kAviWidth, kAviHeight, 0, 0, scale);
+    return Mismatches(child, orv::test::ReferenceFrame(avi, n), kAviWidth, kAviHeight, 0, 0, scale);
   }
 
   std::string avi;
@@ -183,8 +183,8 @@ TEST_F(AviVideo, DestinationScalesThePictureAndPaintsBringItBack) {
   // The window moved by the device keeps the picture.
   MCI_DGV_RECT_PARMS put{};
   put.rc = RECT{40, 30, 2 * kAviWidth, 2 * kAviHeight};
-  ASSERT_EQ(mciSendCommand(id, MCI_PUT, MCI_DGV_PUT_WINDOW | MCI_DGV_RECT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&put)),
-            0u);
+  ASSERT_EQ(
+      mciSendCommand(id, MCI_PUT, MCI_DGV_PUT_WINDOW | MCI_DGV_RECT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&put)), 0u);
   RECT window = Where(id, MCI_DGV_WHERE_WINDOW);
   EXPECT_EQ(window.left, 40);
   EXPECT_EQ(window.top, 30);
@@ -226,7 +226,7 @@ TEST_F(AviVideo, CodecsPlayAtTheirRate) {
     EXPECT_EQ(n.time - start, c.lengthMs);
     for (int frame : {3, 7}) {
       ASSERT_EQ(Seek(id, DWORD(frame) * 1000 / DWORD(c.kind.rate) + 1), 0u);
-      EXPECT_EQ(Mismatches(child, orv::test::FfmpegFrame(file.path, frame), kAviWidth, kAviHeight, 0, 0, 1, 2,
+      EXPECT_EQ(Mismatches(child, orv::test::ReferenceFrame(file.path, frame), kAviWidth, kAviHeight, 0, 0, 1, 2,
                            c.tolerance),
                 0)
           << "frame " << frame;

@@ -28,18 +28,6 @@ struct VideoNotice {
   DWORD time = 0;
 };
 
-// ffmpeg's decoding of frame `n` as top-down BGR rows, any input format,
-// the file anywhere (the raw frame is written to the tests' own folder).
-inline std::vector<uint8_t> FfmpegFrame(const std::string& path, int n) {
-  std::string raw = VideoPath("frame_" + std::to_string(n) + ".bgr");
-  std::vector<uint8_t> bytes;
-  if (Ffmpeg("-i " + path + " -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 " +
-             raw))
-    bytes = ReadBytes(raw);
-  std::remove(raw.c_str());
-  return bytes;
-}
-
 class MciVideoTest : public testing::Test {
  protected:
   void SetUp() override {
