@@ -40,6 +40,13 @@ class MciDevice {
   // The pending notice, if any, is posted with `code`.
   void EndPending(UINT code);
   bool HasPending() const { return pending_ != nullptr; }
+  // A play reached its end: its notice succeeds. Answers whether one was
+  // posted.
+  bool EndPlayed() {
+    bool notified = HasPending();
+    EndPending(MCI_NOTIFY_SUCCESSFUL);
+    return notified;
+  }
 
   // MCI_STOP and MCI_PAUSE: `halt` ends the play where it is, holding it
   // paused when asked; the notices as for every command, and a trace line.

@@ -249,9 +249,7 @@ bool VideoDevice::Poll(DWORD now) {
   if (position < to_) return false;
   mode_ = Mode::Stopped;
   position_ = to_;
-  bool notified = HasPending();
-  EndPending(MCI_NOTIFY_SUCCESSFUL);
-  return notified;
+  return EndPlayed();
 }
 
 bool VideoDevice::NextDue(DWORD* due) const {

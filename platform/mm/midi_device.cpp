@@ -90,9 +90,7 @@ bool SequencerDevice::Poll(DWORD now) {
   MidiPort::Get().Stop(sequencer_.get());
   mode_ = Mode::Stopped;
   position_ = to_;
-  bool notified = HasPending();
-  EndPending(MCI_NOTIFY_SUCCESSFUL);
-  return notified;
+  return EndPlayed();
 }
 
 bool SequencerDevice::NextDue(DWORD* due) const {
