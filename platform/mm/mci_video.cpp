@@ -37,10 +37,11 @@ constexpr DWORD kSoundFeedMs = 100;
 
 class VideoDevice;
 
-// The windows the devices draw into, each with its device.
+// The windows the devices draw into, each with its device. Devices still
+// open at exit close after other statics are gone: the table outlives them.
 std::map<HWND, VideoDevice*>& DisplayWindows() {
-  static std::map<HWND, VideoDevice*> windows;
-  return windows;
+  static auto* windows = new std::map<HWND, VideoDevice*>;
+  return *windows;
 }
 
 LRESULT CALLBACK VideoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
