@@ -251,6 +251,41 @@ TEST_F(AviVideo, ClosingGivesTheWindowBackToItsOwnProcedure) {
   EXPECT_EQ(Window(id, reinterpret_cast<HWND>(uintptr_t(0x7777))), DWORD(MCIERR_NO_WINDOW));
 }
 
+// The caller's window may close the device as its notice arrives (a video
+// that ends and lets its file go), from inside the procedure the device
+// put in front of the window's own.
+MCIDEVICEID gClosedOnNotice = 0;
+
+LRESULT CALLBACK ClosingProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == MM_MCINOTIFY) {
+    gClosedOnNotice = MCIDEVICEID(lp);
+    mciSendCommand(MCIDEVICEID(lp), MCI_CLOSE, MCI_WAIT, 0);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(AviVideo, TheWindowMayCloseTheDeviceAsItsNoticeArrives) {
+  HWND closing = orv::test::MakeTestWindow("MCI_VIDEO_CLOSING", ClosingProc, "", WS_CHILD | WS_VISIBLE, 0, 0,
+                                           kAviWidth, kAviHeight, top);
+  ASSERT_NE(closing, nullptr);
+  MCIDEVICEID id = 0;
+  ASSERT_EQ(Open(avi, &id), 0u);
+  std::erase(opened, id);  // the window closes it
+  ASSERT_EQ(Window(id, closing), 0u);
+  MCI_PLAY_PARMS play{};
+  play.dwCallback = reinterpret_cast<DWORD_PTR>(closing);
+  ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+  MSG msg;
+  while (gClosedOnNotice == 0 && GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+  EXPECT_EQ(gClosedOnNotice, id);
+  EXPECT_EQ(Simple(id, MCI_PLAY), DWORD(MCIERR_INVALID_DEVICE_ID));
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(closing, GWLP_WNDPROC)), ClosingProc);
+  // It paints as its own procedure says.
+  InvalidateRect(closing, nullptr, TRUE);
+  UpdateWindow(closing);
+}
+
 TEST_F(AviVideo, FilesItCannotPlay) {
   std::string dir = orv::test::VideoPath("mci_dir.avi");
   mkdir(dir.c_str(), 0700);
