@@ -13,6 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/trace.h"
 #include "platform/mm/mci_device.h"
+#include "platform/mm/mci_video.h"
 #include "platform/mm/midi_device.h"
 #include "platform/user/message_queue.h"
 
@@ -46,6 +47,8 @@ struct DeviceType {
 const DeviceType kDeviceTypes[] = {
     {"sequencer", {"mid", "midi", "rmi", nullptr}, [] { return MakeSequencerDevice(); }},
     {"cdaudio", {nullptr}, []() -> std::unique_ptr<MciDevice> { return std::make_unique<NoDriveDevice>(); }},
+    {"avivideo", {"avi", nullptr}, [] { return MakeAviVideoDevice(); }},
+    {"animation", {"fli", "flc", nullptr}, [] { return MakeAnimationDevice(); }},
 };
 
 const DeviceType* TypeByName(const char* name) {
@@ -213,6 +216,32 @@ void MciDevice::EndPending(UINT code) {
   HWND window = pending_;
   pending_ = nullptr;
   if (window) Post(window, code);
+}
+
+MCIERROR MciDevice::HaltCommand(UINT message, DWORD flags, DWORD_PTR param, const std::function<void(bool)>& halt) {
+  SupersedeIfNotifying(flags);
+  bool pause = message == MCI_PAUSE;
+  halt(pause);
+  TraceMci(std::string(pause ? "pause " : "stop ") + std::to_string(id_));
+  NotifyDone(flags, param);
+  return 0;
+}
+
+void MciDevice::RunToEnd() {
+  Backend& backend = Backend::Get();
+  DWORD due;
+  while (NextDue(&due)) {
+    DWORD left = due - backend.Now();
+    if (static_cast<int32_t>(left) > 0) backend.Sleep(left);
+    Poll(backend.Now());
+  }
+}
+
+MCIERROR MciDevice::SeekDestination(DWORD flags, const MCI_SEEK_PARMS* parms, DWORD* where) {
+  *where = flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
+  if (*where != MCI_TO && *where != MCI_SEEK_TO_START && *where != MCI_SEEK_TO_END) return MCIERR_MISSING_PARAMETER;
+  if ((flags & MCI_TO) && !parms) return MCIERR_NULL_PARAMETER_BLOCK;
+  return 0;
 }
 
 }  // namespace orv::platform

@@ -1,9 +1,10 @@
 // One open MCI device, as mciSendCommand dispatches to it, and the
 // completion notices every device type shares. A device type (the
-// sequencer now, video devices later) is one subclass and one line of the
-// type table in mci.cpp.
+// sequencer, the video devices) is one subclass and one line of the type
+// table in mci.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/mm/mci.h"
@@ -39,6 +40,23 @@ class MciDevice {
   // The pending notice, if any, is posted with `code`.
   void EndPending(UINT code);
   bool HasPending() const { return pending_ != nullptr; }
+  // A play reached its end: its notice succeeds. Answers whether one was
+  // posted.
+  bool EndPlayed() {
+    bool notified = HasPending();
+    EndPending(MCI_NOTIFY_SUCCESSFUL);
+    return notified;
+  }
+
+  // MCI_STOP and MCI_PAUSE: `halt` ends the play where it is, holding it
+  // paused when asked; the notices as for every command, and a trace line.
+  MCIERROR HaltCommand(UINT message, DWORD flags, DWORD_PTR param, const std::function<void(bool pause)>& halt);
+  // A play sent with MCI_WAIT returns when it has ended: the clock moves
+  // to each time the device is due and its clock-driven work is done.
+  void RunToEnd();
+  // MCI_SEEK's destination: exactly one of MCI_TO (with its block),
+  // MCI_SEEK_TO_START and MCI_SEEK_TO_END; 0 or an error.
+  static MCIERROR SeekDestination(DWORD flags, const MCI_SEEK_PARMS* parms, DWORD* where);
 
  protected:
   void Post(HWND window, UINT code) const;

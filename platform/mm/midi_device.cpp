@@ -90,9 +90,7 @@ bool SequencerDevice::Poll(DWORD now) {
   MidiPort::Get().Stop(sequencer_.get());
   mode_ = Mode::Stopped;
   position_ = to_;
-  bool notified = HasPending();
-  EndPending(MCI_NOTIFY_SUCCESSFUL);
-  return notified;
+  return EndPlayed();
 }
 
 bool SequencerDevice::NextDue(DWORD* due) const {
@@ -114,14 +112,8 @@ MCIERROR SequencerDevice::Command(UINT message, DWORD flags, DWORD_PTR param) {
   switch (message) {
     case MCI_PLAY: return Play(flags, reinterpret_cast<const MCI_PLAY_PARMS*>(param));
     case MCI_STOP:
-    case MCI_PAUSE: {
-      SupersedeIfNotifying(flags);
-      bool pause = message == MCI_PAUSE;
-      Halt(pause ? Mode::Paused : Mode::Stopped);
-      TraceMci(std::string(pause ? "pause " : "stop ") + std::to_string(Id()));
-      NotifyDone(flags, param);
-      return 0;
-    }
+    case MCI_PAUSE:
+      return HaltCommand(message, flags, param, [this](bool pause) { Halt(pause ? Mode::Paused : Mode::Stopped); });
     case MCI_RESUME:
       if (mode_ != Mode::Paused) return 0;
       return StartPlay(flags, param, position_, to_);
@@ -159,21 +151,13 @@ MCIERROR SequencerDevice::StartPlay(DWORD flags, DWORD_PTR param, DWORD from, DW
   started_ = Backend::Get().Now();
   port.Play(sequencer_, uint64_t{from} * 1000, uint64_t{to} * 1000);
   TraceMci("play " + std::to_string(Id()) + " " + std::to_string(from) + " " + std::to_string(to));
-  if (flags & MCI_WAIT) {
-    // A waiting play returns when it has ended; the clock moves meanwhile.
-    while (mode_ == Mode::Playing) {
-      DWORD left = started_ + (to_ - from_) - Backend::Get().Now();
-      if (static_cast<int32_t>(left) > 0) Backend::Get().Sleep(left);
-      Poll(Backend::Get().Now());
-    }
-  }
+  if (flags & MCI_WAIT) RunToEnd();
   return 0;
 }
 
 MCIERROR SequencerDevice::Seek(DWORD flags, const MCI_SEEK_PARMS* parms) {
-  DWORD where = flags & (MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END);
-  if (where != MCI_TO && where != MCI_SEEK_TO_START && where != MCI_SEEK_TO_END) return MCIERR_MISSING_PARAMETER;
-  if ((flags & MCI_TO) && !parms) return MCIERR_NULL_PARAMETER_BLOCK;
+  DWORD where;
+  if (MCIERROR error = SeekDestination(flags, parms, &where)) return error;
   DWORD target = where == MCI_TO ? parms->dwTo : where == MCI_SEEK_TO_END ? Length() : 0;
   if (target > Length()) return MCIERR_OUTOFRANGE;
   SupersedeIfNotifying(flags);

@@ -73,9 +73,11 @@ inline bool MakeAvi(const AviKind& kind, AviFile* out) {
   return ok;
 }
 
-// ffmpeg's decoding of frame `n`, top-down BGR rows without padding.
+// ffmpeg's decoding of frame `n` of any video, top-down BGR rows without
+// padding.
 inline std::vector<uint8_t> ReferenceFrame(const std::string& path, int n) {
-  std::string raw = path + "." + std::to_string(n) + ".bgr";
+  // Beside the tests' own files, wherever the video is.
+  std::string raw = VideoPath("reference_" + std::to_string(n) + ".bgr");
   std::vector<uint8_t> bytes;
   if (Ffmpeg("-i " + path + " -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 " +
              raw))
