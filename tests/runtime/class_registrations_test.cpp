@@ -30,7 +30,7 @@ TEST(ClassRegistrationsTest, RuntimeFactoriesAndOwnCodes) {
       {3, 24, &typeid(ORVBookmarkAction), false},        {3, 25, &typeid(ORVBrowserAction), false},
       {3, 26, &typeid(ORVFrameStreamObjectAction), false}, {3, 18, &typeid(ORVScoreObjectAction), true},
       {3, 19, &typeid(ORVStoreInfoObjectAction), true},
-      {3, 4, &typeid(ORVSoundObjectAction), true},
+      {3, 4, &typeid(ORVSoundObjectAction), true},     {3, 5, &typeid(ORVVideoObjectAction), false},
   };
   for (const Row& r : rows) {
     std::unique_ptr<ORVCodedObject> o(ORVClassRegistry::Instance()->Create(Id(r.category, r.type), 17));
@@ -50,9 +50,7 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
 // leaves this list when its registration lands; a registered id still
 // listed here, or an unregistered id missing from it, fails the test.
 const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerVideo",
     "ORVPlayerBrowser",
-    "ORVVideoObjectAction",
 };
 
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
