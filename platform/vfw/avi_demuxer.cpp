@@ -74,10 +74,11 @@ void AviDemuxer::Close() {
   input_.reset();
 }
 
-bool AviDemuxer::Open(std::shared_ptr<const AviFileDescriptor> file, int stream) {
+bool AviDemuxer::Open(std::shared_ptr<const AviFileDescriptor> file, int stream, const char* container) {
   Close();
   file_ = std::move(file);
   stream_ = stream;
+  container_ = container;
   auto input = std::make_unique<Input>();
   input->fd = file_->Get();
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
@@ -91,10 +92,10 @@ bool AviDemuxer::Open(std::shared_ptr<const AviFileDescriptor> file, int stream)
   if (!format) return false;
   format->pb = input->io;
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format->format_whitelist = av_strdup("avi");
+  format->format_whitelist = av_strdup(container);
   format->protocol_whitelist = av_strdup("");
   format->io_open = RefuseNestedOpen;
-  const AVInputFormat* avi = av_find_input_format("avi");
+  const AVInputFormat* avi = av_find_input_format(container);
   if (!avi || !format->format_whitelist || !format->protocol_whitelist) {
     avformat_free_context(format);
     return false;
@@ -132,7 +133,7 @@ bool AviDemuxer::Seek(int64_t timestamp) {
 bool AviDemuxer::Rewind() {
   if (!file_) return false;
   std::shared_ptr<const AviFileDescriptor> file = file_;
-  return Open(file, stream_);
+  return Open(file, stream_, container_);
 }
 
 }  // namespace orv::platform

@@ -1,6 +1,7 @@
 // libavformat's AVI demuxer over a file this layer opened itself: its own
 // I/O on the descriptor, the AVI format forced, no protocol and no nested
-// file allowed. One demuxer serves one stream; the others are skipped.
+// file allowed. One demuxer serves one stream; the others are skipped. The
+// MCI animation device reads FLIC files the same way, with "flic" forced.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,9 @@ class AviDemuxer {
   AviDemuxer(const AviDemuxer&) = delete;
   AviDemuxer& operator=(const AviDemuxer&) = delete;
 
-  // False when libavformat cannot read the file as an AVI or has no stream
-  // `stream`.
-  bool Open(std::shared_ptr<const AviFileDescriptor> file, int stream);
+  // False when libavformat cannot read the file as an AVI (or the one
+  // `container` names) or has no stream `stream`.
+  bool Open(std::shared_ptr<const AviFileDescriptor> file, int stream, const char* container = "avi");
   void Close();
   AVStream* Stream() const { return format_ ? format_->streams[stream_] : nullptr; }
   // The streams libavformat found, each with its media type.
@@ -54,6 +55,7 @@ class AviDemuxer {
   std::unique_ptr<Input> input_;
   AVFormatContext* format_ = nullptr;
   int stream_ = -1;
+  const char* container_ = "avi";
 };
 
 }  // namespace orv::platform

@@ -55,8 +55,8 @@ bool AviFrameDecoder::ChooseOutput(const BITMAPINFOHEADER* wanted) {
 }
 
 bool AviFrameDecoder::Open(std::shared_ptr<const AviFileDescriptor> file, int stream, const AviStreamHeaders& headers,
-                           const BITMAPINFOHEADER* wanted) {
-  if (!demuxer_.Open(std::move(file), stream)) return false;
+                           const BITMAPINFOHEADER* wanted, const char* container) {
+  if (!demuxer_.Open(std::move(file), stream, container)) return false;
   const AVCodecParameters* parameters = demuxer_.Stream()->codecpar;
   if (parameters->codec_type != AVMEDIA_TYPE_VIDEO) return false;
   width_ = parameters->width;

@@ -32,9 +32,9 @@ class AviFrameDecoder {
 
   // Opens the decoder of `stream` and decodes its first frame; `wanted` as
   // AVIStreamGetFrameOpen takes it. False when the stream cannot give
-  // frames in that format.
+  // frames in that format. `container` names the demuxer (AviDemuxer).
   bool Open(std::shared_ptr<const AviFileDescriptor> file, int stream, const AviStreamHeaders& headers,
-            const BITMAPINFOHEADER* wanted);
+            const BITMAPINFOHEADER* wanted, const char* container = "avi");
   // The packed DIB of frame `pos`, or null.
   void* GetFrame(int64_t pos);
 
