@@ -23,7 +23,7 @@ namespace video_object_test {
 using Bytes = std::vector<uint8_t>;
 using Props = ORVVideo::ORVVideoProperties;
 
-inline const std::string kFlicFolder = "/work/shared/media/flic/";
+inline const std::string kFlicFolder = std::string(ORV_SHARED_DIR) + "/media/flic/";
 
 // Frame k of a file as ffmpeg decodes it: packed RGB rows from the top.
 inline Bytes FfmpegFrame(const std::string& path, int k) {
@@ -118,16 +118,7 @@ class VideoObjectTest : public sound_object_test::SoundObjectTest {
     return Send(video, action);
   }
   // The screen buffer's pixel at a page point after a full repaint, 0xRRGGBB.
-  uint32_t Pixel(int32_t x, int32_t y) {
-    ORVScreenBuffer* buffer = view->GetScreenBuffer();
-    buffer->InvalidateAll();
-    buffer->Flush();
-    ORVDrawContext* context = buffer->GetDrawContext();
-    const ORVPoint origin = context->GetOrigin();
-    COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-    buffer->ReleaseDrawContext();
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-  }
+  uint32_t Pixel(int32_t x, int32_t y) { return graphical_test::ScreenPixel(*view, x, y); }
   std::vector<uint32_t> SyncCodes(const ORVObject* object) const {
     std::vector<uint32_t> out;
     for (const auto& s : BroadcastsFrom(object)) out.push_back(s.code);

@@ -124,6 +124,19 @@ TEST_F(VideoMciTest, TheDeviceOpensInAChildWindowPlacedByTheFit) {
   }
 }
 
+TEST_F(VideoMciTest, TheVideosWindowMovesWithTheViewsWindow) {
+  ORVPlayerVideo* video = AddMci(10, ORVRect(100, 50, 260, 170), 0, Avi(), orv::restype::kAvi);
+  EnterWithSurfaces();
+  ASSERT_TRUE(IsWindow(video->GetMciWindow()));
+  RECT before{}, after{};
+  GetWindowRect(video->GetMciWindow(), &before);
+  MoveWindow(view->GetWindow(), 70, 40, 640, 480, TRUE);
+  GetWindowRect(video->GetMciWindow(), &after);
+  EXPECT_EQ(after.left - before.left, 70);
+  EXPECT_EQ(after.top - before.top, 40);
+  EXPECT_EQ(PlaceIn(view.get(), video->GetMciWindow()), ORVRect(100, 50, 260, 170));
+}
+
 TEST_F(VideoMciTest, PlaysEndWithOneStopAfterTheirRepeats) {
   ORVPlayerVideo* video = AddMci(10, ORVRect(100, 50, 260, 170), 0, Avi(), orv::restype::kAvi, 1);
   EnterWithSurfaces();

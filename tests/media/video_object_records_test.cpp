@@ -30,22 +30,7 @@ std::unique_ptr<ORVVideoObjectAction> ReadAction(const w::VideoActionRecord& r, 
   orv::RegisterRuntimeClasses();
   w::Container c(kVersion);
   w::AddVideoAction(c.Slot(0), r, true, keep);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  graphical_test::OpenTop(o.file, 0);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<ORVVideoObjectAction*>(made.get());
-  EXPECT_NE(action, nullptr);
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  made.release();
-  return std::unique_ptr<ORVVideoObjectAction>(action);
+  return graphical_test::ReadFirstAction<ORVVideoObjectAction>(c);
 }
 
 TEST(VideoRecords, TheWriterLaysTheFieldsOutInFileOrder) {

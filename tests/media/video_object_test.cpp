@@ -150,6 +150,18 @@ TEST_F(VideoObjectTest, AutoPlayPostsOnePlayWhenThePageStarts) {
   EXPECT_EQ(SyncCodes(video), std::vector<uint32_t>{kStarted});
 }
 
+TEST_F(VideoObjectTest, APrintViewOpensTheFileButPlaysNothing) {
+  view->interactive = false;
+  ORVPlayerVideo* own = AddFlic(10, ORVRect(0, 0, 16, 8), Props::kAutoPlay, SolidFlic(3, 16, 8, 50));
+  ORVPlayerVideo* mci = AddFlic(20, ORVRect(20, 0, 36, 8), Props::kAutoPlay | Props::kMciPath, SolidFlic(3, 16, 8, 50));
+  EnterWithSurfaces();
+  EXPECT_TRUE(own->IsOpened());
+  EXPECT_FALSE(own->IsDynamic());
+  EXPECT_FALSE(mci->IsOpened());
+  EXPECT_TRUE(app->PostsOf(orv::action::kPlay, own->code).empty());
+  EXPECT_TRUE(app->PostsOf(orv::action::kPlay, mci->code).empty());
+}
+
 TEST_F(VideoObjectTest, LeavingThePageMidPlayStopsAndLetsTheFileGo) {
   ORVPlayerVideo* video = AddFlic(10, ORVRect(0, 0, 16, 8), Props::kFrameClock, SolidFlic(8, 16, 8, 100));
   EnterWithSurfaces();

@@ -169,16 +169,7 @@ class SlideShowTest : public ::testing::Test {
   }
 
   // The screen buffer's pixel at a page point after a full repaint, 0xRRGGBB.
-  uint32_t Pixel(int32_t x, int32_t y) {
-    ORVScreenBuffer* buffer = view->GetScreenBuffer();
-    buffer->InvalidateAll();
-    buffer->Flush();
-    ORVDrawContext* context = buffer->GetDrawContext();
-    const ORVPoint origin = context->GetOrigin();
-    COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-    buffer->ReleaseDrawContext();
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-  }
+  uint32_t Pixel(int32_t x, int32_t y) { return graphical_test::ScreenPixel(*view, x, y); }
 
   std::unique_ptr<SlideApp> app;
   std::unique_ptr<ORVPlayerPage> page;
