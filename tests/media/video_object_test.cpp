@@ -251,6 +251,41 @@ TEST_F(VideoObjectTest, FitsPlaceTheFrameInTheRectangle) {
   }
 }
 
+TEST_F(VideoObjectTest, AVideoCoversItsRectangleOnlyWhereItsFrameDoes) {
+  // A 16 x 8 frame.
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    ORVRect rect;
+    bool seeThrough;
+  };
+  const Case cases[] = {
+      {"natural, same size", Props::kNatural, ORVRect(0, 0, 16, 8), false},
+      {"natural, larger", Props::kNatural, ORVRect(0, 0, 20, 8), true},
+      {"centred, same size", Props::kCentred, ORVRect(0, 0, 16, 8), false},
+      {"tiled", Props::kTiled, ORVRect(0, 0, 50, 30), false},
+      {"stretched", Props::kStretched, ORVRect(0, 0, 50, 30), false},
+      {"stretched, aspect kept", Props::kStretched | Props::kKeepAspect, ORVRect(0, 0, 50, 30), true},
+      {"stretched, aspect matches", Props::kStretched | Props::kKeepAspect, ORVRect(0, 0, 32, 16), false},
+      {"colour key", Props::kStretched | Props::kColourKey, ORVRect(0, 0, 50, 30), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ORVPlayerVideo* video = AddFlic(10, c.rect, c.flags, SolidFlic(2, 16, 8, 50));
+    ORVPlayerVideo* none = AddVideo(20, c.rect, c.flags, files.Path("none.flc"), orv::restype::kFlic);
+    EnterWithSurfaces();
+    ASSERT_TRUE(video->IsOpened());
+    EXPECT_EQ(video->GetFlags().Has(ORVDrawFlags::kSeeThrough), c.seeThrough);
+    EXPECT_EQ(video->GetFlags().Has(ORVDrawFlags::kNeedsMask), c.seeThrough);
+    // Without a stream nothing covers.
+    EXPECT_TRUE(none->GetFlags().Has(ORVDrawFlags::kSeeThrough | ORVDrawFlags::kNeedsMask));
+    EXPECT_TRUE(none->SupportsDepth(8));
+    EXPECT_TRUE(video->SupportsDepth(24));
+  }
+}
+
 }  // namespace
 }  // namespace video_object_test
 
