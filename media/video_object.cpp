@@ -39,9 +39,7 @@ ORVResourceManager* Resources() { return gORVApp ? gORVApp->GetResourceManager()
 
 // ms at a frame, frame at ms: 64-bit, so long videos do not wrap.
 uint32_t FrameToMs(uint32_t frame, uint32_t duration) { return uint32_t(uint64_t(frame) * duration / 1000); }
-uint32_t MsToFrame(uint32_t ms, uint32_t duration) {
-  return duration ? uint32_t(uint64_t(ms) * 1000 / duration) : 0;
-}
+uint32_t MsToFrame(uint32_t ms, uint32_t duration) { return duration ? uint32_t(uint64_t(ms) * 1000 / duration) : 0; }
 
 // A rectangle of w x h centred in r.
 ORVRect Centred(const ORVRect& r, int32_t w, int32_t h) {
@@ -300,8 +298,7 @@ BOOL ORVVideo::OpenStream(int32_t resourceType, ORVResourceObject* resource) {
     case orv::restype::kInternalVideo: {
       if (!resource->LockResource()) return FALSE;
       locked = true;
-      auto internal =
-          std::make_unique<ORVInternalVideoStream>(resource->GetResource(), keyed && p ? p->colourKey : -1);
+      auto internal = std::make_unique<ORVInternalVideoStream>(resource->GetResource(), keyed && p ? p->colourKey : -1);
       if (internal->Open()) made = std::move(internal);
       break;
     }
@@ -370,8 +367,8 @@ void ORVVideo::Close() {
 
 // ---- the MCI window -----------------------------------------------------------
 
-ORVRect ORVVideo::FittedFrame(const ORVRect& r, int32_t width, int32_t height) const {
-  ORVVideoProperties* p = const_cast<ORVVideo*>(this)->GetVideoProperties();
+ORVRect ORVVideo::FittedFrame(const ORVRect& r, int32_t width, int32_t height) {
+  ORVVideoProperties* p = GetVideoProperties();
   const uint16_t fit = p ? p->GetFit() : 0;
   switch (fit) {
     case ORVVideoProperties::kNatural:
@@ -403,19 +400,11 @@ void ORVVideo::PlaceWindow() {
   const uint16_t fit = p->GetFit();
   // Tiling is not available here: the window gets no area.
   ORVRect placed = fit == ORVVideoProperties::kTiled ? ORVRect(0, 0, 0, 0) : FittedFrame(rect, width, height);
+  // An empty result comes back as all zeros.
   ORVRect clamped;
-  if (!clamped.Intersect(placed, rect) || (clamped.ExactWidth() <= 0 || clamped.ExactHeight() <= 0)) clamped = ORVRect(0, 0, 0, 0);
+  clamped.Intersect(placed, rect);
   const int32_t w = int32_t(clamped.ExactWidth()), h = int32_t(clamped.ExactHeight());
-  // The animation device plays in a window of its own; the object's window
-  // only receives its notices.
-  HWND shown = mciWindow;
-  if (animationDevice) {
-    MCI_STATUS_PARMS status{};
-    status.dwItem = MCI_ANIM_STATUS_HWND;
-    if (mciSendCommand(mciDevice, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) == 0)
-      shown = reinterpret_cast<HWND>(status.dwReturn);
-  }
-  if (shown)
+  if (HWND shown = PictureWindow())
     MoveWindow(shown, clamped.left + runView->GetXOffset(), clamped.top + runView->GetYOffset(), w, h, TRUE);
   if (fit != ORVVideoProperties::kNatural) {
     MCI_DGV_PUT_PARMS put{};
@@ -423,6 +412,21 @@ void ORVVideo::PlaceWindow() {
     const DWORD putFlag = animationDevice ? MCI_ANIM_PUT_DESTINATION : MCI_DGV_PUT_DESTINATION;
     mciSendCommand(mciDevice, MCI_PUT, putFlag | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&put));
   }
+}
+
+BOOL ORVVideo::Status(DWORD item, DWORD_PTR& value) {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = item;
+  if (mciSendCommand(mciDevice, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) != 0)
+    return FALSE;
+  value = status.dwReturn;
+  return TRUE;
+}
+
+HWND ORVVideo::PictureWindow() {
+  DWORD_PTR own = 0;
+  if (animationDevice && Status(MCI_ANIM_STATUS_HWND, own) && own) return reinterpret_cast<HWND>(own);
+  return mciWindow;
 }
 
 int32_t ORVVideo::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -469,15 +473,7 @@ void ORVVideo::Play(int32_t from, int32_t to) {
   ORVVideoProperties* p = GetVideoProperties();
   const int32_t repeats = p ? p->repeatCount : 0;
   if (mciPath) {
-    HWND shown = mciWindow;
-    if (animationDevice) {
-      MCI_STATUS_PARMS status{};
-      status.dwItem = MCI_ANIM_STATUS_HWND;
-      if (mciSendCommand(mciDevice, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) ==
-          0)
-        shown = reinterpret_cast<HWND>(status.dwReturn);
-    }
-    if (shown) ShowWindow(shown, SW_SHOW);
+    if (HWND shown = PictureWindow()) ShowWindow(shown, SW_SHOW);
     if (uint32_t(from) > uint32_t(to)) return;
     repeatsLeft = repeats;
     start = uint32_t(from);
@@ -526,11 +522,8 @@ void ORVVideo::Seek(int32_t kind, int32_t value) {
   if (mciPath) {
     int64_t to = value;
     if (kind == 1 || kind == 2) {
-      MCI_STATUS_PARMS status{};
-      status.dwItem = kind == 1 ? MCI_STATUS_POSITION : MCI_STATUS_LENGTH;
-      if (mciSendCommand(mciDevice, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status)) ==
-          0)
-        to += int64_t(status.dwReturn);
+      DWORD_PTR known = 0;
+      if (Status(kind == 1 ? MCI_STATUS_POSITION : MCI_STATUS_LENGTH, known)) to += int64_t(known);
     } else if (kind != 0) {
       to = 0;
     }
@@ -667,7 +660,8 @@ void ORVVideo::DrawContents(const ORVRect& clip, ORVDrawContext* context) {
     ORVDib* image = stream->GetFrameImage();
     ORVRect visibleRect;
     ORVVideoProperties* p = GetVideoProperties();
-    if (p && image && !image->IsEmpty() && visibleRect.Intersect(clip, rect) && visibleRect.ExactWidth() > 0 && visibleRect.ExactHeight() > 0) {
+    if (p && image && !image->IsEmpty() && visibleRect.Intersect(clip, rect) && visibleRect.ExactWidth() > 0 &&
+        visibleRect.ExactHeight() > 0) {
       const int32_t width = image->Width(), height = image->Height();
       const ORVRect source(0, 0, width, height);
       const bool masked = mask && !mask->IsEmpty();
@@ -717,7 +711,8 @@ BOOL ORVVideo::SupportsDepth(int32_t bitsPerPixel) {
   ORVPalette* palette = gORVApp ? gORVApp->GetPalette() : nullptr;
   if (!palette || !palette->GetColourTable()) return FALSE;
   ORVDib* frame = stream->GetFrameImage();
-  const BITMAPINFO* table = frame && frame->GetHeader() ? frame->GetHeader() : reinterpret_cast<const BITMAPINFO*>(format);
+  const BITMAPINFO* table =
+      frame && frame->GetHeader() ? frame->GetHeader() : reinterpret_cast<const BITMAPINFO*>(format);
   if (table->bmiHeader.biBitCount != 8 || palette->GetCount() != 256) return FALSE;
   return std::memcmp(table->bmiColors, palette->GetColourTable(), 256 * sizeof(RGBQUAD)) == 0 ? TRUE : FALSE;
 }
@@ -770,9 +765,8 @@ void ORVVideo::ComputeFlags() {
 namespace orv {
 
 void RegisterVideoClasses() {
-  ORVClassRegistry::Instance()->Register(1, 5, [](uint32_t classId, int32_t number) -> ORVCodedObject* {
-    return new ORVPlayerVideo(classId, number);
-  });
+  ORVClassRegistry::Instance()->Register(
+      1, 5, [](uint32_t classId, int32_t number) -> ORVCodedObject* { return new ORVPlayerVideo(classId, number); });
 }
 
 }  // namespace orv

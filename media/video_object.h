@@ -120,6 +120,11 @@ class ORVVideo : public ORVHotSpot, public ORVRunView::ChildWindowCallback, publ
   // object's rectangle by the fit.
   void PlaceWindow();
   void PlayFinished();
+  // An MCI_STATUS item of the device; FALSE when it does not answer.
+  BOOL Status(DWORD item, DWORD_PTR& value);
+  // The window the device shows its picture in: the animation device's
+  // own, which the object's window would otherwise cover; else the object's.
+  HWND PictureWindow();
   // Plays on the device from start to end; a repeat of a play from the
   // current position starts from 0.
   BOOL PlayMci(bool repeat);
@@ -136,7 +141,7 @@ class ORVVideo : public ORVHotSpot, public ORVRunView::ChildWindowCallback, publ
   void ReportMciFailure(int32_t code);
   ORVRunView* RunView() const;
   // The frame rectangle placed for a fit inside r.
-  ORVRect FittedFrame(const ORVRect& r, int32_t width, int32_t height) const;
+  ORVRect FittedFrame(const ORVRect& r, int32_t width, int32_t height);
   void ReleaseStream();
 
   MCIDEVICEID mciDevice = 0;

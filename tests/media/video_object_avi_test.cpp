@@ -2,9 +2,8 @@
 // the times of the virtual clock as ffmpeg decodes them, the sound track on
 // the wave channel driving the clock, a muted file on elapsed time, and a
 // sound track that ends first carrying the play past its end.
-#include "tests/media/video_object_fixture.h"
-
 #include "media/video_wave_source.h"
+#include "tests/media/video_object_fixture.h"
 #include "tests/platform/vfw/avi_files.h"
 
 namespace video_object_test {

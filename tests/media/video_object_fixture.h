@@ -60,7 +60,8 @@ inline Bytes SolidFlic(int count, uint16_t width, uint16_t height, uint32_t spee
   }
   for (int i = 0; i < count; ++i) {
     flic_test::Frame frame = flic_test::Solid(uint8_t(i + 1), width, height);
-    if (i == 0) frame.insert(frame.begin(), flic_test::Chunk{flic_test::type::kColour256, flic_test::Colours({packet})});
+    if (i == 0)
+      frame.insert(frame.begin(), flic_test::Chunk{flic_test::type::kColour256, flic_test::Colours({packet})});
     f.frames.push_back(frame);
   }
   // The ring frame turns the last image back into the first.

@@ -74,8 +74,8 @@ class VideoMciTest : public VideoObjectTest {
   // A one-second 160 x 120 AVI at 10 frames a second, made by ffmpeg.
   std::string Avi() {
     const std::string path = files.Path("clip.avi");
-    EXPECT_TRUE(orv::test::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v rawvideo -pix_fmt bgr24 " +
-                                  path));
+    EXPECT_TRUE(
+        orv::test::Ffmpeg("-f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v rawvideo -pix_fmt bgr24 " + path));
     return path;
   }
   ORVPlayerVideo* AddMci(int32_t number, const ORVRect& r, uint16_t flags, const std::string& path, int32_t type,

@@ -2,9 +2,8 @@
 // surface on the virtual clock and compared with ffmpeg's decoding, plays
 // with repeats, ranges, seeks and stops and the broadcasts 700 and 701 they
 // send, the page left mid-play, and videos that are missing or damaged.
-#include "tests/media/video_object_fixture.h"
-
 #include "runtime/object_action.h"
+#include "tests/media/video_object_fixture.h"
 
 namespace video_object_test {
 namespace {
@@ -92,7 +91,7 @@ TEST_F(VideoObjectTest, PlayRangesAndSeeksPickTheirFrames) {
     uint32_t frame;
   };
   const SeekCase seeks[] = {
-      {0, 350, 3},  {1, 200, 5}, {1, -1000, 0}, {2, 0, 7},  {2, -250, 5},
+      {0, 350, 3},  {1, 200, 5}, {1, -1000, 0}, {2, 0, 7},   {2, -250, 5},
       {0, 5000, 7}, {9, 300, 0}, {0, -50, 0},   {2, 999, 7},
   };
   for (const SeekCase& s : seeks) {
@@ -131,8 +130,7 @@ TEST_F(VideoObjectTest, PlayRangesAndSeeksPickTheirFrames) {
   EXPECT_EQ(video->GetCurrentFrame(), 3u);
   Verb(video, orv::action::kStop);
   EXPECT_FALSE(video->IsPlaying());
-  EXPECT_EQ(SyncCodes(video),
-            (std::vector<uint32_t>{kStarted, kStopped, kStarted, kStopped, kStarted, kStopped}));
+  EXPECT_EQ(SyncCodes(video), (std::vector<uint32_t>{kStarted, kStopped, kStarted, kStopped, kStarted, kStopped}));
   // A Stop when nothing plays announces nothing.
   Verb(video, orv::action::kStop);
   EXPECT_EQ(SyncCodes(video).size(), 6u);
@@ -229,11 +227,14 @@ TEST_F(VideoObjectTest, FitsPlaceTheFrameInTheRectangle) {
     bool covered;
   };
   const Case cases[] = {
-      {"natural inside", Props::kNatural, 115, 107, true},   {"natural outside", Props::kNatural, 117, 109, false},
-      {"tiled, third tile", Props::kTiled, 135, 117, true},  {"stretched corner", Props::kStretched, 139, 119, true},
+      {"natural inside", Props::kNatural, 115, 107, true},
+      {"natural outside", Props::kNatural, 117, 109, false},
+      {"tiled, third tile", Props::kTiled, 135, 117, true},
+      {"stretched corner", Props::kStretched, 139, 119, true},
       {"aspect, above", Props::kStretched | Props::kKeepAspect, 120, 100, true},
       {"aspect, left edge", Props::kStretched | Props::kKeepAspect, 100, 110, true},
-      {"centred inside", Props::kCentred, 112, 106, true},   {"centred before", Props::kCentred, 111, 105, false},
+      {"centred inside", Props::kCentred, 112, 106, true},
+      {"centred before", Props::kCentred, 111, 105, false},
       {"centred after", Props::kCentred, 128, 114, false},
   };
   for (const Case& c : cases) {
@@ -288,4 +289,3 @@ TEST_F(VideoObjectTest, AVideoCoversItsRectangleOnlyWhereItsFrameDoes) {
 
 }  // namespace
 }  // namespace video_object_test
-
