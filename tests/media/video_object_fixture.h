@@ -101,15 +101,8 @@ class VideoObjectTest : public sound_object_test::SoundObjectTest {
   }
   // The page enters the view with its objects' flags and surfaces.
   void EnterWithSurfaces() {
-    view->SetPage(page.get());
-    // Without a window the buffer takes the page's size from no client
-    // area; the pixel tests need the page in it.
-    view->GetScreenBuffer()->SetBounds(ORVRect(0, 0, 640, 480));
-    page->Enter(view.get());
     entered = true;
-    ORVGraphicalObject::ComputeChildFlags(page.get());
-    ORVGraphicalObject::CreateChildSurfaces(page.get());
-    page->Start();
+    graphical_test::EnterWithSurfaces(*page, *view);
   }
   BOOL Verb(ORVVideo* video, uint32_t verb, int32_t first = -1, int32_t second = -1) {
     ORVVideoObjectAction action;

@@ -311,6 +311,18 @@ inline void AddAutoStartEvent(TestKind* object, uint32_t marker) {
   object->properties.eventMap.Append(new ORVAutoStartTrigger, int16_t(object->properties.events.GetCount() - 1));
 }
 
+// The page enters the view (its objects are attached) with the screen
+// buffer over the page's rectangle, which a view without a window would
+// not give it; then the objects' flags and surfaces, then the page starts.
+inline void EnterWithSurfaces(ORVPlayerPage& page, TestRunView& view) {
+  view.SetPage(&page);
+  view.GetScreenBuffer()->SetBounds(page.GetPageProperties()->pageRect);
+  page.Enter(&view);
+  ORVGraphicalObject::ComputeChildFlags(&page);
+  ORVGraphicalObject::CreateChildSurfaces(&page);
+  page.Start();
+}
+
 // A page (0,4,1) of 640x480 shown in a test run view.
 class GraphicalTest : public ::testing::Test {
  protected:

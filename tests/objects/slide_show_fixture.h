@@ -118,15 +118,8 @@ class SlideShowTest : public ::testing::Test {
     return show;
   }
   void Enter() {
-    view->SetPage(page.get());
-    // Without a window the buffer takes the page's size from no client
-    // area; the pixel tests need the page in it.
-    view->GetScreenBuffer()->SetBounds(ORVRect(0, 0, 640, 480));
-    page->Enter(view.get());
     entered = true;
-    ORVGraphicalObject::ComputeChildFlags(page.get());
-    ORVGraphicalObject::CreateChildSurfaces(page.get());
-    page->Start();
+    EnterWithSurfaces(*page, *view);
   }
   void Leave() {
     if (entered) page->Leave(view.get());
