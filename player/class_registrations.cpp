@@ -5,6 +5,7 @@
 #include "graphics/preview_picture.h"
 #include "media/sound_manager.h"
 #include "media/sound_object.h"
+#include "media/video_object.h"
 #include "objects/object_classes.h"
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
@@ -18,6 +19,7 @@ void RegisterAllClasses() {
   orv::RegisterObjectClasses();
   orv::RegisterTextClasses();
   orv::RegisterSoundObjectClasses();
+  orv::RegisterVideoClasses();
   orv::graphics::RegisterPreviewPainter();
   orv::graphics::ConnectEffects();
   // The sound manager is made at start-up.

@@ -90,6 +90,7 @@ void RegisterRuntimeClasses() {
   registry->Register(3, 24, FromFile<ORVBookmarkAction>);
   registry->Register(3, 25, FromFile<ORVBrowserAction>);
   registry->Register(3, 26, FromFile<ORVFrameStreamObjectAction>);
+  registry->Register(3, 5, FromFile<ORVVideoObjectAction>);
   registry->Register(3, 21, FromFile<ORVLaunchAction>);
   registry->Register(3, 18, Fixed<ORVScoreObjectAction>);
   registry->Register(3, 19, Fixed<ORVStoreInfoObjectAction>);

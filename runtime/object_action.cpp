@@ -207,3 +207,10 @@ void ORVSoundObjectAction::ReadOwn(ORVRecordReader& reader) {
       break;
   }
 }
+
+// ---- Video actions ----------------------------------------------------------
+
+void ORVVideoObjectAction::ReadOwn(ORVRecordReader& reader) {
+  first = reader.I32Or(-1);
+  second = reader.I32Or(-1);
+}

@@ -328,3 +328,25 @@ class ORVSoundObjectAction : public ORVObjectAction {
  protected:
   void ReadOwn(ORVRecordReader& reader) override;
 };
+
+// ---- Video actions ----------------------------------------------------------
+
+namespace orv::classid {
+constexpr uint32_t kVideoObjectAction = Make(3, 5);
+}  // namespace orv::classid
+
+// Play (first = from, second = to, in ms), Seek (first = value in ms,
+// second = kind: 0 absolute, 1 from the current position, 2 from the end)
+// and Stop for video objects; -1 where a value is not given.
+class ORVVideoObjectAction : public ORVObjectAction {
+ public:
+  ORVVideoObjectAction() : ORVObjectAction(orv::classid::kVideoObjectAction, 0) {}
+  ORVVideoObjectAction(uint32_t classId, int32_t number) : ORVObjectAction(classId, number) {}
+  ORVObjectAction* Clone() const override { return new ORVVideoObjectAction(*this); }
+
+  int32_t first = -1;
+  int32_t second = -1;
+
+ protected:
+  void ReadOwn(ORVRecordReader& reader) override;
+};

@@ -134,22 +134,7 @@ std::unique_ptr<ORVSoundObjectAction> ReadAction(const w::SoundActionRecord& r, 
   orv::RegisterRuntimeClasses();
   w::Container c(kVersion);
   w::AddSoundAction(c.Slot(0), r, true, keep);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  graphical_test::OpenTop(o.file, 0);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<ORVSoundObjectAction*>(made.get());
-  EXPECT_NE(action, nullptr);
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  made.release();
-  return std::unique_ptr<ORVSoundObjectAction>(action);
+  return graphical_test::ReadFirstAction<ORVSoundObjectAction>(c);
 }
 
 w::SoundActionRecord Action(uint32_t verb) {

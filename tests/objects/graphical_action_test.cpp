@@ -9,6 +9,7 @@
 #include "orvfile/file_exception.h"
 #include "runtime/class_registrations.h"
 #include "runtime/object_action.h"
+#include "tests/objects/graphical_fixture.h"
 #include "tests/support/temp_file.h"
 #include "tools/action_records.h"
 
@@ -38,22 +39,7 @@ std::unique_ptr<ORVGraphicalObjectAction> ReadBack(const w::Record& record) {
   orv::RegisterRuntimeClasses();
   w::Container c(kVersion);
   w::AddActionFolder(c.Slot(0), kGraphicalActionType, record);
-  orv::test::OpenedCopy o(c.Serialise());
-  uint8_t id[4] = {0, 0, 0, 0};
-  o.file.OpenFolder(id, 4, 0, 1, 1);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> object(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<ORVGraphicalObjectAction*>(object.get());
-  EXPECT_NE(action, nullptr);
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  object.release();
-  return std::unique_ptr<ORVGraphicalObjectAction>(action);
+  return graphical_test::ReadFirstAction<ORVGraphicalObjectAction>(c);
 }
 
 constexpr size_t kCommonSize = 8 + 4 + 8 + 8 + 4;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/draw_context.h"
 #include "graphics/run_view.h"
 #include "graphics/screen_buffer.h"
 #include "objects/graphical_object.h"
@@ -111,6 +112,44 @@ std::unique_ptr<Properties> ReadObjectRecord(const orv::writer::Container& c, co
   }
   scope.Close();
   return p;
+}
+
+// The action record in slot 0 of a written container, made by the class
+// registry and read; null when it is no Action or reading threw the
+// end-of-record exception.
+template <typename Action>
+std::unique_ptr<Action> ReadFirstAction(const orv::writer::Container& c) {
+  orv::test::OpenedCopy o(c.Serialise());
+  EXPECT_TRUE(o.opened);
+  OpenTop(o.file, 0);
+  ORVObjectCode code;
+  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
+  std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
+  auto* action = dynamic_cast<Action*>(made.get());
+  EXPECT_NE(action, nullptr);
+  if (!action) return nullptr;
+  try {
+    action->Read(o.file);
+  } catch (ORVFileNonFatalException&) {
+    return nullptr;
+  }
+  made.release();
+  return std::unique_ptr<Action>(action);
+}
+
+// The screen buffer's pixel at a page point, 0xRRGGBB, after a full
+// repaint when `repaint` is set.
+inline uint32_t ScreenPixel(ORVRunView& view, int32_t x, int32_t y, bool repaint = true) {
+  ORVScreenBuffer* buffer = view.GetScreenBuffer();
+  if (repaint) {
+    buffer->InvalidateAll();
+    buffer->Flush();
+  }
+  ORVDrawContext* context = buffer->GetDrawContext();
+  const ORVPoint origin = context->GetOrigin();
+  COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
+  buffer->ReleaseDrawContext();
+  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
 
 // A transition effect standing in for the real ones: it travels as an
@@ -270,6 +309,18 @@ inline void AddAutoStartEvent(TestKind* object, uint32_t marker) {
   event->CreateActionList()->Append(0, action);
   object->properties.events.Append(event);
   object->properties.eventMap.Append(new ORVAutoStartTrigger, int16_t(object->properties.events.GetCount() - 1));
+}
+
+// The page enters the view (its objects are attached) with the screen
+// buffer over the page's rectangle, which a view without a window would
+// not give it; then the objects' flags and surfaces, then the page starts.
+inline void EnterWithSurfaces(ORVPlayerPage& page, TestRunView& view) {
+  view.SetPage(&page);
+  view.GetScreenBuffer()->SetBounds(page.GetPageProperties()->pageRect);
+  page.Enter(&view);
+  ORVGraphicalObject::ComputeChildFlags(&page);
+  ORVGraphicalObject::CreateChildSurfaces(&page);
+  page.Start();
 }
 
 // A page (0,4,1) of 640x480 shown in a test run view.

@@ -118,15 +118,8 @@ class SlideShowTest : public ::testing::Test {
     return show;
   }
   void Enter() {
-    view->SetPage(page.get());
-    // Without a window the buffer takes the page's size from no client
-    // area; the pixel tests need the page in it.
-    view->GetScreenBuffer()->SetBounds(ORVRect(0, 0, 640, 480));
-    page->Enter(view.get());
     entered = true;
-    ORVGraphicalObject::ComputeChildFlags(page.get());
-    ORVGraphicalObject::CreateChildSurfaces(page.get());
-    page->Start();
+    EnterWithSurfaces(*page, *view);
   }
   void Leave() {
     if (entered) page->Leave(view.get());
@@ -169,16 +162,7 @@ class SlideShowTest : public ::testing::Test {
   }
 
   // The screen buffer's pixel at a page point after a full repaint, 0xRRGGBB.
-  uint32_t Pixel(int32_t x, int32_t y) {
-    ORVScreenBuffer* buffer = view->GetScreenBuffer();
-    buffer->InvalidateAll();
-    buffer->Flush();
-    ORVDrawContext* context = buffer->GetDrawContext();
-    const ORVPoint origin = context->GetOrigin();
-    COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-    buffer->ReleaseDrawContext();
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-  }
+  uint32_t Pixel(int32_t x, int32_t y) { return graphical_test::ScreenPixel(*view, x, y); }
 
   std::unique_ptr<SlideApp> app;
   std::unique_ptr<ORVPlayerPage> page;

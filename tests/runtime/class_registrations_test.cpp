@@ -30,7 +30,7 @@ TEST(ClassRegistrationsTest, RuntimeFactoriesAndOwnCodes) {
       {3, 24, &typeid(ORVBookmarkAction), false},        {3, 25, &typeid(ORVBrowserAction), false},
       {3, 26, &typeid(ORVFrameStreamObjectAction), false}, {3, 18, &typeid(ORVScoreObjectAction), true},
       {3, 19, &typeid(ORVStoreInfoObjectAction), true},
-      {3, 4, &typeid(ORVSoundObjectAction), true},
+      {3, 4, &typeid(ORVSoundObjectAction), true},     {3, 5, &typeid(ORVVideoObjectAction), false},
   };
   for (const Row& r : rows) {
     std::unique_ptr<ORVCodedObject> o(ORVClassRegistry::Instance()->Create(Id(r.category, r.type), 17));
@@ -46,14 +46,6 @@ TEST(ClassRegistrationsTest, UnregisteredIdsCreateNothing) {
     EXPECT_EQ(ORVClassRegistry::Instance()->Create(Id(c, t), 1), nullptr) << c << "," << t;
 }
 
-// Class ids whose classes are built with later parts of the player. Each
-// leaves this list when its registration lands; a registered id still
-// listed here, or an unregistered id missing from it, fails the test.
-const std::set<std::string> kNotBuiltYet = {
-    "ORVPlayerVideo",
-    "ORVVideoObjectAction",
-};
-
 TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
   RegisterAllClasses();
   int count = 0;
@@ -64,10 +56,7 @@ TEST(ClassRegistrationsTest, EveryPublicationClassIdIsAccountedFor) {
     const auto& l = all[i];
     EXPECT_TRUE(seen.insert(Id(l.category, l.type)).second) << "listed twice: " << l.className;
     std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(Id(l.category, l.type), 1));
-    bool registered = made != nullptr;
-    bool pending = kNotBuiltYet.count(l.className) != 0;
-    EXPECT_NE(registered, pending) << l.className << " (" << l.category << "," << l.type << ")"
-                                   << (registered ? " is registered: take it off the list" : " is not registered");
+    EXPECT_NE(made, nullptr) << l.className << " (" << l.category << "," << l.type << ") is not registered";
   }
 }
 
