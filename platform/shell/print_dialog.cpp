@@ -1,0 +1,3 @@
+#include "platform/shell/print_dialog.h"
+
+BOOL PrintDlg(LPPRINTDLG) { return FALSE; }
