@@ -5,6 +5,7 @@
 
 #include "platform/gdi/colour.h"
 #include "platform/gdi/display.h"
+#include "platform/gdi/printer.h"
 
 namespace orv::gdi {
 
@@ -265,6 +266,7 @@ BOOL DeleteDC(HDC dc) {
   if (!d || d->type == DeviceContext::Type::Window) return FALSE;
   if (Bitmap* bm = GetBitmap(d->bitmap))
     if (bm->selectedInto == dc) bm->selectedInto = nullptr;
+  if (d->printer) ReleasePrinterDC(dc);
   return RemoveDC(dc) ? TRUE : FALSE;
 }
 

@@ -77,6 +77,8 @@ struct DCState {
   Region clip;  // device coordinates
 };
 
+struct PrinterJob;
+
 struct DeviceContext {
   enum class Type { Memory, Window, Device };
   Type type = Type::Memory;
@@ -86,6 +88,8 @@ struct DeviceContext {
   RECT windowClip{0, 0, 0, 0};
   int dpiX = 96;  // Device DCs: the resolution they stand for
   int dpiY = 96;
+  // Printer DCs (Device DCs made by CreatePrinterDC): their page and document.
+  std::shared_ptr<PrinterJob> printer;
   DCState state;
   std::vector<DCState> saved;
 

@@ -281,7 +281,10 @@ void ForgetFontInstances() {
 
 FontInstance* DCFont(DeviceContext& dc) {
   Font& font = CurrentFont(dc);
-  if (dc.state.offsetOnly) return ResolveFont(font);
+  // The stock fonts are sized for the screen's 96 dots an inch: on a device
+  // of another resolution (a printed page) they keep their size on paper.
+  const bool stockOnDevice = font.stock && dc.type == DeviceContext::Type::Device && (dc.dpiX != 96 || dc.dpiY != 96);
+  if (dc.state.offsetOnly && !stockOnDevice) return ResolveFont(font);
   // Heights and widths are logical units: the face is sized in pixels.
   auto scale = [](LONG v, double s) -> LONG {
     if (v == 0) return 0;
@@ -289,8 +292,9 @@ FontInstance* DCFont(DeviceContext& dc) {
     return v < 0 ? -LONG(r) : LONG(r);
   };
   LOGFONT lf = font.log;
-  lf.lfHeight = scale(lf.lfHeight, dc.ScaleY());
-  lf.lfWidth = scale(lf.lfWidth, dc.ScaleX());
+  const double deviceX = stockOnDevice ? dc.dpiX / 96.0 : 1, deviceY = stockOnDevice ? dc.dpiY / 96.0 : 1;
+  lf.lfHeight = scale(lf.lfHeight, dc.ScaleY() * deviceY);
+  lf.lfWidth = scale(lf.lfWidth, dc.ScaleX() * deviceX);
   if (!dc.state.axisAligned) {
     // A turning map turns the text with it: the angle of the mapped x axis.
     const Affine& m = dc.state.toDevice;

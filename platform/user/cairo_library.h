@@ -1,7 +1,9 @@
-// Cairo writes the layer's PNG files; it is opened at the first picture
-// written rather than when a program is loaded.
+// Cairo writes the layer's PNG files and printed documents; it is opened at
+// the first picture or document written rather than when a program is
+// loaded.
 #pragma once
 
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <string>
@@ -18,7 +20,17 @@ namespace orv::platform::cairo {
   X(surface_mark_dirty)        \
   X(surface_status)            \
   X(surface_write_to_png)      \
-  X(surface_write_to_png_stream)
+  X(surface_write_to_png_stream)  \
+  X(surface_finish)               \
+  X(pdf_surface_create_for_stream) \
+  X(create)                       \
+  X(destroy)                      \
+  X(scale)                        \
+  X(set_source_surface)           \
+  X(get_source)                   \
+  X(pattern_set_filter)           \
+  X(paint)                        \
+  X(show_page)
 
 #define ORV_CAIRO_DECLARE(name) extern decltype(&::cairo_##name) name;
 ORV_CAIRO_FUNCTIONS(ORV_CAIRO_DECLARE)
