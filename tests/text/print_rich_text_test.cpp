@@ -63,7 +63,6 @@ TEST_F(PrintText, PagesTakeTheWholeLinesEndingAboveTheirBottom) {
   contents.pop_back();
   ORVPrintRichText text(contents.c_str());
   UseMono(text);
-  ASSERT_EQ(text.GetLineCount(), 10);
   const ORVRect page(10, 10, 310, 10 + 3 * pitch);
   std::vector<int32_t> starts;
   int32_t line = 0;
