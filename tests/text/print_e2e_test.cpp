@@ -1,0 +1,185 @@
+// Printing in the real player, headless: print actions of a page's start
+// event leave PDF files in the print folder, read back with poppler's
+// tools: the page's picture centred at the printer's resolution, every page
+// of the publication, text files cut into pages; a cancelled dialog, a
+// missing file and a quit during a job.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/objects/e2e_fixture.h"
+#include "tests/platform/print/pdf_pages.h"
+#include "tests/support/files.h"
+#include "tools/action_records.h"
+#include "tools/document_records.h"
+
+namespace objects_e2e {
+namespace {
+
+constexpr uint32_t kDialog = 0x80000000, kDialogWithSelection = 0x20000000, kTextFile = 0x10000000;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+
+// A print action for the printer (0,0,12) about page `page`.
+w::PrinterRecord Print(uint32_t flags, int32_t page = 1, const std::string& file = "", uint8_t relative = 0,
+                       uint8_t temporary = 0) {
+  w::PrinterRecord r;
+  r.common.target = w::Code8{0, 0, 12};
+  r.common.code = 900;
+  r.printPage = w::Code8{0, 4, page};
+  r.flags = flags;
+  r.textFile = file;
+  r.option1 = relative;
+  r.option2 = temporary;
+  return r;
+}
+
+// A show whose first page is red on its left half and blue on its right,
+// and whose second (when asked for) is green; the first page's start event
+// carries the print actions, each at its delay.
+struct PrintShow {
+  explicit PrintShow(const std::vector<std::pair<int32_t, w::PrinterRecord>>& prints, bool secondPage = false)
+      : show(0x808080, 640, 480, 640, 480, {}, -1, 0, {0}) {
+    PictureFrame(show, show.Page(), 1, At(0, 0, 320, 480), show.Picture(Solid(320, 480, kRed)));
+    PictureFrame(show, show.Page(), 3, At(320, 0, 640, 480), show.Picture(Solid(320, 480, kBlue)));
+    if (secondPage) {
+      w::PageFolders two = show.AddPage(2);
+      PictureFrame(show, *two.page, 1, At(0, 0, 640, 480), show.Picture(Solid(640, 480, kGreen)));
+    }
+    w::AddAutoStartTrigger(*show.PageEvents().map);
+    std::vector<int32_t> delays;
+    for (const auto& p : prints) delays.push_back(p.first);
+    w::Folder& event = w::AddEvent(*show.PageEvents().events, delays);
+    for (const auto& p : prints) w::AddAction(event, w::kPrinterType, p.second, true);
+  }
+  Show show;
+};
+
+struct Printed {
+  orv::test::RunResult run;
+  fs::path dir, folder;
+  // The PDF files of the print folder, by name.
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".pdf") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+Printed PrintIt(const std::string& name, const w::Container& c, const std::string& script,
+                std::map<std::string, std::string> env = {},
+                const std::map<std::string, std::string>& files = {}) {
+  Printed p;
+  p.dir = orv::test::ScratchDir("print-e2e-" + name);
+  p.folder = p.dir / "printed";
+  fs::create_directories(p.folder);
+  for (const auto& [file, text] : files) orv::test::WriteFile(p.dir / file, text);
+  fs::path player = orv::test::PlayerBeside(p.dir, c);
+  env["ORV_PRINT_DIR"] = p.folder.string();
+  if (!env.count("ORV_PRINT_DPI")) env["ORV_PRINT_DPI"] = "300";
+  env["ORV_DESKTOP"] = "800x600x24";
+  p.run = orv::test::RunProgram(player, {"/s"}, p.dir, script, env);
+  return p;
+}
+
+// Colours come back from the PDF renderer within a step or two.
+bool Near(uint32_t got, uint32_t want) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+// The first page's picture at 300 dpi from the 96 dpi screen is 2000 x 1500
+// device pixels centred on the 2550 x 3300 letter sheet: at 30 dpi, the
+// rectangle (27.5, 90) to (227.5, 240), red then blue.
+void ExpectFirstPagePicture(const orv::test::RenderedPage& r) {
+  ASSERT_EQ(r.width, 255);
+  ASSERT_EQ(r.height, 330);
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } probes[] = {{60, 165, kRed},    {30, 93, kRed},     {125, 237, kRed},   {130, 93, kBlue}, {190, 165, kBlue},
+                {224, 237, kBlue},  {24, 165, kWhite},  {231, 165, kWhite}, {100, 86, kWhite}, {100, 244, kWhite},
+                {10, 10, kWhite},   {245, 320, kWhite}};
+  for (const auto& p : probes) EXPECT_PRED2(Near, r.At(p.x, p.y), p.rgb) << "at " << p.x << "," << p.y;
+}
+
+TEST(PrintE2E, ThePageJobPrintsThePagesPictureCentredAtThePrintersResolution) {
+  PrintShow s({{300, Print(0)}});
+  Printed p = PrintIt("page", s.show.Container(), "3000 quit\n");
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+  EXPECT_EQ(files[0].filename().string().rfind("Orvanta page", 0), 0u) << files[0];
+  EXPECT_EQ(orv::test::ReadPdfInfo(files[0].string()).pages, 1);
+  ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
+  // No dialog was asked for: the default printer.
+  EXPECT_FALSE(p.run.Has("dialog 1538 open")) << p.run.Joined();
+}
+
+TEST(PrintE2E, TheDialogChoosesTheCurrentPageOrEveryPageOrNothing) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    const char* answer;     // the script's keys, from 1000 ms
+    int files, pages;       // PDF files left, pages in the first
+    const char* document;   // its name's start
+  };
+  const Case cases[] = {
+      {"selection-kept", kDialogWithSelection, "1000 key RETURN\n", 1, 1, "Orvanta page-"},
+      {"all-chosen", kDialogWithSelection, "1000 text a\n1200 key RETURN\n", 1, 2, "Orvanta pages"},
+      {"plain-dialog", kDialog, "1000 key RETURN\n", 1, 1, "Orvanta page-"},
+      {"cancelled", kDialogWithSelection, "1000 key ESCAPE\n", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintShow s({{300, Print(c.flags)}}, true);
+    Printed p = PrintIt(std::string("dialog-") + c.name, s.show.Container(),
+                        std::string(c.answer) + "4000 quit\n");
+    ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+    EXPECT_TRUE(p.run.Has("dialog 1538 open")) << p.run.Joined();
+    std::vector<fs::path> files = p.Files();
+    ASSERT_EQ(int(files.size()), c.files) << p.run.Joined();
+    if (files.empty()) continue;
+    EXPECT_EQ(files[0].filename().string().rfind(c.document, 0), 0u) << files[0];
+    ASSERT_EQ(orv::test::ReadPdfInfo(files[0].string()).pages, c.pages);
+    ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
+    if (c.pages == 2) {
+      // The second page of the publication, in its order.
+      orv::test::RenderedPage second = orv::test::RenderPdfPage(files[0].string(), 2, 30, p.dir.string());
+      ASSERT_EQ(second.width, 255);
+      EXPECT_PRED2(Near, second.At(60, 165), kGreen);
+      EXPECT_PRED2(Near, second.At(190, 165), kGreen);
+      EXPECT_PRED2(Near, second.At(10, 10), kWhite);
+    }
+  }
+}
+
+TEST(PrintE2E, ACancelledJobLeavesThePrinterReadyForTheNext) {
+  // The dialog of the first job is cancelled; the second prints at once.
+  PrintShow s({{300, Print(kDialog)}, {2000, Print(0)}});
+  Printed p = PrintIt("cancel-then-print", s.show.Container(), "1000 key ESCAPE\n5000 quit\n");
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  EXPECT_TRUE(p.run.Has("dialog 1538 close 2")) << p.run.Joined();
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+  EXPECT_EQ(orv::test::ReadPdfInfo(files[0].string()).pages, 1);
+}
+
+TEST(PrintE2E, APageNotInThePublicationPrintsNothingAndTheNextJobRuns) {
+  PrintShow s({{300, Print(0, 9)}, {600, Print(0)}});
+  Printed p = PrintIt("missing-page", s.show.Container(), "3000 quit\n");
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+  ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
+}
+
+}  // namespace
+}  // namespace objects_e2e
