@@ -181,5 +181,112 @@ TEST(PrintE2E, APageNotInThePublicationPrintsNothingAndTheNextJobRuns) {
   ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
 }
 
+
+// Lines that hold no descender, so each prints as one band of ink.
+std::string NumberedLines(int count, const char* end = "\n") {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    text += "Line " + std::string(3 - std::min<size_t>(3, n.size()), '0') + n + end;
+  }
+  return text;
+}
+
+// The bands of rows holding dark pixels, top to bottom.
+int InkBands(const orv::test::RenderedPage& r) {
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < r.height; ++y) {
+    bool dark = false;
+    for (int x = 0; x < r.width && !dark; ++x) {
+      const uint32_t c = r.At(x, y);
+      dark = ((c >> 16) & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128;
+    }
+    if (dark && !inBand) ++bands;
+    inBand = dark;
+  }
+  return bands;
+}
+
+// Each page's bands of a printed text.
+std::vector<int> BandsPerPage(const fs::path& pdf, const fs::path& scratch) {
+  std::vector<int> bands;
+  const int pages = orv::test::ReadPdfInfo(pdf.string()).pages;
+  for (int n = 1; n <= pages; ++n)
+    bands.push_back(InkBands(orv::test::RenderPdfPage(pdf.string(), n, 72, scratch.string())));
+  return bands;
+}
+
+TEST(PrintE2E, ATextFilePrintsOnPagesOfWholeLines) {
+  // Named with a folder, which the relative-name byte drops: the file
+  // beside the publication prints, its CR LF line ends as line ends.
+  PrintShow s({{300, Print(kTextFile, 1, "docs\\notes.txt", 1)}});
+  Printed p = PrintIt("text-file", s.show.Container(), "5000 quit\n", {{"ORV_PRINT_DPI", "72"}},
+                      {{"notes.txt", NumberedLines(150, "\r\n")}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+  EXPECT_EQ(files[0].filename().string().rfind("Orvanta - text file", 0), 0u) << files[0];
+  std::vector<int> bands = BandsPerPage(files[0], p.dir);
+  ASSERT_GE(bands.size(), 2u);
+  // Every line once; full pages alike, the last one the rest.
+  int total = 0;
+  for (int b : bands) total += b;
+  EXPECT_EQ(total, 150);
+  for (size_t i = 1; i + 1 < bands.size(); ++i) EXPECT_EQ(bands[i], bands[0]) << "page " << i + 1;
+  EXPECT_GT(bands.back(), 0);
+  EXPECT_LE(bands.back(), bands[0]);
+  EXPECT_EQ(int(bands.size()), (150 + bands[0] - 1) / bands[0]);
+}
+
+TEST(PrintE2E, AMissingTextFileFailsWithItsNameAndTheNextJobRuns) {
+  PrintShow s({{300, Print(kTextFile, 1, "missing.txt", 1)}, {3000, Print(0)}});
+  Printed p = PrintIt("text-missing", s.show.Container(), "1500 key RETURN\n6000 quit\n");
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  EXPECT_TRUE(p.run.Has("msgbox \"Cannot open file - missing.txt\" \"File Error\"")) << p.run.Joined();
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+  EXPECT_EQ(files[0].filename().string().rfind("Orvanta page", 0), 0u) << files[0];
+}
+
+TEST(PrintE2E, PrintingFromTheTemporaryFolderLeavesTheCurrentFolderAlone) {
+  // The first file lies in the temporary folder; the second, named plainly,
+  // in the folder the player was started in, which it still finds.
+  PrintShow s({{300, Print(kTextFile, 1, "first.txt", 0, 1)}, {1000, Print(kTextFile, 1, "second.txt")}});
+  const fs::path temp = orv::test::ScratchDir("print-e2e-temp");
+  orv::test::WriteFile(temp / "first.txt", NumberedLines(3));
+  Printed p = PrintIt("text-folders", s.show.Container(), "3000 quit\n",
+                      {{"ORV_PRINT_DPI", "72"}, {"TMP", temp.string()}, {"TEMP", ""}, {"TMPDIR", ""}},
+                      {{"second.txt", NumberedLines(5)}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  EXPECT_FALSE(p.run.Has("msgbox")) << p.run.Joined();
+  std::vector<fs::path> files = p.Files();
+  ASSERT_EQ(files.size(), 2u) << p.run.Joined();
+  std::vector<int> bands;
+  for (const fs::path& f : files) bands.push_back(BandsPerPage(f, p.dir).at(0));
+  std::sort(bands.begin(), bands.end());
+  EXPECT_EQ(bands, (std::vector<int>{3, 5}));
+}
+
+
+TEST(PrintE2E, AQuitDuringAJobStopsItAndEndsTheShow) {
+  // A text of some sixty pages starts printing at 300 ms; the quit comes
+  // while its pages are being made.
+  PrintShow s({{300, Print(kTextFile, 1, "long.txt", 1)}});
+  Printed p = PrintIt("text-quit", s.show.Container(), "330 quit\n2000 snap late.png\n3000 quit\n",
+                      {{"ORV_PRINT_DPI", "72"}}, {{"long.txt", NumberedLines(3000)}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  const long started = p.run.TimeOf("print start");
+  ASSERT_GE(started, 0) << p.run.Joined();
+  ASSERT_LT(started, 330) << p.run.Joined();
+  // The document is dropped, and the quit reached the show's loop.
+  EXPECT_TRUE(p.run.Has("print abort")) << p.run.Joined();
+  EXPECT_TRUE(p.Files().empty());
+  const long exited = p.run.TimeOf(" exit ");
+  EXPECT_GE(exited, 330) << p.run.Joined();
+  EXPECT_LT(exited, 1000) << p.run.Joined();
+  EXPECT_FALSE(fs::exists(p.dir / "late.png"));
+}
+
 }  // namespace
 }  // namespace objects_e2e
