@@ -238,10 +238,6 @@ void ORVPrinter::TakePageImage() {
     ReleasePrinterViewPage();
     return;
   }
-  ORVScreenBuffer* buffer = printerView->GetScreenBuffer();
-  if (!buffer) return;
-  buffer->InvalidateAll();
-  buffer->Flush();
   CopyImage(printerView, printerView->GetPageRect());
 }
 
@@ -253,6 +249,10 @@ BOOL ORVPrinter::CopyImage(ORVView* view, const ORVRect& wanted) {
   if (!buffer) return FALSE;
   void* bits = nullptr;
   BITMAPINFO* header = nullptr;
+  // Painted afresh: the buffer's bitmap may have been made anew since the
+  // window last showed it.
+  buffer->InvalidateAll();
+  buffer->Flush();
   ORVRect rect = wanted;
   buffer->LockBits(&bits, nullptr, &header, rect);
   if (bits && header) {

@@ -21,7 +21,8 @@
 namespace objects_e2e {
 namespace {
 
-constexpr uint32_t kDialog = 0x80000000, kDialogWithSelection = 0x20000000, kTextFile = 0x10000000;
+constexpr uint32_t kDialog = 0x80000000, kDialogWithSelection = 0x20000000, kTextFile = 0x10000000,
+                   kViewPicture = 0x01000000;
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 
 // A print action for the printer (0,0,12) about page `page`.
@@ -110,17 +111,22 @@ void ExpectFirstPagePicture(const orv::test::RenderedPage& r) {
   for (const auto& p : probes) EXPECT_PRED2(Near, r.At(p.x, p.y), p.rgb) << "at " << p.x << "," << p.y;
 }
 
-TEST(PrintE2E, ThePageJobPrintsThePagesPictureCentredAtThePrintersResolution) {
-  PrintShow s({{300, Print(0)}});
-  Printed p = PrintIt("page", s.show.Container(), "3000 quit\n");
-  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
-  std::vector<fs::path> files = p.Files();
-  ASSERT_EQ(files.size(), 1u) << p.run.Joined();
-  EXPECT_EQ(files[0].filename().string().rfind("Orvanta page", 0), 0u) << files[0];
-  EXPECT_EQ(orv::test::ReadPdfInfo(files[0].string()).pages, 1);
-  ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
-  // No dialog was asked for: the default printer.
-  EXPECT_FALSE(p.run.Has("dialog 1538 open")) << p.run.Joined();
+TEST(PrintE2E, APageOrAViewPrintsItsPictureCentredAtThePrintersResolution) {
+  // The page rendered in the printer's own view, and the main view's
+  // picture as it shows the page.
+  for (uint32_t flags : {0u, kViewPicture}) {
+    SCOPED_TRACE(flags);
+    PrintShow s({{300, Print(flags)}});
+    Printed p = PrintIt("page-" + std::to_string(flags), s.show.Container(), "3000 quit\n");
+    ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+    std::vector<fs::path> files = p.Files();
+    ASSERT_EQ(files.size(), 1u) << p.run.Joined();
+    EXPECT_EQ(files[0].filename().string().rfind("Orvanta page-", 0), 0u) << files[0];
+    EXPECT_EQ(orv::test::ReadPdfInfo(files[0].string()).pages, 1);
+    ExpectFirstPagePicture(orv::test::RenderPdfPage(files[0].string(), 1, 30, p.dir.string()));
+    // No dialog was asked for: the default printer.
+    EXPECT_FALSE(p.run.Has("dialog 1538 open")) << p.run.Joined();
+  }
 }
 
 TEST(PrintE2E, TheDialogChoosesTheCurrentPageOrEveryPageOrNothing) {
@@ -286,6 +292,36 @@ TEST(PrintE2E, AQuitDuringAJobStopsItAndEndsTheShow) {
   EXPECT_GE(exited, 330) << p.run.Joined();
   EXPECT_LT(exited, 1000) << p.run.Joined();
   EXPECT_FALSE(fs::exists(p.dir / "late.png"));
+}
+
+
+TEST(PrintE2E, JobsAskedForDuringAJobPrintAfterItTheLaterFirst) {
+  // A long text from 300 ms; page 1 is asked for at 400 ms and page 2 at
+  // 500 ms, while it prints.
+  PrintShow s({{300, Print(kTextFile, 1, "long.txt", 1)}, {400, Print(0, 1)}, {500, Print(0, 2)}}, true);
+  Printed p = PrintIt("queue", s.show.Container(), "3000 quit\n", {{"ORV_PRINT_DPI", "72"}},
+                      {{"long.txt", NumberedLines(6000)}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  std::vector<std::string> order;
+  long textEnd = -1, firstPageStart = -1;
+  for (const std::string& line : p.run.trace) {
+    if (line.find(" print start ") != std::string::npos) order.push_back(line.substr(line.find("start ") + 6));
+    if (line.find(" print end \"Orvanta - text file") != std::string::npos) textEnd = std::strtol(line.c_str(), nullptr, 10);
+    if (firstPageStart < 0 && line.find(" print start \"Orvanta page\"") != std::string::npos)
+      firstPageStart = std::strtol(line.c_str(), nullptr, 10);
+  }
+  ASSERT_EQ(order.size(), 3u) << p.run.Joined();
+  EXPECT_EQ(order[0].rfind("\"Orvanta - text file\"", 0), 0u) << order[0];
+  // Both were asked for before the text was done.
+  ASSERT_GT(textEnd, 500) << p.run.Joined();
+  EXPECT_GE(firstPageStart, textEnd);
+  // The later request, page 2 (green), prints first.
+  const fs::path first = p.folder / "Orvanta page-1.pdf", second = p.folder / "Orvanta page-2.pdf";
+  ASSERT_TRUE(fs::exists(first) && fs::exists(second)) << p.run.Joined();
+  EXPECT_PRED2(Near, orv::test::RenderPdfPage(first.string(), 1, 30, p.dir.string()).At(60, 165), kGreen);
+  const orv::test::RenderedPage later = orv::test::RenderPdfPage(second.string(), 1, 30, p.dir.string());
+  EXPECT_PRED2(Near, later.At(60, 165), kRed);
+  EXPECT_PRED2(Near, later.At(190, 165), kBlue);
 }
 
 }  // namespace
