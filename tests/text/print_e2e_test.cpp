@@ -324,5 +324,15 @@ TEST(PrintE2E, JobsAskedForDuringAJobPrintAfterItTheLaterFirst) {
   EXPECT_PRED2(Near, later.At(190, 165), kBlue);
 }
 
+
+TEST(PrintE2E, APrintedPageRunsNoneOfItsEvents) {
+  // The page prints itself when it starts; rendered for the printer it is
+  // not started, so it prints once.
+  PrintShow s({{0, Print(0)}});
+  Printed p = PrintIt("prints-itself", s.show.Container(), "4000 quit\n");
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  EXPECT_EQ(p.Files().size(), 1u) << p.run.Joined();
+}
+
 }  // namespace
 }  // namespace objects_e2e
