@@ -309,27 +309,15 @@ void ORVPrinter::PrintPage() {
     return;
   }
   HDC dc = printDialog.hDC;
-  PumpMessages();
-  if (!MayContinue()) {
-    AbortDoc(dc);
-    AbortJob();
-    return;
-  }
+  if (!PumpAndCheck(false)) return;
   DOCINFO info{sizeof(DOCINFO), kPageDocument, nullptr, nullptr, 0};
   if (StartDoc(dc, &info) <= 0) {
     AbortJob();
     return;
   }
   if (!PrintPageImage()) return;
-  PumpMessages();
-  if (!MayContinue()) {
-    AbortDoc(dc);
-    AbortJob();
-    return;
-  }
-  EndDoc(dc);
-  // A finished job frees what it held just as an aborted one.
-  AbortJob();
+  if (!PumpAndCheck(false)) return;
+  FinishDocument();
 }
 
 void ORVPrinter::PrintAllPages() {
@@ -341,12 +329,7 @@ void ORVPrinter::PrintAllPages() {
     return;
   }
   for (ORVPage* next : PagesOf(publication)) {
-    PumpMessages();
-    if (!MayContinue()) {
-      AbortDoc(dc);
-      AbortJob();
-      return;
-    }
+    if (!PumpAndCheck(false)) return;
     ReleasePrinterViewPage();
     next->ShowInView(printerView, false);
     printerView->Refresh();
@@ -358,8 +341,7 @@ void ORVPrinter::PrintAllPages() {
     AbortJob();
     return;
   }
-  EndDoc(dc);
-  AbortJob();
+  FinishDocument();
 }
 
 BOOL ORVPrinter::PrintPageImage() {
@@ -368,12 +350,7 @@ BOOL ORVPrinter::PrintPageImage() {
     AbortJob();
     return FALSE;
   }
-  PumpMessages();
-  if (!MayContinue()) {
-    AbortDoc(dc);
-    AbortJob();
-    return FALSE;
-  }
+  if (!PumpAndCheck(false)) return FALSE;
   HWND source = SourceWindow();
   HDC screen = GetDC(source);
   const int32_t screenX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
@@ -392,12 +369,7 @@ BOOL ORVPrinter::PrintPageImage() {
     AbortJob();
     return FALSE;
   }
-  PumpMessages();
-  if (!MayContinue()) {
-    AbortDoc(dc);
-    AbortJob();
-    return FALSE;
-  }
+  if (!PumpAndCheck(false)) return FALSE;
   if (EndPage(dc) <= 0) {
     AbortJob();
     return FALSE;
@@ -466,22 +438,12 @@ void ORVPrinter::PrintTextPages(const char* contents) {
       EndTextJob();
       return;
     }
-    PumpMessages();
-    if (!MayContinue()) {
-      AbortDoc(dc);
-      EndTextJob();
-      return;
-    }
+    if (!PumpAndCheck(true)) return;
     {
       ORVDrawContext context(dc, nullptr);
       more = text.PrintPage(&line, area, &context);
     }
-    PumpMessages();
-    if (!MayContinue()) {
-      AbortDoc(dc);
-      EndTextJob();
-      return;
-    }
+    if (!PumpAndCheck(true)) return;
     if (EndPage(dc) <= 0) {
       EndTextJob();
       return;
@@ -518,6 +480,23 @@ void ORVPrinter::PumpMessages() {
     PostQuitMessage(static_cast<int>(kept.wParam));
   else
     PostMessage(kept.hwnd, WM_CLOSE, kept.wParam, kept.lParam);
+}
+
+bool ORVPrinter::PumpAndCheck(bool textJob) {
+  PumpMessages();
+  if (MayContinue()) return true;
+  AbortDoc(printDialog.hDC);
+  if (textJob)
+    EndTextJob();
+  else
+    AbortJob();
+  return false;
+}
+
+void ORVPrinter::FinishDocument() {
+  EndDoc(printDialog.hDC);
+  // A finished job frees what it held just as an aborted one.
+  AbortJob();
 }
 
 bool ORVPrinter::MayContinue() { return !stopRequested && host && host->ShouldContinuePrinting(); }

@@ -88,6 +88,12 @@ class ORVPrinter : public ORVActionReceiver {
   // loop and stops the job.
   void PumpMessages();
   bool MayContinue();
+  // Pumps; when printing may no longer go on, the document is dropped and
+  // the job ended (a text job's way or a page job's). Answers whether it
+  // goes on.
+  bool PumpAndCheck(bool textJob);
+  // Ends the document of a page job and frees the job.
+  void FinishDocument();
   // The window whose screen the source picture was made for.
   HWND SourceWindow();
 
