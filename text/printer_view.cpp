@@ -43,32 +43,10 @@ ORVPrinterView::PrinterViewChildWindow::PrinterViewChildWindow(const ORVRect& r,
                                                               ChildWindowCallback* cb) {
   callback = cb;
   rect = r;
-  HINSTANCE instance = gORVApp ? gORVApp->GetInstanceHandle() : nullptr;
-  WNDCLASS wc{};
-  if (!GetClassInfo(instance, kChildClassName, &wc)) {
-    wc = WNDCLASS{};
-    wc.lpfnWndProc = PrinterChildWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kChildClassName;
-    if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(1);
-  }
-  window = CreateWindowEx(0, kChildClassName, "", WS_CHILD, r.left, r.top, r.Width(), r.Height(), parent, nullptr,
-                          instance, nullptr);
-  if (!window) {
-    if (gORVApp) gORVApp->ReportSystemError(2);
-    return;
-  }
-  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ChildWindow*>(this)));
+  CreateChildOfClass(kChildClassName, PrinterChildWindowProc, parent);
 }
 
-ORVPrinterView::PrinterViewChildWindow::~PrinterViewChildWindow() {
-  if (window) {
-    SetWindowLong(window, GWL_USERDATA, 0);
-    DestroyWindow(window);
-  }
-  window = nullptr;
-}
+ORVPrinterView::PrinterViewChildWindow::~PrinterViewChildWindow() { DestroyOwnWindow(); }
 
 BOOL ORVPrinterView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindowCallback* callback) {
   auto* child = new PrinterViewChildWindow(rect, window, callback);
@@ -83,15 +61,7 @@ BOOL ORVPrinterView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWind
   return TRUE;
 }
 
-void ORVPrinterView::DestroyChildWindow(HWND child) {
-  for (auto it = childWindows.begin(); it != childWindows.end(); ++it)
-    if ((*it)->window == child) {
-      ChildWindow* gone = *it;
-      childWindows.erase(it);
-      delete gone;
-      return;
-    }
-}
+void ORVPrinterView::DestroyChildWindow(HWND child) { DeleteChildWindow(child); }
 
 // ---- the view ----------------------------------------------------------------
 

@@ -334,5 +334,33 @@ TEST(PrintE2E, APrintedPageRunsNoneOfItsEvents) {
   EXPECT_EQ(p.Files().size(), 1u) << p.run.Joined();
 }
 
+
+TEST(PrintE2E, TheProgressWindowEndsAtTheScreensCentre) {
+  // Snapshots before a long text job and while it prints: what changed is
+  // the progress window, whose bottom-right corner is the desktop's centre.
+  constexpr uint32_t kShowProgress = 0x40000000;
+  PrintShow s({{300, Print(kTextFile | kShowProgress, 1, "long.txt", 1)}});
+  Printed p = PrintIt("progress", s.show.Container(), "250 snap before.png\n330 snap during.png\n3000 quit\n",
+                      {{"ORV_PRINT_DPI", "72"}}, {{"long.txt", NumberedLines(6000)}});
+  ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
+  orv::test::PngSnapshot before(p.dir / "before.png"), during(p.dir / "during.png");
+  ASSERT_TRUE(before.Ok() && during.Ok()) << p.run.Joined();
+  Box changed;
+  for (int y = 0; y < during.Height(); ++y)
+    for (int x = 0; x < during.Width(); ++x) {
+      if (before.At(x, y) == during.At(x, y)) continue;
+      if (changed.count == 0) changed = Box{x, y, x + 1, y + 1, 0};
+      changed.left = std::min(changed.left, x);
+      changed.top = std::min(changed.top, y);
+      changed.right = std::max(changed.right, x + 1);
+      changed.bottom = std::max(changed.bottom, y + 1);
+      ++changed.count;
+    }
+  ASSERT_FALSE(changed.Empty());
+  EXPECT_EQ(changed.right, 400);
+  EXPECT_EQ(changed.bottom, 300);
+  EXPECT_GT(changed.right - changed.left, 100);
+}
+
 }  // namespace
 }  // namespace objects_e2e
