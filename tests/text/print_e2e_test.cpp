@@ -345,21 +345,18 @@ TEST(PrintE2E, TheProgressWindowEndsAtTheScreensCentre) {
   ASSERT_EQ(p.run.status, 0) << p.run.Joined() << p.run.stderrText;
   orv::test::PngSnapshot before(p.dir / "before.png"), during(p.dir / "during.png");
   ASSERT_TRUE(before.Ok() && during.Ok()) << p.run.Joined();
-  Box changed;
+  // The changed pixels' extent: right and bottom exclusive.
+  int left = during.Width(), right = 0, bottom = 0;
   for (int y = 0; y < during.Height(); ++y)
-    for (int x = 0; x < during.Width(); ++x) {
-      if (before.At(x, y) == during.At(x, y)) continue;
-      if (changed.count == 0) changed = Box{x, y, x + 1, y + 1, 0};
-      changed.left = std::min(changed.left, x);
-      changed.top = std::min(changed.top, y);
-      changed.right = std::max(changed.right, x + 1);
-      changed.bottom = std::max(changed.bottom, y + 1);
-      ++changed.count;
-    }
-  ASSERT_FALSE(changed.Empty());
-  EXPECT_EQ(changed.right, 400);
-  EXPECT_EQ(changed.bottom, 300);
-  EXPECT_GT(changed.right - changed.left, 100);
+    for (int x = 0; x < during.Width(); ++x)
+      if (before.At(x, y) != during.At(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        bottom = y + 1;
+      }
+  EXPECT_EQ(right, 400);
+  EXPECT_EQ(bottom, 300);
+  EXPECT_GT(right - left, 100);
 }
 
 }  // namespace
