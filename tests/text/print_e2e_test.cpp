@@ -142,6 +142,8 @@ TEST(PrintE2E, TheDialogChoosesTheCurrentPageOrEveryPageOrNothing) {
       {"all-chosen", kDialogWithSelection, "1000 text a\n1200 key RETURN\n", 1, 2, "Orvanta pages"},
       {"plain-dialog", kDialog, "1000 key RETURN\n", 1, 1, "Orvanta page-"},
       {"cancelled", kDialogWithSelection, "1000 key ESCAPE\n", 0, 0, ""},
+      // A view's picture has no pages around it: "All" prints the view.
+      {"view-all", kViewPicture | kDialogWithSelection, "1000 text a\n1200 key RETURN\n", 1, 1, "Orvanta page-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
