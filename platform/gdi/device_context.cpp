@@ -337,8 +337,12 @@ int GetDeviceCaps(HDC dc, int index) {
     int w = bm ? bm->width : 0, h = bm ? bm->height : 0;
     switch (index) {
       case TECHNOLOGY: return DT_RASPRINTER;
-      case HORZRES: return w;
-      case VERTRES: return h;
+      case HORZRES:
+      case PHYSICALWIDTH: return w;
+      case VERTRES:
+      case PHYSICALHEIGHT: return h;
+      case PHYSICALOFFSETX:
+      case PHYSICALOFFSETY: return 0;
       case HORZSIZE: return int(int64_t(w) * 254 / (10 * d->dpiX));
       case VERTSIZE: return int(int64_t(h) * 254 / (10 * d->dpiY));
       case BITSPIXEL: return bm ? bm->bpp : 0;

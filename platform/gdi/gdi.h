@@ -393,6 +393,10 @@ typedef FONTENUMPROCA FONTENUMPROC;
 #define SIZEPALETTE 104
 #define NUMRESERVED 106
 #define COLORRES 108
+#define PHYSICALWIDTH 110  // printers: the sheet, of which the whole is printable here
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
 #define DT_RASDISPLAY 1
 #define DT_RASPRINTER 2
 #define RC_BITBLT 1

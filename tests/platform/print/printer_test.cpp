@@ -4,9 +4,11 @@
 #include "platform/gdi/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -132,6 +134,38 @@ TEST_F(Printer, ADocumentOfTwoPagesIsOnePdfWithBothPagesDrawn) {
   EXPECT_GT(dark, 10);
 }
 
+TEST_F(Printer, APalettedPictureStretchedOntoThePageKeepsItsColours) {
+  // A page's picture as a screen buffer holds it: 8 bits, bottom-up, with a
+  // colour table; 4 x 2 pixels stretched to 2000 x 1000 at (275, 1150).
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[4];
+  } bmi{{sizeof(BITMAPINFOHEADER), 4, 2, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+        {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
+  const unsigned char bits[8] = {2, 2, 3, 3,   // bottom row: blue, blue, black, black
+                                 0, 1, 0, 1};  // top row: red, green, red, green
+  HDC dc = CreatePrinterDC();
+  DOCINFO info{sizeof(DOCINFO), "Orvanta page", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(StretchDIBits(dc, 275, 1150, 2000, 1000, 0, 0, 4, 2, bits, reinterpret_cast<const BITMAPINFO*>(&bmi),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  // At 30 dpi: the picture covers (27.5, 115) to (227.5, 215), cells of 50 x 50.
+  orv::test::RenderedPage page = orv::test::RenderPdfPage(folder_ + "/Orvanta page-1.pdf", 1, 30, tree_.Root());
+  ASSERT_EQ(page.width, 255);
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } probes[] = {{52, 140, 0xFF0000}, {102, 140, 0x00FF00}, {152, 140, 0xFF0000}, {202, 140, 0x00FF00},
+                {52, 190, 0x0000FF}, {152, 190, 0x000000}, {20, 140, 0xFFFFFF}, {235, 190, 0xFFFFFF},
+                {127, 105, 0xFFFFFF}, {127, 225, 0xFFFFFF}};
+  for (const auto& p : probes) EXPECT_PRED2(Near, page.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST_F(Printer, AFileOfTheSameNameIsNeverReplaced) {
   orv::test::WriteFile(folder_ + "/Orvanta page-1.pdf", "keep me");
   // A link in the folder is taken as taken, wherever it points.
@@ -207,6 +241,35 @@ TEST_F(Printer, ADroppedDocumentLeavesNoFile) {
   EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(Printer, ADocumentThatCannotBeWrittenFailsAndLeavesNoFile) {
+  // Files may not grow past 4 KiB: the pages cannot be written.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  HDC dc = CreatePrinterDC();
+  DOCINFO info{sizeof(DOCINFO), "Full", nullptr, nullptr, 0};
+  const int started = StartDoc(dc, &info);
+  bool failed = started <= 0;
+  // Noise the compression cannot squeeze below the limit.
+  for (int i = 0; !failed && i < 2; ++i) {
+    failed = StartPage(dc) <= 0;
+    for (int y = 0; y < 3300 && !failed; y += 3)
+      for (int x = 0; x < 2550; x += 3) SetPixelV(dc, x, y, RGB((x * 7) & 255, (y * 13) & 255, (x ^ y) & 255));
+    failed = failed || EndPage(dc) <= 0;
+  }
+  failed = failed || EndDoc(dc) <= 0;
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_GT(started, 0);  // the file is made; writing its pages fails
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);  // the document is gone
+  DeleteDC(dc);
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(Printer, CallsOutOfOrderOrOnOtherDCsFail) {
   HDC dc = CreatePrinterDC();
   ASSERT_NE(dc, nullptr);
@@ -275,6 +338,9 @@ TEST_F(Printer, TheDeviceHasThePrintersResolutionAndPaper) {
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.horz);
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.vert);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.horz);  // the whole sheet is printable
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.vert);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.logPixels);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c.logPixels);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
