@@ -67,32 +67,10 @@ ORVPlayerView::PlayerViewChildWindow::PlayerViewChildWindow(const ORVRect& r, HW
                                                             ChildWindowCallback* cb) {
   callback = cb;
   rect = r;
-  HINSTANCE instance = gORVApp ? gORVApp->GetInstanceHandle() : nullptr;
-  WNDCLASS wc{};
-  if (!GetClassInfo(instance, kChildClassName, &wc)) {
-    wc = WNDCLASS{};
-    wc.lpfnWndProc = ChildWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kChildClassName;
-    if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(1);
-  }
-  window = CreateWindowEx(0, kChildClassName, "", WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                          parent, nullptr, instance, nullptr);
-  if (!window) {
-    if (gORVApp) gORVApp->ReportSystemError(2);
-    return;
-  }
-  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ChildWindow*>(this)));
+  CreateChildOfClass(kChildClassName, ChildWindowProc, parent);
 }
 
-ORVPlayerView::PlayerViewChildWindow::~PlayerViewChildWindow() {
-  if (window) {
-    SetWindowLong(window, GWL_USERDATA, 0);
-    DestroyWindow(window);
-  }
-  window = nullptr;
-}
+ORVPlayerView::PlayerViewChildWindow::~PlayerViewChildWindow() { DestroyOwnWindow(); }
 
 BOOL ORVPlayerView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindowCallback* callback) {
   auto* child = new PlayerViewChildWindow(rect, window, callback);
@@ -112,15 +90,7 @@ BOOL ORVPlayerView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindo
   return TRUE;
 }
 
-void ORVPlayerView::DestroyChildWindow(HWND child) {
-  for (auto it = childWindows.begin(); it != childWindows.end(); ++it)
-    if ((*it)->window == child) {
-      ChildWindow* gone = *it;
-      childWindows.erase(it);
-      delete gone;
-      return;
-    }
-}
+void ORVPlayerView::DestroyChildWindow(HWND child) { DeleteChildWindow(child); }
 
 // ---- the view ----------------------------------------------------------------
 

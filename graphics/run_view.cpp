@@ -60,6 +60,46 @@ ORVRunView::~ORVRunView() {
   childWindows.clear();
 }
 
+// ---- child windows -------------------------------------------------------
+
+void ORVRunView::ChildWindow::CreateChildOfClass(const char* className, WNDPROC procedure, HWND parent) {
+  HINSTANCE instance = gORVApp ? gORVApp->GetInstanceHandle() : nullptr;
+  WNDCLASS wc{};
+  if (!GetClassInfo(instance, className, &wc)) {
+    wc = WNDCLASS{};
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = className;
+    if (!RegisterClass(&wc) && gORVApp) gORVApp->ReportSystemError(1);
+  }
+  window = CreateWindowEx(0, className, "", WS_CHILD, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, parent, nullptr, instance, nullptr);
+  if (!window) {
+    if (gORVApp) gORVApp->ReportSystemError(2);
+    return;
+  }
+  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void ORVRunView::ChildWindow::DestroyOwnWindow() {
+  if (window) {
+    SetWindowLong(window, GWL_USERDATA, 0);
+    DestroyWindow(window);
+  }
+  window = nullptr;
+}
+
+void ORVRunView::DeleteChildWindow(HWND child) {
+  for (auto it = childWindows.begin(); it != childWindows.end(); ++it)
+    if ((*it)->window == child) {
+      ChildWindow* gone = *it;
+      childWindows.erase(it);
+      delete gone;
+      return;
+    }
+}
+
 // ---- coordinates -------------------------------------------------------
 
 void ORVRunView::PageToWindowRect(ORVRect& rect) {

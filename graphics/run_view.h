@@ -66,6 +66,13 @@ class ORVRunView : public ORVActionReceiver,
     HWND window = nullptr;
     ChildWindowCallback* callback = nullptr;  // not owned
     ORVRect rect{0, 0, -1, -1};
+
+   protected:
+    // Registers the class when the platform does not know it (a failure is
+    // reported as system error 1), makes the child window of parent at rect
+    // (failure: 2) and keeps this child in its user data.
+    void CreateChildOfClass(const char* className, WNDPROC procedure, HWND parent);
+    void DestroyOwnWindow();
   };
 
   // Called over a page's objects when it enters the view, before its
@@ -249,6 +256,8 @@ class ORVRunView : public ORVActionReceiver,
   // Drops the objects of the page that held focus or capture.
   void ForgetInputObjects();
   void DestroyEffect(ORVFX* effect);
+  // Takes the child with that window off the list and deletes it.
+  void DeleteChildWindow(HWND child);
 
   std::vector<ChildWindow*> childWindows;  // owned
   HWND window = nullptr;

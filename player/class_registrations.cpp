@@ -10,6 +10,7 @@
 #include "orvfile/class_registry.h"
 #include "runtime/class_registrations.h"
 #include "runtime/document_classes.h"
+#include "text/printer.h"
 #include "text/text_classes.h"
 
 void RegisterAllClasses() {
@@ -24,4 +25,6 @@ void RegisterAllClasses() {
   orv::graphics::ConnectEffects();
   // The sound manager is made at start-up.
   orv::media::InstallSoundManagerFactory();
+  // The player's printer is made with the application.
+  orv::text::InstallPrinter();
 }

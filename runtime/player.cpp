@@ -10,6 +10,7 @@
 #include "platform/user/user.h"
 #include "runtime/event_condition.h"
 #include "runtime/links.h"
+#include "runtime/object_container.h"
 #include "runtime/object_action.h"
 #include "runtime/time.h"
 
@@ -249,9 +250,14 @@ BOOL ORVPlayer::SelfCheck() {
   return code.category == 0;
 }
 
-ORVActionReceiver* ORVPlayer::FindPublicationObject(const ORVObjectCode& objectCode) {
-  ORVPublicationLink* publication = GetPublication();
-  return publication ? publication->FindObject(objectCode) : nullptr;
+ORVCodedObject* ORVPlayer::FindPublicationObject(const ORVObjectCode& objectCode) {
+  auto* tree = dynamic_cast<ORVRecursiveObjectContainer*>(GetPublication());
+  if (!tree) return nullptr;
+  ORVContainerIterator it(tree);
+  if (!it.Acquire()) return nullptr;
+  for (auto* c = tree->First(it.Index(), TRUE, nullptr); c; c = tree->Next(it.Index(), TRUE, nullptr))
+    if (auto* coded = dynamic_cast<ORVCodedObject*>(c); coded && coded->code.Equals(objectCode)) return coded;
+  return nullptr;
 }
 
 BOOL ORVPlayer::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {

@@ -104,7 +104,8 @@ class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public 
 
   // The player's own operations.
   virtual BOOL SelfCheck();
-  virtual ORVActionReceiver* FindPublicationObject(const ORVObjectCode& code);
+  // Any object of the publication's tree (a page, too), the first found.
+  virtual ORVCodedObject* FindPublicationObject(const ORVObjectCode& code);
   virtual BOOL ReservedQuery(int32_t, int32_t, int32_t) = 0;
   virtual void ClosePrintProgress() = 0;
   virtual HWND ShowPrintProgress(int32_t unused) = 0;

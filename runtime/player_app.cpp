@@ -42,6 +42,7 @@ namespace {
 ORVPlayerApp::SaverViewFactory gSaverViewFactory = nullptr;
 ORVPlayerApp::ManagerFactory gManagerFactory = nullptr;
 ORVPlayerApp::PreviewPainter gPreviewPainter = nullptr;
+ORVPlayerApp::PrinterFactory gPrinterFactory = nullptr;
 
 const ORVObjectCode kZero(0, 0, 0);
 
@@ -98,6 +99,18 @@ void ORVPlayerApp::SetManagerFactory(ManagerFactory factory) { gManagerFactory =
 
 void ORVPlayerApp::SetPreviewPainter(PreviewPainter painter) { gPreviewPainter = painter; }
 
+// ---- the printer
+void ORVPlayerApp::SetPrinterFactory(PrinterFactory factory) { gPrinterFactory = factory; }
+
+void ORVPlayerApp::AdoptPrinter(ORVPrinter* made, void (*deleter)(ORVPrinter*), ORVActionReceiver* receiver) {
+  printerReceiver = nullptr;
+  printer.Reset();
+  printer.object = made;
+  printer.deleter = deleter;
+  printerReceiver = receiver;
+}
+// ---- end of the printer
+
 ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   AdoptFXManager(new ORVPlayerFXManager, [](ORVFXManager* m) { delete m; });
   AdoptPageManager(new ORVPlayerPageManager, [](ORVPageManager* m) { delete m; });
@@ -105,6 +118,7 @@ ORVPlayerApp::ORVPlayerApp(HINSTANCE instance) : instanceHandle(instance) {
   AdoptScoreManager(scores, [](ORVScoreManager* m) { delete m; }, scores->GetVariables(), scores);
   fileManager = new ORVPlayerFileManager;
   ORVPublicationFileLock::SetHolderSource(ApplicationPublicationFile);
+  if (gPrinterFactory) gPrinterFactory(*this);  // the printer
 }
 
 ORVPlayerApp::~ORVPlayerApp() {
@@ -117,6 +131,9 @@ ORVPlayerApp::~ORVPlayerApp() {
     oleContainerLibrary = searchLibrary = nullptr;
     DeleteViews();
     ReleaseShow();
+    // The printer, after the publication whose pages it may show.
+    printerReceiver = nullptr;
+    printer.Reset();
   } catch (...) {
   }
 }

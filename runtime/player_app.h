@@ -35,6 +35,14 @@ class ORVPlayerApp : public ORVPlayer {
   // is no picture to show. Supplied by the view layer.
   typedef bool (*PreviewPainter)(ORVPlayerApp& app, HWND window);
   static void SetPreviewPainter(PreviewPainter painter);
+  // ---- the printer: made above the player core, handed over at
+  // construction (AdoptPrinter); without a factory there is none.
+  typedef void (*PrinterFactory)(ORVPlayerApp& app);
+  static void SetPrinterFactory(PrinterFactory factory);
+  // The application owns the printer from then on; the receiver answers
+  // the printer's reserved code.
+  void AdoptPrinter(ORVPrinter* made, void (*deleter)(ORVPrinter*), ORVActionReceiver* receiver);
+  // ---- end of the printer
 
   explicit ORVPlayerApp(HINSTANCE instance);
   ~ORVPlayerApp() override;
@@ -102,7 +110,7 @@ class ORVPlayerApp : public ORVPlayer {
   void EndPrintJob() override { printing = 0; }
   BOOL ShowBookmarkDialog(ORVBookmarkRequest* request) override;
   ORVString AskExitPassword() override;
-  ORVPrinter* GetPrinter() override { return nullptr; }
+  ORVPrinter* GetPrinter() override { return printer.object; }
   BOOL Exit(ORVObjectAction* action) override { return ExitWithPassword(*action); }
   ORVViewLink* CreateView(const ORVObjectCode& page) override;
   void LaunchSearcher() override;
@@ -140,6 +148,7 @@ class ORVPlayerApp : public ORVPlayer {
   bool internetAsked = false;
   bool internetAnswer = false;
   KZDialog* printProgressDialog = nullptr;
+  ORVOwned<ORVPrinter> printer;
   std::vector<std::string> addedFonts;
   bool displayModeSwitched = false;
 };
