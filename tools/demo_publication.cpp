@@ -21,6 +21,7 @@
 #include "tools/slide_show_records.h"
 #include "tools/sound_records.h"
 #include "tools/text_records.h"
+#include "tools/video_records.h"
 
 namespace orv::demo {
 
@@ -419,7 +420,31 @@ uint32_t ButtonPixel(ButtonState state, int32_t x, int32_t y) {
   return Mix(Mix(face, 0xFFFFFF, 1, 3), face, y, height);
 }
 
-w::Container BuildDemoPublication(const w::Bytes& chime) {
+namespace {
+
+// Page 2's animation and video, from the files beside the publication.
+void AddDemoVideos(w::Folder& page) {
+  w::VideoRecord flic;
+  flic.flags = w::kVideoStretched | w::kVideoKeepAspect | w::kVideoAutoPlay;
+  flic.repeatCount = -1;
+  flic.hotSpot.graphical.left = 440;
+  flic.hotSpot.graphical.top = 320;
+  flic.hotSpot.graphical.right = 600;
+  flic.hotSpot.graphical.bottom = 440;
+  w::AddVideoFile(page, kFlicObject, flic, kFlicFile, w::kPublicationFolder, w::kFlicResourceType);
+  w::VideoRecord avi;
+  avi.flags = w::kVideoNatural | w::kVideoAutoPlay;
+  avi.repeatCount = -1;
+  avi.hotSpot.graphical.left = 40;
+  avi.hotSpot.graphical.top = 320;
+  avi.hotSpot.graphical.right = 200;
+  avi.hotSpot.graphical.bottom = 440;
+  w::AddVideoFile(page, kAviObject, avi, kAviFile, w::kPublicationFolder, w::kAviResourceType);
+}
+
+}  // namespace
+
+w::Container BuildDemoPublication(const w::Bytes& chime, bool withVideos) {
   w::Container c(kFileVersion);
   w::PublicationRecord pub;
   pub.properties.title = "Orvanta demo";
@@ -490,6 +515,9 @@ w::Container BuildDemoPublication(const w::Bytes& chime) {
   tune.flags = w::kSoundPlaysWhenShown | w::kSoundStopsOnDetach;
   tune.volume = 60;
   w::AddMidiObject(*f2.page, kTuneObject, tune, kTuneFile, w::kPublicationFolder);
+  // An animation and a short video with its sound, both files beside the
+  // publication, play over and over while page 2 is shown.
+  if (withVideos) AddDemoVideos(*f2.page);
 
   // Page 5, the text page, comes after the second chapter and leads back
   // to page 1; twice it scrolls its text down a line.
@@ -549,15 +577,27 @@ w::Container BuildDemoPublication(const w::Bytes& chime) {
   return c;
 }
 
-bool WriteDemoPublication(const std::string& path, const std::string& chimePath) {
+bool WriteDemoPublication(const std::string& path, const std::string& chimePath, const std::string& flicPath,
+                          const std::string& aviPath) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(path).parent_path();
+  const bool withVideos = !flicPath.empty() && !aviPath.empty();
+  if (withVideos) {
+    std::error_code error;
+    fs::copy_file(flicPath, folder / kFlicFile, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    fs::copy_file(aviPath, folder / kAviFile, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+  }
   w::Bytes chime;
   if (!chimePath.empty()) {
     std::ifstream in(chimePath, std::ios::binary);
     if (!in) return false;
     chime.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::filesystem::path tune = std::filesystem::path(path).parent_path() / kTuneFile;
-  return w::SaveBytes(tune.string(), w::WriteMidiFile(w::ScaleTune(8))) && BuildDemoPublication(chime).WriteFile(path);
+  const fs::path tune = folder / kTuneFile;
+  return w::SaveBytes(tune.string(), w::WriteMidiFile(w::ScaleTune(8))) &&
+         BuildDemoPublication(chime, withVideos).WriteFile(path);
 }
 
 }  // namespace orv::demo

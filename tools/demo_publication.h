@@ -91,10 +91,18 @@ constexpr int32_t kScrollMs = 1200;
 constexpr int32_t kChimeObject = 90;
 constexpr int32_t kTuneObject = 92;
 constexpr const char* kTuneFile = "ORVPLAY.MID";
+// The video objects of page 2 (when the demo is written with its videos)
+// and their files beside the publication.
+constexpr int32_t kFlicObject = 94;
+constexpr int32_t kAviObject = 96;
+constexpr const char* kFlicFile = "ORVPLAY.FLC";
+constexpr const char* kAviFile = "ORVPLAY.AVI";
 
-orv::writer::Container BuildDemoPublication(const orv::writer::Bytes& chime = {});
+orv::writer::Container BuildDemoPublication(const orv::writer::Bytes& chime = {}, bool withVideos = false);
 // Writes the publication and its tune beside it; the chime is read from
-// chimePath unless that is empty.
-bool WriteDemoPublication(const std::string& path, const std::string& chimePath = "");
+// chimePath unless that is empty. With flicPath and aviPath, both copied
+// beside it as kFlicFile and kAviFile, page 2 plays them.
+bool WriteDemoPublication(const std::string& path, const std::string& chimePath = "", const std::string& flicPath = "",
+                          const std::string& aviPath = "");
 
 }  // namespace orv::demo

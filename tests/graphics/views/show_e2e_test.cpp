@@ -3,6 +3,7 @@
 // colours their records give, and the ways the show ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,36 @@ TEST(ViewsShow, TheDemoPlaysItsPagesAtTheirTimesInTheirWindows) {
   int marginX = 400 - 160 - 20, marginY = 300 - 120 - 15;
   EXPECT_EQ(p3.At(marginX, marginY), Rgb(orv::demo::kPageColours[2]));
   EXPECT_EQ(p4.At(marginX, marginY), Rgb(orv::demo::kPageColours[3]));
+}
+
+// Written with its videos beside it, the demo's page 2 (on the desktop at
+// 80, 60) plays the animation and the video in their rectangles: their
+// pixels change from one snapshot to the next while the page around them
+// stays as it was, and no file is reported missing.
+TEST(ViewsShow, TheDemosSecondPagePlaysItsAnimationAndItsVideo) {
+  fs::path player = PlayerFor("demo-videos", orv::demo::BuildDemoPublication({}, true));
+  fs::path dir = player.parent_path();
+  fs::copy_file(std::string(ORV_SHARED_DIR) + "/media/flic/COPY.FLC", dir / orv::demo::kFlicFile,
+                fs::copy_options::overwrite_existing);
+  const std::string avi = (dir / orv::demo::kAviFile).string();
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc=size=160x120:rate=10:"
+                         "duration=3 -f lavfi -i sine=frequency=660:sample_rate=22050:duration=3 -c:v msvideo1 "
+                         "-c:a pcm_s16le -ac 1 '" + avi + "' 2>/dev/null").c_str()),
+            0);
+  auto r = orv::test::RunProgram(player, {"/s"}, dir, "5000 snap a.png\n5700 snap b.png\n5800 quit\n");
+  ASSERT_EQ(r.status, 0) << r.Joined() << r.stderrText;
+  EXPECT_FALSE(r.Has("msgbox")) << r.Joined();
+  Snapshot a(dir / "a.png"), b(dir / "b.png");
+  ASSERT_TRUE(a.Ok() && b.Ok());
+  auto changed = [&](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += a.At(80 + x, 60 + y) != b.At(80 + x, 60 + y) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(changed(440, 320, 600, 440), 100) << "the animation";
+  EXPECT_GT(changed(40, 320, 200, 440), 100) << "the video";
+  EXPECT_EQ(changed(220, 320, 420, 440), 0) << "the page between them";
 }
 
 // The demo's text page after the second chapter, on the desktop at 80, 60:
