@@ -67,7 +67,7 @@ class Backend {
   virtual DWORD Now() = 0;
   virtual void Sleep(DWORD ms) = 0;
   // A PeekMessage found nothing: headless moves the clock 1 ms; SDL waits
-  // up to 1 ms for an event.
+  // up to a few milliseconds for an event.
   virtual void PollTick() = 0;
   // Waits until input is ready or `deadline` (when `hasDeadline`). Answers
   // false when nothing can ever come (headless: no deadline, no script left).

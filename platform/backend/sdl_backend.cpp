@@ -119,7 +119,11 @@ class SdlBackend : public Backend {
   DWORD Now() override { return static_cast<DWORD>(sdl::GetTicks64()); }
   void Sleep(DWORD ms) override { sdl::Delay(ms); }
 
-  void PollTick() override { Pump(1); }
+  // A poll that finds nothing waits this long for input: the player's pump
+  // polls in a loop while an update is due soon, and waking every
+  // millisecond to ask the X server cost more than the updates themselves.
+  static constexpr int kPollTickMs = 4;
+  void PollTick() override { Pump(kPollTickMs); }
 
   bool Wait(bool hasDeadline, DWORD deadline) override {
     if (!pending_.empty()) return true;
