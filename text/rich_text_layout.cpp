@@ -196,15 +196,28 @@ int32_t KZRichText::MeasureForBreak(Run* run, int32_t available) {
   // when the prefix overflows, the break falls inside it and the rest of the
   // run moves to the next line unmeasured, so a line costs what it holds,
   // not what follows it.
-  SplitLaidOutRun(run, kPrefix);
-  Run* rest = run->next;
-  int32_t fit = MeasureRun(run, available);
-  bool overflows = fit < run->Length();
-  run->text += rest->text;
-  run->modelLength += rest->modelLength;
-  run->next = rest->next;
-  rest->next = nullptr;
-  runPool.Give(rest);
+  // The prefix is measured as a run of its own that more text follows,
+  // without cutting the long run: that would copy its rest twice a line.
+  Run* prefix = runPool.Take();
+  prefix->text.Assign(run->Text(), kPrefix);
+  prefix->x = run->x;
+  prefix->y = run->y;
+  prefix->justificationExtra = run->justificationExtra;
+  prefix->font = run->font;
+  prefix->style = run->style;
+  prefix->modelStart = run->modelStart;
+  prefix->modelLength = run->modelLength == run->Length() ? kPrefix : run->modelLength;
+  prefix->next = run;
+  int32_t fit = MeasureRun(prefix, available);
+  bool overflows = fit < prefix->Length();
+  if (overflows) {
+    run->width = prefix->width;
+    run->height = prefix->height;
+    run->justificationExtra = prefix->justificationExtra;
+    run->extents.swap(prefix->extents);
+  }
+  prefix->next = nullptr;
+  runPool.Give(prefix);
   return overflows ? fit : MeasureRun(run, available);
 }
 
