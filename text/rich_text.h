@@ -199,6 +199,8 @@ class KZRichText {
   // SplitRun for laid-out copies: the rest comes from the pool.
   void SplitLaidOutRun(Run* run, int32_t index);
   static void SplitRunInto(Run* run, int32_t index, Run* rest);
+  // Position, size, extra, font and style (not text, extents or links).
+  static void CopyPlacement(const Run& from, Run* to);
 
   // Drawing, caret and editing
  public:

@@ -200,11 +200,7 @@ int32_t KZRichText::MeasureForBreak(Run* run, int32_t available) {
   // without cutting the long run: that would copy its rest twice a line.
   Run* prefix = runPool.Take();
   prefix->text.Assign(run->Text(), kPrefix);
-  prefix->x = run->x;
-  prefix->y = run->y;
-  prefix->justificationExtra = run->justificationExtra;
-  prefix->font = run->font;
-  prefix->style = run->style;
+  CopyPlacement(*run, prefix);
   prefix->modelStart = run->modelStart;
   prefix->modelLength = run->modelLength == run->Length() ? kPrefix : run->modelLength;
   prefix->next = run;

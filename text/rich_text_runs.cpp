@@ -35,15 +35,19 @@ void KZRichText::SplitLaidOutRun(Run* run, int32_t index) {
   SplitRunInto(run, index, runPool.Take());
 }
 
+void KZRichText::CopyPlacement(const Run& from, Run* to) {
+  to->x = from.x;
+  to->y = from.y;
+  to->width = from.width;
+  to->height = from.height;
+  to->justificationExtra = from.justificationExtra;
+  to->font = from.font;
+  to->style = from.style;
+}
+
 void KZRichText::SplitRunInto(Run* run, int32_t index, Run* rest) {
   rest->text.Assign(run->Text() + index, run->Length() - index);
-  rest->x = run->x;
-  rest->y = run->y;
-  rest->width = run->width;
-  rest->height = run->height;
-  rest->justificationExtra = run->justificationExtra;
-  rest->font = run->font;
-  rest->style = run->style;
+  CopyPlacement(*run, rest);
   if (run->modelLength == run->Length()) {
     rest->modelStart = run->modelStart + index;
     rest->modelLength = run->modelLength - index;
