@@ -163,6 +163,9 @@ class KZRichText {
   // MeasureRun for the line breaker: a long run's extents may cover only a
   // prefix holding the break.
   int32_t MeasureForBreak(Run* run, int32_t available);
+  // What measuring a whole-measured run again as its line's last gives,
+  // from its extents: a final space or mark takes no room.
+  static void EndLineRun(Run* run);
 
   // Selects font's handle into the measuring context unless it is there.
   void SelectMeasuringFont(FontItem* font);
@@ -174,6 +177,30 @@ class KZRichText {
   // A model run whose first character the re-layout has counted already.
   Run* knownRun = nullptr;
   int32_t knownRunStart = 0;
+
+  // The laid-out runs of an earlier layout, kept for the next one: a
+  // re-layout reuses them, and their extents' room, instead of allocating
+  // each run again.
+  class RunPool {
+   public:
+    RunPool() = default;
+    ~RunPool();
+    RunPool(const RunPool&) = delete;
+    RunPool& operator=(const RunPool&) = delete;
+    // A run as new (its extents keep their room).
+    Run* Take();
+    void Give(Run* chain);
+    void GiveLines(Line* chain);
+
+   private:
+    Run* spare = nullptr;
+  };
+  RunPool runPool;
+  // SplitRun for laid-out copies: the rest comes from the pool.
+  void SplitLaidOutRun(Run* run, int32_t index);
+  static void SplitRunInto(Run* run, int32_t index, Run* rest);
+  // Position, size, extra, font and style (not text, extents or links).
+  static void CopyPlacement(const Run& from, Run* to);
 
   // Drawing, caret and editing
  public:

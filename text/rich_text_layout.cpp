@@ -112,6 +112,16 @@ int32_t KZRichText::MeasureRun(Run* run, int32_t maxWidth) {
   return fit;
 }
 
+void KZRichText::EndLineRun(Run* run) {
+  int32_t length = run->Length();
+  run->width = run->extents[size_t(length - 1)];
+  char last = run->Last();
+  if (last == '\n' || last == ' ') {
+    run->width = length > 1 ? run->extents[size_t(length - 2)] : 0;
+    run->extents[size_t(length - 1)] = run->width;
+  }
+}
+
 // ---- tabs ------------------------------------------------------------------------
 
 bool KZRichText::FindTabStop(int32_t x, const TabList& tabs, int32_t* kind, int32_t* position) const {
@@ -186,15 +196,24 @@ int32_t KZRichText::MeasureForBreak(Run* run, int32_t available) {
   // when the prefix overflows, the break falls inside it and the rest of the
   // run moves to the next line unmeasured, so a line costs what it holds,
   // not what follows it.
-  SplitRun(run, kPrefix);
-  Run* rest = run->next;
-  int32_t fit = MeasureRun(run, available);
-  bool overflows = fit < run->Length();
-  run->text += rest->text;
-  run->modelLength += rest->modelLength;
-  run->next = rest->next;
-  rest->next = nullptr;
-  FreeRuns(rest);
+  // The prefix is measured as a run of its own that more text follows,
+  // without cutting the long run: that would copy its rest twice a line.
+  Run* prefix = runPool.Take();
+  prefix->text.Assign(run->Text(), kPrefix);
+  CopyPlacement(*run, prefix);
+  prefix->modelStart = run->modelStart;
+  prefix->modelLength = run->modelLength == run->Length() ? kPrefix : run->modelLength;
+  prefix->next = run;
+  int32_t fit = MeasureRun(prefix, available);
+  bool overflows = fit < prefix->Length();
+  if (overflows) {
+    run->width = prefix->width;
+    run->height = prefix->height;
+    run->justificationExtra = prefix->justificationExtra;
+    run->extents.swap(prefix->extents);
+  }
+  prefix->next = nullptr;
+  runPool.Give(prefix);
   return overflows ? fit : MeasureRun(run, available);
 }
 
@@ -280,7 +299,7 @@ Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** line
       }
       if (breakRun) {
         // The break lies in an earlier run: it keeps its text through the space.
-        SplitRun(breakRun, at + 1);
+        SplitLaidOutRun(breakRun, at + 1);
         if (!breakRun->extents.empty()) breakRun->width = breakRun->extents[size_t(at)];
         return cutAfter(breakRun);
       }
@@ -304,7 +323,7 @@ Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** line
         return cutAfter(mark);
       }
     }
-    SplitRun(r, at + 1);
+    SplitLaidOutRun(r, at + 1);
     if (!r->extents.empty()) r->width = r->extents[size_t(at)];
     take(r);
     return cutAfter(r);
@@ -317,7 +336,7 @@ Run* KZRichText::BreakLine(Run* first, int32_t indent, int32_t width, Run** line
 
 void KZRichText::Layout() {
   AcquireMeasuringDC();
-  FreeLines(lines);
+  runPool.GiveLines(lines);
   lines = nullptr;
   tagEffectsShown = false;
   Run* copy = nullptr;
@@ -367,9 +386,14 @@ void KZRichText::LineMetrics(Line* line, int32_t indent, int32_t width) {
   int64_t natural = 0;
   int32_t spaces = 0;
   for (Run* r = line->runs; r; r = r->next) {
-    // A run the breaker measured whole, not ending the line, measures the
-    // same again; the last run loses the width of a final space.
-    if (!r->next || r->Length() == 0 || int32_t(r->extents.size()) != r->Length()) MeasureRun(r, kUnlimited);
+    // A run the breaker measured whole measures the same again; the last
+    // run loses the width of a final space, which its extents give unless
+    // justification spread an extra over its spaces.
+    bool whole = r->Length() > 0 && int32_t(r->extents.size()) == r->Length();
+    if (!whole || (!r->next && r->justificationExtra != 0))
+      MeasureRun(r, kUnlimited);
+    else if (!r->next)
+      EndLineRun(r);
     if (!r->next && r->Length() == 1) r->height = FontHeight(r);
     int32_t a, d;
     RunAscentDescent(r, &a, &d);
@@ -518,7 +542,7 @@ void KZRichText::LayoutParagraphs(int32_t from, int32_t to) {
   }
   int32_t top = first->top;
   if (tailBefore) tailBefore->next = nullptr;
-  FreeLines(first);
+  runPool.GiveLines(first);
   Run* copy = nullptr;
   knownRun = rangeFirst;
   knownRunStart = Clamp32(startChar);

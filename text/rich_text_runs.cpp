@@ -27,15 +27,27 @@ KZRichText::Run* KZRichText::NewRun(const char* text, int32_t length, TextStyle*
 
 void KZRichText::SplitRun(Run* run, int32_t index) {
   if (index <= 0 || index >= run->Length()) return;
-  Run* rest = new Run;
-  rest->text = KZString(run->Text() + index, run->Length() - index);
-  rest->x = run->x;
-  rest->y = run->y;
-  rest->width = run->width;
-  rest->height = run->height;
-  rest->justificationExtra = run->justificationExtra;
-  rest->font = run->font;
-  rest->style = run->style;
+  SplitRunInto(run, index, new Run);
+}
+
+void KZRichText::SplitLaidOutRun(Run* run, int32_t index) {
+  if (index <= 0 || index >= run->Length()) return;
+  SplitRunInto(run, index, runPool.Take());
+}
+
+void KZRichText::CopyPlacement(const Run& from, Run* to) {
+  to->x = from.x;
+  to->y = from.y;
+  to->width = from.width;
+  to->height = from.height;
+  to->justificationExtra = from.justificationExtra;
+  to->font = from.font;
+  to->style = from.style;
+}
+
+void KZRichText::SplitRunInto(Run* run, int32_t index, Run* rest) {
+  rest->text.Assign(run->Text() + index, run->Length() - index);
+  CopyPlacement(*run, rest);
   if (run->modelLength == run->Length()) {
     rest->modelStart = run->modelStart + index;
     rest->modelLength = run->modelLength - index;
@@ -45,7 +57,7 @@ void KZRichText::SplitRun(Run* run, int32_t index) {
     rest->modelStart = run->modelStart + run->modelLength;
     rest->modelLength = 0;
   }
-  run->text = KZString(run->Text(), index);
+  run->text.Assign(run->Text(), index);
   if (int32_t(run->extents.size()) > index) run->extents.resize(size_t(index));
   rest->next = run->next;
   run->next = rest;
@@ -114,7 +126,7 @@ void KZRichText::CopyRuns(Run* first, Run** out, Run* stop) {
   Run* head = nullptr;
   Run** link = &head;
   for (Run* r = first; r && r != stop; r = r->next) {
-    Run* copy = new Run;
+    Run* copy = runPool.Take();
     copy->text = r->text;
     copy->style = r->style;
     copy->modelStart = character;
@@ -125,10 +137,50 @@ void KZRichText::CopyRuns(Run* first, Run** out, Run* stop) {
     // The model is in normal form already: its copy needs only its tabs
     // split off, each to start a run of its own.
     for (int32_t tab = IndexOf(copy, '\t', 1); tab > 0; tab = IndexOf(copy, '\t', 1)) {
-      SplitRun(copy, tab);
+      SplitLaidOutRun(copy, tab);
       copy = copy->next;
       link = &copy->next;
     }
   }
   *out = head;
+}
+
+// ---- the pool of laid-out runs ---------------------------------------------------
+
+KZRichText::RunPool::~RunPool() { FreeRuns(spare); }
+
+KZRichText::Run* KZRichText::RunPool::Take() {
+  if (!spare) return new Run;
+  Run* r = spare;
+  spare = r->next;
+  r->x = r->y = 0;
+  r->width = r->height = 0;
+  r->justificationExtra = 0;
+  r->font = nullptr;
+  r->extents.clear();
+  r->style = nullptr;
+  r->next = nullptr;
+  r->modelStart = r->modelLength = 0;
+  return r;
+}
+
+void KZRichText::RunPool::Give(Run* chain) {
+  while (chain) {
+    Run* next = chain->next;
+    chain->text.Clear();
+    chain->next = spare;
+    spare = chain;
+    chain = next;
+  }
+}
+
+void KZRichText::RunPool::GiveLines(Line* chain) {
+  while (chain) {
+    Line* next = chain->next;
+    Give(chain->runs);
+    chain->runs = nullptr;
+    chain->next = nullptr;
+    delete chain;
+    chain = next;
+  }
 }
