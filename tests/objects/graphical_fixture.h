@@ -33,6 +33,7 @@
 #include "runtime/resource_object.h"
 #include "runtime/time.h"
 #include "runtime/trigger.h"
+#include "tests/support/action_record_reader.h"
 #include "tests/support/temp_file.h"
 
 namespace graphical_test {
@@ -89,11 +90,8 @@ inline void RegisterClasses() {
   });
 }
 
-// Opens top-level folder `slot` of a publication file.
-inline void OpenTop(ORVFile& f, uint32_t slot) {
-  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
-  f.OpenFolder(id, 4, 0, 1, 1);
-}
+using orv::test::OpenTop;
+using orv::test::ReadFirstAction;
 
 // The record of the object folder `object` in slot 0 of a written
 // container, or null when reading it threw the end-of-record exception.
@@ -112,29 +110,6 @@ std::unique_ptr<Properties> ReadObjectRecord(const orv::writer::Container& c, co
   }
   scope.Close();
   return p;
-}
-
-// The action record in slot 0 of a written container, made by the class
-// registry and read; null when it is no Action or reading threw the
-// end-of-record exception.
-template <typename Action>
-std::unique_ptr<Action> ReadFirstAction(const orv::writer::Container& c) {
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> made(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<Action*>(made.get());
-  EXPECT_NE(action, nullptr);
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  made.release();
-  return std::unique_ptr<Action>(action);
 }
 
 // The screen buffer's pixel at a page point, 0xRRGGBB, after a full

@@ -39,22 +39,7 @@ std::unique_ptr<ORVObjectAction> ReadBack(uint32_t version, int16_t type, const 
   orv::RegisterRuntimeClasses();
   w::Container c(version);
   w::AddActionFolder(c.Slot(0), type, record, keep);
-  Opened o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> object(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<ORVObjectAction*>(object.get());
-  EXPECT_NE(action, nullptr);
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  object.release();
-  return std::unique_ptr<ORVObjectAction>(action);
+  return orv::test::ReadFirstAction<ORVObjectAction>(c);
 }
 
 void ExpectCommon(const ORVObjectAction& a, bool withExtra) {

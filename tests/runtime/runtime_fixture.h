@@ -17,6 +17,7 @@
 #include "runtime/links.h"
 #include "runtime/object_action.h"
 #include "runtime/player_app.h"
+#include "tests/support/action_record_reader.h"
 #include "tests/support/temp_file.h"
 #include "tools/container_writer.h"
 
@@ -153,10 +154,7 @@ class TempFile : public orv::test::TempBytesFile {
 
 using Opened = orv::test::OpenedCopy;
 
-inline void OpenTop(ORVFile& f, uint32_t slot) {
-  uint8_t id[4] = {uint8_t(slot), uint8_t(slot >> 8), uint8_t(slot >> 16), uint8_t(slot >> 24)};
-  f.OpenFolder(id, 4, 0, 1, 1);
-}
+using orv::test::OpenTop;
 
 inline ORVObjectAction MakeAction(ORVObjectCode target, uint32_t code, ORVObjectCode view = {0, 0, 0},
                                   ORVObjectCode page = {0, 0, 0}) {
