@@ -57,10 +57,15 @@ constexpr int kAviWidth = 64, kAviHeight = 48, kAviFrames = 12;
 // A test picture moving over the frames, with a sine tone when asked.
 inline bool MakeAvi(const AviKind& kind, AviFile* out) {
   out->path = VideoPath(std::string(kind.name) + ".avi");
+  // The picture ends on its own after kAviFrames frames: an output cut at
+  // a frame count would drop the sound ffmpeg's input threads had not yet
+  // handed over.
+  const int us = kAviFrames * 1000000 / kind.rate;
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%d.%06d", us / 1000000, us % 1000000);
   std::string input = "-f lavfi -i testsrc=size=" + std::to_string(kAviWidth) + "x" + std::to_string(kAviHeight) +
-                      ":rate=" + std::to_string(kind.rate) + " ";
-  std::string frames = "-frames:v " + std::to_string(kAviFrames) + " ";
-  if (!*kind.audio) return Ffmpeg(input + frames + kind.video + " " + out->path);
+                      ":rate=" + std::to_string(kind.rate) + ":duration=" + duration + " ";
+  if (!*kind.audio) return Ffmpeg(input + kind.video + " " + out->path);
   std::string wav = VideoPath(std::string(kind.name) + ".wav");
   // Shorter than the picture, so that all of it is muxed.
   double seconds = 0.75 * kAviFrames / kind.rate;
@@ -68,7 +73,7 @@ inline bool MakeAvi(const AviKind& kind, AviFile* out) {
               std::to_string(kind.channels) + " -t " + std::to_string(seconds) + " -c:a " + kind.audio + " " + wav))
     return false;
   bool ok = ReadWave(wav, &out->sound) &&
-            Ffmpeg(input + "-i " + wav + " " + frames + kind.video + " -c:a copy " + out->path);
+            Ffmpeg(input + "-i " + wav + " " + kind.video + " -c:a copy " + out->path);
   std::remove(wav.c_str());
   return ok;
 }
