@@ -4,27 +4,20 @@
 
 #include <filesystem>
 
+#include "tests/support/player_copy.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
-using orv::test::ProgramPath;
+using orv::test::CopyPlayerInto;
 using orv::test::RunProgram;
 using orv::test::ScratchDir;
 
 namespace {
 
-// A copy of the player in its own folder, so that the publication beside
-// it is the test's.
-fs::path PlayerIn(const fs::path& dir, const std::string& name = "ORVPLAY.scr") {
-  fs::path p = dir / name;
-  fs::copy_file(ProgramPath("ORVPLAY.scr"), p, fs::copy_options::overwrite_existing);
-  return p;
-}
-
 TEST(PlayerConfigure, ShowsTheInformationDialogAndReturnCloses) {
   for (std::vector<std::string> args : {std::vector<std::string>{"/c"}, std::vector<std::string>{}}) {
     fs::path dir = ScratchDir(args.empty() ? "configure-none" : "configure-c");
-    auto r = RunProgram(PlayerIn(dir), args, dir, "1000 key RETURN\n");
+    auto r = RunProgram(CopyPlayerInto(dir, "ORVPLAY"), args, dir, "1000 key RETURN\n");
     EXPECT_EQ(r.status, 0) << r.Joined();
     EXPECT_TRUE(r.Has("dialog 2003 open")) << r.Joined();
     EXPECT_EQ(r.TimeOf("dialog 2003 close 1"), 1000) << r.Joined();
@@ -41,7 +34,7 @@ class PlayerWithoutPublication : public ::testing::TestWithParam<MissingCase> {}
 
 TEST_P(PlayerWithoutPublication, SaysSoAndClosesCleanly) {
   fs::path dir = ScratchDir(std::string("missing-") + GetParam().name);
-  fs::path player = PlayerIn(dir);
+  fs::path player = CopyPlayerInto(dir, "ORVPLAY");
   if (GetParam().contents) orv::test::WriteFile(dir / "ORVPLAY.orv", GetParam().contents);
   auto r = RunProgram(player, {"/s"}, dir, "500 key RETURN\n");
   EXPECT_EQ(r.status, 0) << r.Joined() << r.stderrText;
@@ -58,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerWithoutPublication,
 
 TEST(PlayerFullScreen, UnknownSwitchIsNeitherFullScreenNorPreview) {
   fs::path dir = ScratchDir("unknown-switch");
-  auto r = RunProgram(PlayerIn(dir), {"/x"}, dir, "500 key RETURN\n");
+  auto r = RunProgram(CopyPlayerInto(dir, "ORVPLAY"), {"/x"}, dir, "500 key RETURN\n");
   EXPECT_EQ(r.status, 0) << r.Joined();
   EXPECT_FALSE(r.Has("\"Screen Saver\""));
   EXPECT_FALSE(r.Has("Cannot find publication file!!"));
@@ -66,7 +59,7 @@ TEST(PlayerFullScreen, UnknownSwitchIsNeitherFullScreenNorPreview) {
 
 TEST(PlayerPreview, PaintsThePreviewBlackWithoutAPicture) {
   fs::path dir = ScratchDir("preview");
-  fs::path player = PlayerIn(dir);
+  fs::path player = CopyPlayerInto(dir, "ORVPLAY");
   auto r = RunProgram(player, {"/p", "77"}, dir, "200 snap preview.png\n300 quit\n");
   EXPECT_EQ(r.status, 0) << r.Joined();
   EXPECT_TRUE(r.Has("window create \"WindowsScreenSaverClass\" \"Preview\"")) << r.Joined();
@@ -86,8 +79,8 @@ TEST(PlayerPreview, PaintsThePreviewBlackWithoutAPicture) {
 TEST(PlayerFullScreen, SameScriptSameTrace) {
   fs::path a = ScratchDir("determinism-a"), b = ScratchDir("determinism-b");
   const char* script = "300 key RETURN\n";
-  auto ra = RunProgram(PlayerIn(a), {"/s"}, a, script);
-  auto rb = RunProgram(PlayerIn(b), {"/s"}, b, script);
+  auto ra = RunProgram(CopyPlayerInto(a, "ORVPLAY"), {"/s"}, a, script);
+  auto rb = RunProgram(CopyPlayerInto(b, "ORVPLAY"), {"/s"}, b, script);
   EXPECT_EQ(ra.Joined(), rb.Joined());
 }
 

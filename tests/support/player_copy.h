@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/run_program.h"
 #include "tools/container_writer.h"
@@ -14,7 +15,12 @@ namespace orv::test {
 
 inline std::filesystem::path CopyPlayerInto(const std::filesystem::path& dir, const std::string& name = "SHOW") {
   std::filesystem::path player = dir / (name + ".scr");
-  std::filesystem::copy_file(ProgramPath("ORVPLAY.scr"), player, std::filesystem::copy_options::overwrite_existing);
+  // A hard link where the file system allows it: the same program for a
+  // fraction of the space (a sanitizer build's player is large).
+  std::error_code ec;
+  std::filesystem::remove(player, ec);
+  std::filesystem::create_hard_link(ProgramPath("ORVPLAY.scr"), player, ec);
+  if (ec) std::filesystem::copy_file(ProgramPath("ORVPLAY.scr"), player, std::filesystem::copy_options::overwrite_existing);
   return player;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
@@ -43,14 +44,6 @@ struct RunResult {
     return all;
   }
 };
-
-// A fresh folder under the build tree for one test.
-inline std::filesystem::path ScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::path(ORV_BINARY_DIR) / "test-scratch" / name;
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p;
-}
 
 // Runs `program` with `args` in `dir`; the script text (if any) becomes
 // ORV_SCRIPT; `env` adds or replaces variables (ORV_BACKEND defaults to
