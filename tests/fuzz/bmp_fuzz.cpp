@@ -22,8 +22,9 @@ bool TooLargeToTry(const uint8_t* data, size_t size) {
   auto u32 = [&](size_t at) { return uint32_t(data[at]) | data[at + 1] << 8 | data[at + 2] << 16 | uint32_t(data[at + 3]) << 24; };
   int64_t width = int32_t(u32(18)), height = int32_t(u32(22));
   if (u32(14) == 12) width = data[18] | data[19] << 8, height = data[20] | data[21] << 8;
-  if (height < 0) height = -height;
-  return width * height * 4 > (int64_t(32) << 20);
+  // Both at most 2^31 in size, so the product of their sizes fits.
+  uint64_t pixels = uint64_t(width < 0 ? -width : width) * uint64_t(height < 0 ? -height : height);
+  return pixels * 4 > (uint64_t(32) << 20);
 }
 
 const std::string& InputPath() {
