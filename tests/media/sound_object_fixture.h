@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/sound_manager.h"
@@ -42,8 +43,13 @@ class SoundApp : public graphical_test::GraphicalApp {
       broadcasts.push_back({action->actionCode, timeGetTime(), action->target, sync->source});
     return GraphicalApp::BroadcastAction(action);
   }
+  int32_t PromptMissingFile(const char* path, int32_t flag1, int32_t flag2) override {
+    prompts.push_back({path ? path : "", flag1});
+    return GraphicalApp::PromptMissingFile(path, flag1, flag2);
+  }
   std::vector<Seen> executed;
   std::vector<Seen> broadcasts;
+  std::vector<std::pair<std::string, int32_t>> prompts;  // path and code
 };
 
 inline int32_t LineLeft(orv::platform::audio::Line line) {

@@ -262,6 +262,12 @@ TEST_F(VideoMciTest, AFileOrWindowThatCannotBeHadLeavesTheVideoClosed) {
     EXPECT_TRUE(SyncCodes(video).empty());
   }
   EXPECT_TRUE(view->GetChildWindows().empty());
+  // The missing file is named to the user as missing (0) when its path is
+  // resolved, then as one the device would not open (3), on entering and
+  // again when the play tries it once more.
+  const std::string none = files.Path("none.avi");
+  const std::vector<std::pair<std::string, int32_t>> named = {{none, 0}, {none, 3}, {none, 3}};
+  EXPECT_EQ(app->prompts, named);
   page->Leave(view.get());
   entered = false;
   // No child window: the device is given back at once.
