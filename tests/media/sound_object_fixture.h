@@ -47,9 +47,11 @@ class SoundApp : public graphical_test::GraphicalApp {
     prompts.push_back({path ? path : "", flag1});
     return GraphicalApp::PromptMissingFile(path, flag1, flag2);
   }
+  ORVPalette* GetPalette() override { return palette ? palette : GraphicalApp::GetPalette(); }
   std::vector<Seen> executed;
   std::vector<Seen> broadcasts;
   std::vector<std::pair<std::string, int32_t>> prompts;  // path and code
+  ORVPalette* palette = nullptr;  // the application's, where a test sets one
 };
 
 inline int32_t LineLeft(orv::platform::audio::Line line) {

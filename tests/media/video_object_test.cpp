@@ -2,6 +2,7 @@
 // surface on the virtual clock and compared with ffmpeg's decoding, plays
 // with repeats, ranges, seeks and stops and the broadcasts 700 and 701 they
 // send, the page left mid-play, and videos that are missing or damaged.
+#include "graphics/palette.h"
 #include "runtime/object_action.h"
 #include "tests/media/video_object_fixture.h"
 
@@ -284,6 +285,41 @@ TEST_F(VideoObjectTest, AVideoCoversItsRectangleOnlyWhereItsFrameDoes) {
     EXPECT_TRUE(none->GetFlags().Has(ORVDrawFlags::kSeeThrough | ORVDrawFlags::kNeedsMask));
     EXPECT_TRUE(none->SupportsDepth(8));
     EXPECT_TRUE(video->SupportsDepth(24));
+  }
+}
+
+// An 8-bit view takes the frames as they stand only when their colours are
+// the application's palette, entry for entry.
+TEST_F(VideoObjectTest, EightBitsNeedTheApplicationsOwnPalette) {
+  std::vector<RGBQUAD> flicColours(256);
+  for (int i = 0; i < 256; ++i)  // SolidFlic's colours
+    flicColours[size_t(i)] = {uint8_t(7 * i), uint8_t(255 - i * 40), uint8_t(i * 40), 0};
+  std::vector<RGBQUAD> oneOff = flicColours;
+  oneOff[200].rgbGreen ^= 1;
+  struct Case {
+    const char* name;
+    const std::vector<RGBQUAD>* colours;  // the application's; null for none
+    BOOL depth8;
+  } cases[] = {
+      {"the same colours", &flicColours, TRUE},
+      {"one colour apart", &oneOff, FALSE},
+      {"no application palette", nullptr, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::unique_ptr<ORVPalette> palette;
+    if (c.colours) palette = std::make_unique<ORVPalette>(c.colours->data(), 256);
+    app->palette = palette.get();
+    ORVPlayerVideo* video = AddFlic(10, ORVRect(0, 0, 16, 8), Props::kNatural, SolidFlic(2, 16, 8, 50));
+    EnterWithSurfaces();
+    ASSERT_TRUE(video->IsOpened());
+    EXPECT_EQ(video->SupportsDepth(8), c.depth8);
+    EXPECT_TRUE(video->SupportsDepth(24));
+    page->Leave(view.get());
+    entered = false;
+    app->palette = nullptr;
   }
 }
 
