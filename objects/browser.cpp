@@ -18,22 +18,6 @@ namespace {
 constexpr const char* kLookUpFailed = "GetIDsOfNames fail";
 constexpr const char* kBrowserError = "Browser Error";
 
-// A window DC given back however the drawing ends.
-class WindowDC {
- public:
-  explicit WindowDC(HWND window) : window(window), dc(window ? GetDC(window) : nullptr) {}
-  ~WindowDC() {
-    if (dc) ReleaseDC(window, dc);
-  }
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  HDC Get() const { return dc; }
-
- private:
-  HWND window;
-  HDC dc;
-};
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
   return _strnicmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -195,7 +179,7 @@ void ORVBrowser::SizeBrowserWindow() {
 
 void ORVBrowser::ShowNotAvailable() {
   if (!childWindow) return;
-  WindowDC dc(childWindow);
+  ORVWindowDC dc(childWindow);
   if (!dc.Get()) return;
   RECT r = ChildClientRect();
   DrawText(dc.Get(), kNotAvailable, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
@@ -211,7 +195,7 @@ void ORVBrowser::Start() {
     ORVRect r = rect;
     runView->PageToWindowRect(r);
     MoveWindow(childWindow, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-    WindowDC dc(childWindow);
+    ORVWindowDC dc(childWindow);
     if (dc.Get()) {
       SetBkColor(dc.Get(), GetSysColor(COLOR_MENU));
       RECT c = ChildClientRect();
@@ -275,7 +259,7 @@ void ORVBrowser::SetRect(const ORVRect& newRect) {
 void ORVBrowser::DrawContents(const ORVRect& clip, ORVDrawContext* context) {
   ORVGraphicalObject::DrawContents(clip, context);
   if (!InInteractiveView() || !childWindow) return;
-  WindowDC dc(childWindow);
+  ORVWindowDC dc(childWindow);
   if (!dc.Get()) return;
   ORVBrowserProperties* p = GetBrowserProperties();
   HGDIOBJ oldBrush = SelectObject(dc.Get(), GetStockObject(LTGRAY_BRUSH));
@@ -289,7 +273,7 @@ void ORVBrowser::DrawContents(const ORVRect& clip, ORVDrawContext* context) {
 int32_t ORVBrowser::DrawStatus() {
   ORVBrowserProperties* p = GetBrowserProperties();
   if (!childWindow || !p || !p->statusLine) return 0;
-  WindowDC dc(childWindow);
+  ORVWindowDC dc(childWindow);
   if (!dc.Get()) return 0;
   TEXTMETRIC metrics{};
   GetTextMetrics(dc.Get(), &metrics);

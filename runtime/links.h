@@ -11,6 +11,7 @@
 #include "platform/types.h"
 
 class ORVActionReceiver;
+class ORVCodedObject;
 class ORVPalette;
 
 // A shown page instance: where it is shown and the objects of its tree.
@@ -72,7 +73,7 @@ class ORVPublicationLink {
   virtual void SetFileName(const char* name) = 0;
   virtual ORVActionReceiver* GetReceiver() = 0;
   // The object of the publication's tree with that code, first match, or null.
-  virtual ORVActionReceiver* FindObject(const ORVObjectCode& code) = 0;
+  virtual ORVCodedObject* FindObject(const ORVObjectCode& code) = 0;
   virtual ORVPalette* GetPalette() = 0;
   virtual BOOL SelfCheck() { return TRUE; }
 };

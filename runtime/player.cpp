@@ -251,13 +251,8 @@ BOOL ORVPlayer::SelfCheck() {
 }
 
 ORVCodedObject* ORVPlayer::FindPublicationObject(const ORVObjectCode& objectCode) {
-  auto* tree = dynamic_cast<ORVRecursiveObjectContainer*>(GetPublication());
-  if (!tree) return nullptr;
-  ORVContainerIterator it(tree);
-  if (!it.Acquire()) return nullptr;
-  for (auto* c = tree->First(it.Index(), TRUE, nullptr); c; c = tree->Next(it.Index(), TRUE, nullptr))
-    if (auto* coded = dynamic_cast<ORVCodedObject*>(c); coded && coded->code.Equals(objectCode)) return coded;
-  return nullptr;
+  ORVPublicationLink* publication = GetPublication();
+  return publication ? publication->FindObject(objectCode) : nullptr;
 }
 
 BOOL ORVPlayer::ReceiveAction(ORVObjectAction* action, ORVActionContext& context) {

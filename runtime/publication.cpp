@@ -260,14 +260,11 @@ const ORVPublicationSettings& ORVPublication::GetSettings() {
   return settings;
 }
 
-ORVActionReceiver* ORVPublication::FindObject(const ORVObjectCode& wanted) {
+ORVCodedObject* ORVPublication::FindObject(const ORVObjectCode& wanted) {
   ORVContainerIterator it(this);
   if (!it.Acquire()) return nullptr;
-  for (auto* c = First(it.Index(), TRUE, nullptr); c; c = Next(it.Index(), TRUE, nullptr)) {
-    if (auto* receiver = dynamic_cast<ORVActionReceiver*>(c))
-      if (receiver->code.Equals(wanted)) return receiver;
-    // The objects of a loaded page hang below its master instance.
-  }
+  for (auto* c = First(it.Index(), TRUE, nullptr); c; c = Next(it.Index(), TRUE, nullptr))
+    if (auto* coded = dynamic_cast<ORVCodedObject*>(c); coded && coded->code.Equals(wanted)) return coded;
   return nullptr;
 }
 

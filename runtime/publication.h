@@ -91,7 +91,7 @@ class ORVPublication : public ORVRecursiveObjectContainer, public ORVActionRecei
   const ORVPublicationSettings& GetSettings() override;
   void SetFileName(const char* name) override { fileName = name ? name : ""; }
   ORVActionReceiver* GetReceiver() override { return this; }
-  ORVActionReceiver* FindObject(const ORVObjectCode& code) override;
+  ORVCodedObject* FindObject(const ORVObjectCode& code) override;
 
   const ORVString& GetFileName() const { return fileName; }
   ORVBookmarks& GetBookmarks() { return bookmarks; }

@@ -351,11 +351,14 @@ BOOL ORVPrinter::PrintPageImage() {
     return FALSE;
   }
   if (!PumpAndCheck(false)) return FALSE;
-  HWND source = SourceWindow();
-  HDC screen = GetDC(source);
-  const int32_t screenX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  const int32_t screenY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(source, screen);
+  int32_t screenX = 96, screenY = 96;
+  {
+    ORVWindowDC screen(SourceWindow());
+    if (screen.Get()) {
+      screenX = GetDeviceCaps(screen, LOGPIXELSX);
+      screenY = GetDeviceCaps(screen, LOGPIXELSY);
+    }
+  }
   const double scaleX = ResolutionScale(screenX, GetDeviceCaps(dc, LOGPIXELSX));
   const double scaleY = ResolutionScale(screenY, GetDeviceCaps(dc, LOGPIXELSY));
   const int32_t width = sourceRect.Width(), height = sourceRect.Height();

@@ -100,7 +100,7 @@ class TestPublication : public ORVActionReceiver, public ORVPublicationLink {
   ORVObjectCode GetFirstPageCode() override { return firstPage; }
   void SetFileName(const char* name) override { fileName = name ? name : ""; }
   ORVActionReceiver* GetReceiver() override { return this; }
-  ORVActionReceiver* FindObject(const ORVObjectCode&) override { return nullptr; }
+  ORVCodedObject* FindObject(const ORVObjectCode&) override { return nullptr; }
   ORVPalette* GetPalette() override { return nullptr; }
   BOOL ReceiveAction(ORVObjectAction* action, ORVActionContext&) override {
     received.push_back(action->actionCode);

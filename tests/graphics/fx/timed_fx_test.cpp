@@ -573,7 +573,7 @@ class TestPublication : public ORVPublicationLink {
   ORVObjectCode GetFirstPageCode() override { return ORVObjectCode{0, 0, 0}; }
   void SetFileName(const char*) override {}
   ORVActionReceiver* GetReceiver() override { return nullptr; }
-  ORVActionReceiver* FindObject(const ORVObjectCode&) override { return nullptr; }
+  ORVCodedObject* FindObject(const ORVObjectCode&) override { return nullptr; }
   ORVPalette* GetPalette() override { return nullptr; }
   ORVPublicationSettings settings;
 };
