@@ -20,16 +20,6 @@ ORVChapter* ChapterOf(ORVPageInstance* instance) {
   return page ? dynamic_cast<ORVChapter*>(page->GetParent()) : nullptr;
 }
 
-LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* view = reinterpret_cast<ORVPlayerView*>(GetWindowLong(window, GWL_USERDATA));
-  if (view) {
-    bool handled = false;
-    LRESULT answer = view->HandleMessage(window, message, wParam, lParam, &handled);
-    if (handled) return answer;
-  }
-  return DefWindowProc(window, message & 0xFFFF, wParam, lParam);
-}
-
 LRESULT CALLBACK ChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* child = reinterpret_cast<ORVRunView::ChildWindow*>(GetWindowLong(window, GWL_USERDATA));
   UINT m = message & 0xFFFF;
@@ -69,8 +59,6 @@ ORVPlayerView::PlayerViewChildWindow::PlayerViewChildWindow(const ORVRect& r, HW
   rect = r;
   CreateChildOfClass(kChildClassName, ChildWindowProc, parent);
 }
-
-ORVPlayerView::PlayerViewChildWindow::~PlayerViewChildWindow() { DestroyOwnWindow(); }
 
 BOOL ORVPlayerView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindowCallback* callback) {
   auto* child = new PlayerViewChildWindow(rect, window, callback);
@@ -142,7 +130,7 @@ BOOL ORVPlayerView::CreateViewWindow(HINSTANCE instance, HWND parent, uint32_t s
   RECT r{};
   GetClientRect(window, &r);
   clientRect = ORVRect(0, 0, r.right - r.left, r.bottom - r.top);
-  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLong(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ORVRunView*>(this)));
   return TRUE;
 }
 

@@ -12,7 +12,6 @@ class ORVPlayerView : public ORVRunView {
   class PlayerViewChildWindow : public ORVRunView::ChildWindow {
    public:
     PlayerViewChildWindow(const ORVRect& rect, HWND parent, ChildWindowCallback* callback);
-    ~PlayerViewChildWindow() override;
   };
 
   static constexpr const char* kClassName = "ORV_VIEW_CLASS";

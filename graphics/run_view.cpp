@@ -90,6 +90,16 @@ void ORVRunView::ChildWindow::DestroyOwnWindow() {
   window = nullptr;
 }
 
+LRESULT CALLBACK ORVRunView::ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* view = reinterpret_cast<ORVRunView*>(GetWindowLong(window, GWL_USERDATA));
+  if (view) {
+    bool handled = false;
+    LRESULT answer = view->HandleMessage(window, message, wParam, lParam, &handled);
+    if (handled) return answer;
+  }
+  return DefWindowProc(window, message & 0xFFFF, wParam, lParam);
+}
+
 void ORVRunView::DeleteChildWindow(HWND child) {
   for (auto it = childWindows.begin(); it != childWindows.end(); ++it)
     if ((*it)->window == child) {

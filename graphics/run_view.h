@@ -60,7 +60,7 @@ class ORVRunView : public ORVActionReceiver,
 
   class ChildWindow {
    public:
-    virtual ~ChildWindow() = default;
+    virtual ~ChildWindow() { DestroyOwnWindow(); }
     int32_t pageY = 0, pageX = 0;
     int32_t verticalPosition = 0, horizontalPosition = 0;
     HWND window = nullptr;
@@ -258,6 +258,8 @@ class ORVRunView : public ORVActionReceiver,
   void DestroyEffect(ORVFX* effect);
   // Takes the child with that window off the list and deletes it.
   void DeleteChildWindow(HWND child);
+  // The procedure of the view windows: their user data holds the run view.
+  static LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   std::vector<ChildWindow*> childWindows;  // owned
   HWND window = nullptr;

@@ -66,15 +66,8 @@ ORVPlayer::~ORVPlayer() {
   if (gORVApp == this) gORVApp = nullptr;
 }
 
-template <typename T>
-static void Replace(ORVOwned<T>& slot, T* object, void (*deleter)(T*)) {
-  slot.Reset();
-  slot.object = object;
-  slot.deleter = deleter;
-}
-
 void ORVPlayer::AdoptResourceManager(ORVResourceManager* m, void (*deleter)(ORVResourceManager*)) {
-  Replace(resourceManager, m, deleter);
+  resourceManager.Adopt(m, deleter);
 }
 
 void ORVPlayer::MakeResourceManager() {
@@ -84,14 +77,14 @@ void ORVPlayer::MakeResourceManager() {
 void ORVPlayer::AdoptSoundManager(ORVSoundManager* m, void (*deleter)(ORVSoundManager*),
                                   ORVActionReceiver* receiver) {
   soundManagerReceiver = nullptr;
-  Replace(soundManager, m, deleter);
+  soundManager.Adopt(m, deleter);
   soundManagerReceiver = m ? receiver : nullptr;
 }
 
-void ORVPlayer::AdoptFXManager(ORVFXManager* m, void (*deleter)(ORVFXManager*)) { Replace(fxManager, m, deleter); }
+void ORVPlayer::AdoptFXManager(ORVFXManager* m, void (*deleter)(ORVFXManager*)) { fxManager.Adopt(m, deleter); }
 
 void ORVPlayer::AdoptPageManager(ORVPageManager* m, void (*deleter)(ORVPageManager*)) {
-  Replace(pageManager, m, deleter);
+  pageManager.Adopt(m, deleter);
 }
 
 void ORVPlayer::AdoptScoreManager(ORVScoreManager* m, void (*deleter)(ORVScoreManager*),
@@ -99,7 +92,7 @@ void ORVPlayer::AdoptScoreManager(ORVScoreManager* m, void (*deleter)(ORVScoreMa
   scoreManager = nullptr;
   variables = nullptr;
   scoreManagerReceiver = nullptr;
-  Replace(scoreManagerOwned, m, deleter);
+  scoreManagerOwned.Adopt(m, deleter);
   scoreManager = m;
   variables = m ? list : nullptr;
   scoreManagerReceiver = m ? receiver : nullptr;

@@ -55,6 +55,12 @@ struct ORVOwned {
     object = nullptr;
     if (gone && deleter) deleter(gone);
   }
+  // The old object goes first; then this one is held.
+  void Adopt(T* o, void (*d)(T*)) {
+    Reset();
+    object = o;
+    deleter = d;
+  }
 };
 
 class ORVPlayer : public ORVActionReceiver, public ORVTimerTickReceiver, public ORVApp {

@@ -104,9 +104,7 @@ void ORVPlayerApp::SetPrinterFactory(PrinterFactory factory) { gPrinterFactory =
 
 void ORVPlayerApp::AdoptPrinter(ORVPrinter* made, void (*deleter)(ORVPrinter*), ORVActionReceiver* receiver) {
   printerReceiver = nullptr;
-  printer.Reset();
-  printer.object = made;
-  printer.deleter = deleter;
+  printer.Adopt(made, deleter);
   printerReceiver = receiver;
 }
 // ---- end of the printer

@@ -17,10 +17,7 @@ BOOL ORVPrintRichText::PrintPage(int32_t* firstLine, const ORVRect& rect, ORVDra
   MeasuringDCLoan loan(*this, context);
   int32_t width = 0, height = 0;
   GetBoxSize(&width, &height);
-  if (width != rect.Width()) {
-    SetBoxSize(rect.Width(), rect.Height());
-    InvalidateLayout();
-  }
+  if (width != rect.Width()) SetBoxSize(rect.Width(), rect.Height());
   // Fonts are chosen for the printer's resolution, not the screen's.
   const int32_t dpi = context->GetDeviceCaps(LOGPIXELSY);
   if (dpi > 0 && dpi != verticalResolution) {

@@ -3,6 +3,7 @@
 #include "graphics/screen_buffer.h"
 #include "library/exception.h"
 #include "runtime/app.h"
+#include "runtime/chapter.h"
 #include "runtime/page.h"
 #include "runtime/page_instance.h"
 
@@ -10,18 +11,6 @@ namespace {
 
 // The largest page the view fits to; larger pages keep their own size.
 constexpr int32_t kMaxPageWidth = 1024, kMaxPageHeight = 768;
-
-// User data holds the run view: the player's view windows share the class
-// name and store theirs the same way, so either window procedure serves both.
-LRESULT CALLBACK PrinterViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* view = reinterpret_cast<ORVRunView*>(GetWindowLong(window, GWL_USERDATA));
-  if (view) {
-    bool handled = false;
-    LRESULT answer = view->HandleMessage(window, message, wParam, lParam, &handled);
-    if (handled) return answer;
-  }
-  return DefWindowProc(window, message & 0xFFFF, wParam, lParam);
-}
 
 LRESULT CALLBACK PrinterChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* child = reinterpret_cast<ORVRunView::ChildWindow*>(GetWindowLong(window, GWL_USERDATA));
@@ -31,8 +20,8 @@ LRESULT CALLBACK PrinterChildWindowProc(HWND window, UINT message, WPARAM wParam
 
 // The outer size of a window whose client area holds the page.
 SIZE FramedSize(const ORVRect& rect, int frameX, int frameY) {
-  return SIZE{rect.Width() + 2 * GetSystemMetrics(frameX),
-              rect.Height() + 2 * GetSystemMetrics(frameY) + GetSystemMetrics(SM_CYCAPTION)};
+  return SIZE{orv::placement::FramedExtent(rect.Width(), GetSystemMetrics(frameX), 0),
+              orv::placement::FramedExtent(rect.Height(), GetSystemMetrics(frameY), GetSystemMetrics(SM_CYCAPTION))};
 }
 
 }  // namespace
@@ -45,8 +34,6 @@ ORVPrinterView::PrinterViewChildWindow::PrinterViewChildWindow(const ORVRect& r,
   rect = r;
   CreateChildOfClass(kChildClassName, PrinterChildWindowProc, parent);
 }
-
-ORVPrinterView::PrinterViewChildWindow::~PrinterViewChildWindow() { DestroyOwnWindow(); }
 
 BOOL ORVPrinterView::CreateChildWindow(const ORVRect& rect, HWND* out, ChildWindowCallback* callback) {
   auto* child = new PrinterViewChildWindow(rect, window, callback);
@@ -83,7 +70,7 @@ BOOL ORVPrinterView::CreateViewWindow(HINSTANCE instance, HWND owner, const ORVR
   if (!GetClassInfo(instance, kClassName, &wc)) {
     wc = WNDCLASS{};
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = PrinterViewWindowProc;
+    wc.lpfnWndProc = ViewWindowProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));

@@ -12,7 +12,6 @@ class ORVPrinterView : public ORVRunView {
   class PrinterViewChildWindow : public ORVRunView::ChildWindow {
    public:
     PrinterViewChildWindow(const ORVRect& rect, HWND parent, ChildWindowCallback* callback);
-    ~PrinterViewChildWindow() override;
   };
 
   static constexpr const char* kClassName = "ORV_VIEW_CLASS";

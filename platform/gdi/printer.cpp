@@ -11,6 +11,7 @@
 
 #include "platform/backend/trace.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/dib_geometry.h"
 #include "platform/gdi/display.h"
 #include "platform/user/cairo_library.h"
 
@@ -189,7 +190,7 @@ HDC CreatePrinterDC() {
   job->page = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!job->page) return nullptr;
   job->bits = static_cast<uint8_t*>(bits);
-  job->stride = (sheet.cx * 3 + 3) & ~3;
+  job->stride = int32_t(DibRowBytes(sheet.cx, 24));
   std::memset(job->bits, 0xFF, size_t(job->stride) * size_t(sheet.cy));
   HDC dc = CreateDeviceDC(job->page, job->settings.dpi, job->settings.dpi);
   if (!dc) {
@@ -239,7 +240,7 @@ int StartDoc(HDC dc, const DOCINFO* info) {
   job->docName = info && info->lpszDocName ? info->lpszDocName : "Untitled";
   job->fileName.clear();
   if (!orv::gdi::CreateDocumentFile(*job, orv::gdi::PrintFolder())) {
-    Trace("print", "fail " + TraceQuote(job->docName) + " " + TraceQuote(std::strerror(errno)));
+    orv::gdi::Fail(*job, std::strerror(errno));
     return SP_ERROR;
   }
   if (!orv::platform::cairo::Load()) {

@@ -41,14 +41,7 @@ class WindowedRunView : public graphical_test::TestRunView {
     childWindows.push_back(child);
     return TRUE;
   }
-  void DestroyChildWindow(HWND child) override {
-    for (auto it = childWindows.begin(); it != childWindows.end(); ++it)
-      if ((*it)->window == child) {
-        delete *it;
-        childWindows.erase(it);
-        return;
-      }
-  }
+  void DestroyChildWindow(HWND child) override { DeleteChildWindow(child); }
   bool refuseChildren = false;
 };
 
