@@ -369,10 +369,7 @@ bool ORVText::SkipVariableField(int32_t* position, bool backward) {
   if (!r || !r->style) return false;
   TagSet tags;
   r->style->GetTags(&tags);
-  bool field = false;
-  for (int32_t i = 0; i < tags.GetCount(); ++i)
-    if (tags.GetAt(i) < 0) field = true;
-  if (!field) return false;
+  if (!tags.HasField()) return false;
   *position = backward ? (start == 0 ? 0 : start - 1) : start + 2 * r->Length();
   return true;
 }

@@ -28,6 +28,15 @@ int32_t CountSpaces(const Run* r) {
   return n;
 }
 
+// The paragraph mark, or a space ending a line, takes no room: the last
+// character's extent and the run's width are those of the one before.
+void DropFinalRoom(Run* r) {
+  const int32_t length = r->Length();
+  const int32_t before = length > 1 ? r->extents[size_t(length - 2)] : 0;
+  r->extents[size_t(length - 1)] = before;
+  r->width = before;
+}
+
 int32_t StyleInt(const TextStyle* s, bool (TextStyle::*get)(int32_t*) const) {
   int32_t v = 0;
   if (s) (s->*get)(&v);
@@ -99,10 +108,7 @@ int32_t KZRichText::MeasureRun(Run* run, int32_t maxWidth) {
       run->height = size.cy;
       char last = run->Last();
       if (last == '\n' || (last == ' ' && !run->next)) {
-        // The mark, or a space ending a line, takes no room.
-        int32_t before = length > 1 ? run->extents[size_t(length - 2)] : 0;
-        run->extents[size_t(length - 1)] = before;
-        run->width = before;
+        DropFinalRoom(run);
         if (fit == length - start - 1) fit = length - start;
       }
       fit += start;
@@ -113,13 +119,8 @@ int32_t KZRichText::MeasureRun(Run* run, int32_t maxWidth) {
 }
 
 void KZRichText::EndLineRun(Run* run) {
-  int32_t length = run->Length();
-  run->width = run->extents[size_t(length - 1)];
-  char last = run->Last();
-  if (last == '\n' || last == ' ') {
-    run->width = length > 1 ? run->extents[size_t(length - 2)] : 0;
-    run->extents[size_t(length - 1)] = run->width;
-  }
+  run->width = run->extents[size_t(run->Length() - 1)];
+  if (run->Last() == '\n' || run->Last() == ' ') DropFinalRoom(run);
 }
 
 // ---- tabs ------------------------------------------------------------------------

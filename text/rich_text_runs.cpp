@@ -153,14 +153,12 @@ KZRichText::Run* KZRichText::RunPool::Take() {
   if (!spare) return new Run;
   Run* r = spare;
   spare = r->next;
-  r->x = r->y = 0;
-  r->width = r->height = 0;
-  r->justificationExtra = 0;
-  r->font = nullptr;
-  r->extents.clear();
-  r->style = nullptr;
-  r->next = nullptr;
-  r->modelStart = r->modelLength = 0;
+  // A fresh run that keeps the room of its extents, the point of the pool.
+  std::vector<int32_t> room;
+  room.swap(r->extents);
+  *r = Run{};
+  room.clear();
+  r->extents.swap(room);
   return r;
 }
 

@@ -97,11 +97,7 @@ void ORVText::Attach(ORVPageInstance* instance, int32_t flag) {
   }
   TagSet tags;
   CollectTags(&tags);
-  for (int32_t i = 0; i < tags.GetCount(); ++i)
-    if (tags.GetAt(i) < 0) {
-      InvalidateLayout();
-      break;
-    }
+  if (tags.HasField()) InvalidateLayout();
   for (int32_t i = 0; i < p->GetLinkCount(); ++i) {
     ORVHypertextLink* link = p->GetLink(i);
     link->events.BindToPageInstance(instance);
@@ -177,10 +173,7 @@ void ORVText::SetUpBox() {
   }
   marginX = inner.left - object.left;
   marginY = inner.top - object.top;
-  ORVTextProperties* p = GetTextProperties();
-  const bool singleLine =
-      p && p->IsEntryField() && !(p->entryFlags & ORVTextProperties::kMultiLine);
-  const int32_t width = singleLine ? kUnwrappedWidth : inner.Width();
+  const int32_t width = IsSingleLineField() ? kUnwrappedWidth : inner.Width();
   const int32_t wasValid = IsLayoutValid();
   SetBoxSize(width, inner.Height());
   if (wasValid && !IsLayoutValid()) Invalidate();
@@ -375,9 +368,7 @@ void ORVText::SubstituteFields(Run* chain, Run*) {
     if (fields && r->style) {
       TagSet tags;
       r->style->GetTags(&tags);
-      bool field = false;
-      for (int32_t i = 0; i < tags.GetCount(); ++i)
-        if (tags.GetAt(i) < 0) field = true;
+      const bool field = tags.HasField();
       // The paragraph mark stays the run's own: a field ending its
       // paragraph keeps the paragraph apart from the next one.
       const bool mark = r->EndsParagraph();
@@ -407,11 +398,7 @@ void ORVText::VariableChanged(ORVObjectAction* action) {
   CollectTags(&tags);
   if (tags.GetCount() > 0) {
     InvalidateLayout();
-    for (int32_t i = 0; i < tags.GetCount(); ++i)
-      if (tags.GetAt(i) < 0) {
-        Invalidate();
-        break;
-      }
+    if (tags.HasField()) Invalidate();
   }
   if (auto* changed = dynamic_cast<ORVVariableChangedAction*>(action)) ReloadField(changed->variableName);
 }

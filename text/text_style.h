@@ -19,6 +19,12 @@ class KZRichText::TagSet {
   // i must be below the count.
   int32_t GetAt(int32_t i) const { return ids[size_t(i)]; }
   bool Contains(int32_t id) const;
+  // Variable fields carry negative ids.
+  bool HasField() const {
+    for (int32_t id : ids)
+      if (id < 0) return true;
+    return false;
+  }
   // At the front, without looking for a duplicate.
   void Add(int32_t id);
   void RemoveAt(int32_t i);
