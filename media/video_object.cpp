@@ -95,8 +95,6 @@ ORVVideo::~ORVVideo() {
   ReleaseStream();
 }
 
-ORVRunView* ORVVideo::RunView() const { return dynamic_cast<ORVRunView*>(view); }
-
 ORVResourceObject* ORVVideo::FirstResource() { return GetNthResourceChild(0); }
 
 KZString ORVVideo::ResourcePath() {
@@ -105,8 +103,8 @@ KZString ORVVideo::ResourcePath() {
   return path;
 }
 
-void ORVVideo::ReportMciFailure(int32_t code) {
-  if (gORVApp) gORVApp->PromptMissingFile(ResourcePath().CStrOrEmpty(), code, 0);
+void ORVVideo::ReportMciFailure(const KZString& path, int32_t code) {
+  if (gORVApp) gORVApp->PromptMissingFile(path.CStrOrEmpty(), code, 0);
 }
 
 // ---- life cycle ---------------------------------------------------------------
@@ -130,7 +128,7 @@ void ORVVideo::Detach(int32_t flag) {
 
 void ORVVideo::PostAutoPlay() {
   ORVVideoProperties* p = GetVideoProperties();
-  if (!p || !(p->flags & ORVVideoProperties::kAutoPlay) || !view || !view->IsInteractive() || !visible || !gORVApp)
+  if (!p || !(p->flags & ORVVideoProperties::kAutoPlay) || !InInteractiveView() || !visible || !gORVApp)
     return;
   auto* play = new ORVVideoObjectAction;
   play->target = code;
@@ -195,12 +193,12 @@ void ORVVideo::Open() {
     if (resource && resources) OpenStream(resources->GetResourceType(resource->GetResource()), resource);
     return;
   }
-  if (view && view->IsInteractive()) OpenMci();
+  if (InInteractiveView()) OpenMci();
 }
 
 void ORVVideo::OpenMci() {
   auto* external = dynamic_cast<ORVExternalResourceObject*>(FirstResource());
-  ORVRunView* runView = RunView();
+  ORVRunView* runView = GetRunView();
   if (!external || !runView) return;
   animationDevice = external->GetResourceType() == orv::restype::kFlic ? 1 : 0;
   KZString path;
@@ -216,7 +214,7 @@ void ORVVideo::OpenMci() {
     openParams.dwStyle = WS_CHILD;
   }
   if (mciSendCommand(0, MCI_OPEN, openFlags, reinterpret_cast<DWORD_PTR>(&openParams)) != 0) {
-    if (gORVApp) gORVApp->PromptMissingFile(path.CStrOrEmpty(), kMissingOpen, 0);
+    ReportMciFailure(path, kMissingOpen);
     return;
   }
   opened = TRUE;
@@ -233,7 +231,7 @@ void ORVVideo::OpenMci() {
       setVideo.dwValue = DWORD(reinterpret_cast<uintptr_t>(mciPalette));
       if (mciSendCommand(mciDevice, MCI_SETVIDEO, MCI_DGV_SETVIDEO_ITEM | MCI_DGV_SETVIDEO_VALUE | MCI_WAIT,
                          reinterpret_cast<DWORD_PTR>(&setVideo)) != 0)
-        gORVApp->PromptMissingFile(path.CStrOrEmpty(), kMissingCommand, 0);
+        ReportMciFailure(path, kMissingCommand);
     }
   }
   if (!animationDevice) {
@@ -241,7 +239,7 @@ void ORVVideo::OpenMci() {
     set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
     if (mciSendCommand(mciDevice, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&set)) != 0 &&
         gORVApp)
-      gORVApp->PromptMissingFile(path.CStrOrEmpty(), kMissingCommand, 0);
+      ReportMciFailure(path, kMissingCommand);
   }
   // Without its window the device would have nowhere to play and no one to
   // tell when it ends: it is closed again.
@@ -260,7 +258,7 @@ void ORVVideo::OpenMci() {
     if (mciSendCommand(mciDevice, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_DGV_WINDOW_STATE | MCI_WAIT,
                        reinterpret_cast<DWORD_PTR>(&window)) != 0 &&
         gORVApp)
-      gORVApp->PromptMissingFile(path.CStrOrEmpty(), kMissingCommand, 0);
+      ReportMciFailure(path, kMissingCommand);
   }
   PlaceWindow();
   if (!animationDevice) ShowWindow(mciWindow, SW_SHOW);
@@ -352,7 +350,7 @@ void ORVVideo::Close() {
   if (mciPath) {
     if (mciDevice) mciSendCommand(mciDevice, MCI_CLOSE, MCI_WAIT, 0);
     if (mciWindow)
-      if (ORVRunView* runView = RunView()) runView->DestroyChildWindow(mciWindow);
+      if (ORVRunView* runView = GetRunView()) runView->DestroyChildWindow(mciWindow);
     mciDevice = 0;
     mciWindow = nullptr;
     noticePending = false;
@@ -386,7 +384,7 @@ ORVRect ORVVideo::FittedFrame(const ORVRect& r, int32_t width, int32_t height) {
 }
 
 void ORVVideo::PlaceWindow() {
-  ORVRunView* runView = RunView();
+  ORVRunView* runView = GetRunView();
   ORVVideoProperties* p = GetVideoProperties();
   if (!runView || !p || !mciDevice) return;
   const DWORD whereFlag = animationDevice ? MCI_ANIM_WHERE_SOURCE : MCI_DGV_WHERE_SOURCE;
@@ -481,19 +479,16 @@ void ORVVideo::Play(int32_t from, int32_t to) {
     if (!PlayMci(false)) return;
   } else {
     repeatsLeft = repeats;
-    const uint32_t last = frameCount == kNone ? kNone : frameCount - 1;
+    const uint32_t last = LastFrame();
     start = from == -1 ? currentFrame : MsToFrame(uint32_t(from), frameDuration);
     end = to == -1 ? last : MsToFrame(uint32_t(to), frameDuration);
     start = std::min(start, last);
     end = std::min(end, last);
-    if (soundTrack)
-      if (ORVSoundManager* m = Manager())
-        m->PlayWaveSource(soundTrack.get(), this, 0, int32_t(FrameToMs(start, frameDuration)), -1);
+    RestartSoundAt(start);
     currentFrame = start;
     if (DecodeCurrentFrame()) Invalidate();
     ScheduleIn(0);
-    startTime = timeGetTime();
-    lastFrameTime = 0;
+    RestartClock();
   }
   playing = TRUE;
   SendSyncStarted();
@@ -549,11 +544,10 @@ void ORVVideo::Seek(int32_t kind, int32_t value) {
     f = 0;
   f = std::clamp<int64_t>(f, 0, std::max<int64_t>(last, 0));
   if (playing) {
-    end = frameCount == kNone ? kNone : frameCount - 1;
+    end = LastFrame();
     start = uint32_t(f);
     RestartSoundAt(start);
-    startTime = timeGetTime();
-    lastFrameTime = 0;
+    RestartClock();
     ScheduleIn(0);
   }
   currentFrame = uint32_t(f);
@@ -566,8 +560,10 @@ void ORVVideo::PlayFinished() {
     return;
   }
   if (repeatsLeft != -1) --repeatsLeft;
-  if (mciPath && !PlayMci(true)) ReportMciFailure(kMissingCommand);
+  if (mciPath && !PlayMci(true)) ReportMciFailure(ResourcePath(), kMissingCommand);
 }
+
+uint32_t ORVVideo::LastFrame() const { return frameCount == kNone ? kNone : frameCount - 1; }
 
 void ORVVideo::RestartSoundAt(uint32_t frame) {
   if (!soundTrack) return;
@@ -580,8 +576,7 @@ void ORVVideo::RepeatOrStop(bool restartSound) {
     currentFrame = start;
     if (repeatsLeft != -1) --repeatsLeft;
     if (restartSound) RestartSoundAt(start);
-    startTime = timeGetTime();
-    lastFrameTime = 0;
+    RestartClock();
   } else {
     Stop();
     playing = FALSE;
@@ -720,7 +715,7 @@ BOOL ORVVideo::SupportsDepth(int32_t bitsPerPixel) {
 BOOL ORVVideo::IsTransparent() { return opened ? ORVHotSpot::IsTransparent() : TRUE; }
 
 BOOL ORVVideo::IsDynamic() {
-  if (!view || !view->IsInteractive() || mciPath) return FALSE;
+  if (!InInteractiveView() || mciPath) return FALSE;
   if (flags.Has(ORVDrawFlags::kSeeThrough)) return TRUE;
   return ORVHotSpot::IsDynamic();
 }

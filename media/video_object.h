@@ -134,12 +134,18 @@ class ORVVideo : public ORVHotSpot, public ORVRunView::ChildWindowCallback, publ
   // Repeats from start or stops at end, when the current frame is past it.
   void RepeatOrStop(bool restartSound);
   void RestartSoundAt(uint32_t frame);
+  // The own path's clock starts again from the current frame.
+  void RestartClock() {
+    startTime = timeGetTime();
+    lastFrameTime = 0;
+  }
+  // The last frame, or none when the count is unknown.
+  uint32_t LastFrame() const;
   // The first resource child and its path, for MCI and AVI; empty when none.
   ORVResourceObject* FirstResource();
   KZString ResourcePath();
-  // The notice path's MCI failures.
-  void ReportMciFailure(int32_t code);
-  ORVRunView* RunView() const;
+  // Tells the user that the device would not take the file at path.
+  void ReportMciFailure(const KZString& path, int32_t code);
   // The frame rectangle placed for a fit inside r.
   ORVRect FittedFrame(const ORVRect& r, int32_t width, int32_t height);
   void ReleaseStream();

@@ -4,8 +4,12 @@
 // backends, and a headless wait moves the clock to it).
 #include "platform/mm/mci.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +19,8 @@
 #include "platform/mm/mci_device.h"
 #include "platform/mm/mci_video.h"
 #include "platform/mm/midi_device.h"
+#include "platform/shell/file_io.h"
+#include "platform/shell/paths.h"
 #include "platform/user/message_queue.h"
 
 namespace orv::platform {
@@ -185,6 +191,19 @@ MCIERROR CloseDevice(MCIDEVICEID id, DWORD flags, DWORD_PTR param) {
 }
 
 }  // namespace
+
+MCIERROR OpenElementFile(const char* element, int* descriptor) {
+  std::string host;
+  if (!MapPath(element, &host)) return MCIERR_FILE_NOT_FOUND;
+  int fd = OpenRegularFile(host, O_RDONLY, 0);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_INVALID_FILE;
+  if (descriptor) {
+    *descriptor = fd;
+  } else {
+    close(fd);
+  }
+  return 0;
+}
 
 HWND CallbackWindow(DWORD_PTR param) {
   if (!param) return nullptr;

@@ -147,13 +147,9 @@ typedef DWORD MCIERROR;
 #define MCI_DGV_RECT 0x00010000L
 #define MCI_DGV_WHERE_SOURCE 0x00020000L
 #define MCI_DGV_WHERE_DESTINATION 0x00040000L
-#define MCI_DGV_WHERE_FRAME 0x00080000L
-#define MCI_DGV_WHERE_VIDEO 0x00100000L
 #define MCI_DGV_WHERE_WINDOW 0x00200000L
 #define MCI_DGV_PUT_SOURCE 0x00020000L
 #define MCI_DGV_PUT_DESTINATION 0x00040000L
-#define MCI_DGV_PUT_FRAME 0x00080000L
-#define MCI_DGV_PUT_VIDEO 0x00100000L
 #define MCI_DGV_PUT_WINDOW 0x00200000L
 #define MCI_DGV_WINDOW_HWND 0x00010000L
 #define MCI_DGV_WINDOW_STATE 0x00040000L
@@ -161,33 +157,12 @@ typedef DWORD MCIERROR;
 #define MCI_DGV_SETVIDEO_ITEM 0x00100000L
 #define MCI_DGV_SETVIDEO_VALUE 0x01000000L
 #define MCI_DGV_SETVIDEO_PALHANDLE 0x00004007L
-#define MCI_DGV_SETVIDEO_OVER 0x00200000L
-#define MCI_DGV_WINDOW_DEFAULT 0x00000000L
 #define MCI_DGV_STATUS_HWND 0x00004001L
-#define MCI_DGV_STATUS_HPAL 0x00004004L
 
-// Animation devices: play, status, window and rectangle flags.
-#define MCI_ANIM_PLAY_SPEED 0x00010000L
-#define MCI_ANIM_PLAY_REVERSE 0x00020000L
-#define MCI_ANIM_PLAY_FAST 0x00040000L
-#define MCI_ANIM_PLAY_SLOW 0x00080000L
-#define MCI_ANIM_PLAY_SCAN 0x00100000L
-#define MCI_ANIM_STATUS_SPEED 0x00004001L
-#define MCI_ANIM_STATUS_FORWARD 0x00004002L
+// Animation devices: status and rectangle flags.
 #define MCI_ANIM_STATUS_HWND 0x00004003L
-#define MCI_ANIM_STATUS_HPAL 0x00004004L
-#define MCI_ANIM_STATUS_STRETCH 0x00004005L
-#define MCI_ANIM_WINDOW_DEFAULT 0x00000000L
-#define MCI_ANIM_WINDOW_HWND 0x00010000L
-#define MCI_ANIM_WINDOW_STATE 0x00040000L
-#define MCI_ANIM_WINDOW_TEXT 0x00080000L
-#define MCI_ANIM_WINDOW_ENABLE_STRETCH 0x00100000L
-#define MCI_ANIM_WINDOW_DISABLE_STRETCH 0x00200000L
-#define MCI_ANIM_RECT 0x00010000L
-#define MCI_ANIM_PUT_SOURCE 0x00020000L
 #define MCI_ANIM_PUT_DESTINATION 0x00040000L
 #define MCI_ANIM_WHERE_SOURCE 0x00020000L
-#define MCI_ANIM_WHERE_DESTINATION 0x00040000L
 
 // --- notification ---------------------------------------------------------
 // Posted to the window named by dwCallback: wParam the code, lParam the
@@ -325,42 +300,7 @@ typedef struct {
   DWORD dwFrom;
   DWORD dwTo;
   DWORD dwSpeed;
-} MCI_ANIM_PLAY_PARMS, *LPMCI_ANIM_PLAY_PARMS;
-
-typedef struct {
-  DWORD_PTR dwCallback;
-  HWND hWnd;
-  UINT nCmdShow;
-  LPCSTR lpstrText;
-} MCI_ANIM_WINDOW_PARMS, *LPMCI_ANIM_WINDOW_PARMS;
-
-typedef struct {
-  DWORD_PTR dwCallback;
-  RECT rc;
-} MCI_ANIM_RECT_PARMS, *LPMCI_ANIM_RECT_PARMS;
-
-// The status block of the video devices; dwReturn is wide enough for a
-// window handle (MCI_ANIM_STATUS_HWND, MCI_DGV_STATUS_HWND), so
-// MCI_STATUS_PARMS serves as well.
-typedef struct {
-  DWORD_PTR dwCallback;
-  DWORD_PTR dwReturn;
-  DWORD dwItem;
-  DWORD dwTrack;
-  LPSTR lpstrDrive;
-  DWORD dwReference;
-} MCI_DGV_STATUS_PARMS, *LPMCI_DGV_STATUS_PARMS;
-
-typedef struct {
-  DWORD_PTR dwCallback;
-  DWORD dwTimeFormat;
-  DWORD dwAudio;
-  DWORD dwFileFormat;
-  DWORD dwSpeed;
-} MCI_DGV_SET_PARMS, *LPMCI_DGV_SET_PARMS;
-
-typedef MCI_PLAY_PARMS MCI_DGV_PLAY_PARMS, *LPMCI_DGV_PLAY_PARMS;
-typedef MCI_SEEK_PARMS MCI_DGV_SEEK_PARMS, *LPMCI_DGV_SEEK_PARMS;
+} MCI_ANIM_PLAY_PARMS;
 
 // Sends one command to a device (0 for MCI_OPEN). `param` points to the
 // command's parameter block. Answers 0 or an MCIERR_ code.

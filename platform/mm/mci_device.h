@@ -66,6 +66,10 @@ class MciDevice {
   HWND pending_ = nullptr;
 };
 
+// An open's element as a regular file that exists: 0, MCIERR_FILE_NOT_FOUND,
+// or MCIERR_INVALID_FILE for a folder, device or FIFO. The descriptor is
+// handed back when asked for, and closed otherwise.
+MCIERROR OpenElementFile(const char* element, int* descriptor);
 // The window of a parameter block's callback.
 HWND CallbackWindow(DWORD_PTR param);
 // One "mci" trace line.

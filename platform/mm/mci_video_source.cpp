@@ -10,29 +10,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/shell/file_io.h"
-#include "platform/shell/paths.h"
+#include "platform/mm/mci_device.h"
 #include "platform/vfw/avi_frame_decoder.h"
 #include "platform/vfw/avifile.h"
 
 namespace orv::platform {
 namespace {
-
-// A regular file that exists: 0, MCIERR_FILE_NOT_FOUND, or
-// MCIERR_INVALID_FILE for a folder, device or FIFO. The descriptor is
-// handed back when asked for.
-MCIERROR OpenElement(const char* element, int* descriptor) {
-  std::string host;
-  if (!element || !*element || !MapPath(element, &host)) return MCIERR_FILE_NOT_FOUND;
-  int fd = OpenRegularFile(host, O_RDONLY, 0);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_INVALID_FILE;
-  if (descriptor) {
-    *descriptor = fd;
-  } else {
-    close(fd);
-  }
-  return 0;
-}
 
 BITMAPINFOHEADER Wanted24(int width, int height) {
   BITMAPINFOHEADER wanted{};
@@ -58,7 +41,7 @@ class AviFrames : public VideoFrameSource {
   }
 
   MCIERROR Open(const char* element) {
-    if (MCIERROR error = OpenElement(element, nullptr)) return error;
+    if (MCIERROR error = OpenElementFile(element, nullptr)) return error;
     if (AVIFileOpen(&file_, element, OF_READ | OF_SHARE_DENY_WRITE, nullptr) != AVIERR_OK) {
       file_ = nullptr;
       return MCIERR_INVALID_FILE;
@@ -111,7 +94,7 @@ class FlicFrames : public VideoFrameSource {
  public:
   MCIERROR Open(const char* element) {
     int fd = -1;
-    if (MCIERROR error = OpenElement(element, &fd)) return error;
+    if (MCIERROR error = OpenElementFile(element, &fd)) return error;
     auto file = std::make_shared<AviFileDescriptor>(fd);
     uint8_t header[kFlicHeaderBytes];
     ssize_t got;

@@ -21,10 +21,8 @@ namespace {
 constexpr off_t kMaxFileSize = 4 << 20;
 
 MCIERROR ReadMidiFile(const char* element, MidiFile* file) {
-  std::string host;
-  if (!MapPath(element, &host)) return MCIERR_FILE_NOT_FOUND;
-  int fd = OpenRegularFile(host, O_RDONLY, 0);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_INVALID_FILE;
+  int fd = -1;
+  if (MCIERROR error = OpenElementFile(element, &fd)) return error;
   std::vector<uint8_t> bytes;
   uint8_t block[65536];
   ssize_t got;

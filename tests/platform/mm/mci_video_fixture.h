@@ -71,7 +71,7 @@ class MciVideoTest : public testing::Test {
   }
 
   DWORD_PTR Status(MCIDEVICEID id, DWORD item, MCIERROR* error = nullptr) {
-    MCI_DGV_STATUS_PARMS status{};
+    MCI_STATUS_PARMS status{};
     status.dwItem = item;
     MCIERROR e = mciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&status));
     if (error) *error = e;
