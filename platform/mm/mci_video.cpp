@@ -27,11 +27,10 @@ constexpr DWORD kNoFrame = 0xFFFFFFFF;
 struct VideoKind {
   MCIERROR (*open)(const char* element, std::unique_ptr<VideoFrameSource>* source);
   DWORD windowItem;  // the status item that answers the display window
-  bool sound;        // the file may have a sound track
 };
 
-const VideoKind kAviVideo{OpenAviFrames, MCI_DGV_STATUS_HWND, true};
-const VideoKind kAnimation{OpenFlicFrames, MCI_ANIM_STATUS_HWND, false};
+const VideoKind kAviVideo{OpenAviFrames, MCI_DGV_STATUS_HWND};
+const VideoKind kAnimation{OpenFlicFrames, MCI_ANIM_STATUS_HWND};
 // While sound is left to write the clock comes back this often.
 constexpr DWORD kSoundFeedMs = 100;
 
@@ -137,9 +136,9 @@ MCIERROR VideoDevice::Open(DWORD flags, const MCI_OPEN_PARMS& parms) {
   if (MCIERROR error = kind_.open(parms.lpstrElementName, &source_)) return error;
   sourceRect_ = Extent(0, 0, source_->Format().width, source_->Format().height);
   destination_ = sourceRect_;
-  if (kind_.sound) {
+  if (PAVIFILE file = source_->AviFile()) {
     sound_ = std::make_unique<VideoSound>();
-    if (!sound_->Open(parms.lpstrElementName)) sound_.reset();
+    if (!sound_->Open(file)) sound_.reset();
   }
   if (flags & MCI_ANIM_OPEN_PARENT) {
     const auto& open = reinterpret_cast<const MCI_ANIM_OPEN_PARMS&>(parms);

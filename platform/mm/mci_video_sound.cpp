@@ -22,11 +22,10 @@ VideoSound::~VideoSound() {
   if (file_) AVIFileRelease(file_);
 }
 
-bool VideoSound::Open(const char* element) {
-  if (AVIFileOpen(&file_, element, OF_READ | OF_SHARE_DENY_WRITE, nullptr) != AVIERR_OK) {
-    file_ = nullptr;
-    return false;
-  }
+bool VideoSound::Open(PAVIFILE file) {
+  if (!file) return false;
+  AVIFileAddRef(file);
+  file_ = file;
   if (AVIFileGetStream(file_, &stream_, streamtypeAUDIO, 0) != AVIERR_OK) {
     stream_ = nullptr;
     return false;

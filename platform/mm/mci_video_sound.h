@@ -19,8 +19,9 @@ class VideoSound {
   VideoSound(const VideoSound&) = delete;
   VideoSound& operator=(const VideoSound&) = delete;
 
-  // False when the file has no sound track wave-out can play.
-  bool Open(const char* element);
+  // False when the open file has no sound track wave-out can play. The
+  // sound holds a reference of its own to the file.
+  bool Open(PAVIFILE file);
   // Sound from `fromUs` to `toUs` of the video, starting now.
   void Play(uint64_t fromUs, uint64_t toUs);
   // Silence at once.

@@ -40,6 +40,8 @@ class AviFrames : public VideoFrameSource {
     if (file_) AVIFileRelease(file_);
   }
 
+  PAVIFILE AviFile() const override { return file_; }
+
   MCIERROR Open(const char* element) {
     if (MCIERROR error = OpenElementFile(element, nullptr)) return error;
     if (AVIFileOpen(&file_, element, OF_READ | OF_SHARE_DENY_WRITE, nullptr) != AVIERR_OK) {

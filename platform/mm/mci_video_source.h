@@ -5,6 +5,7 @@
 
 #include "platform/mm/mci.h"
 #include "platform/gdi/gdi.h"
+#include "platform/vfw/avifile.h"
 
 namespace orv::platform {
 
@@ -23,6 +24,9 @@ class VideoFrameSource {
   // The packed DIB shown at position `index` (0..frames), valid until the
   // next call; null when it cannot be decoded.
   virtual const BITMAPINFO* Frame(DWORD index) = 0;
+  // The AVI file the frames come from, whose sound track may play beside
+  // them; null for other sources.
+  virtual PAVIFILE AviFile() const { return nullptr; }
 
  protected:
   VideoFormat format_;
