@@ -38,22 +38,7 @@ inline const AviKind& Kind(const std::string& name) {
   return kKinds[0];
 }
 
-// Each file is made once for the whole run, and removed at its end.
-struct MadeFiles {
-  std::map<std::string, AviFile> files;
-  ~MadeFiles() {
-    for (auto& [name, file] : files) std::remove(file.path.c_str());
-  }
-};
-
-inline const AviFile& File(const std::string& name) {
-  static MadeFiles made;
-  auto found = made.files.find(name);
-  if (found != made.files.end()) return found->second;
-  AviFile file;
-  EXPECT_TRUE(orv::test::MakeAvi(Kind(name), &file)) << name;
-  return made.files[name] = file;
-}
+inline const AviFile& File(const std::string& name) { return orv::test::MadeAvi(Kind(name)); }
 
 // A file of sound alone: a second of a 441 Hz tone.
 inline std::string SoundOnlyFile(int sampleRate) {

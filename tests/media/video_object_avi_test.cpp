@@ -25,7 +25,7 @@ class VideoAviTest : public VideoObjectTest {
   }
   // Probe points of frame k compared with ffmpeg's decoding.
   int Mismatches(const std::string& path, int k, const ORVRect& at) {
-    const Bytes theirs = FfmpegFrame(path, k);
+    const Bytes theirs = orv::test::ReferenceFrame(path, k);
     if (theirs.size() != size_t(160 * 120 * 3)) return -1;
     int bad = 0;
     for (int y = 3; y < 120; y += 13)

@@ -17,6 +17,7 @@
 #include "media/video_object.h"
 #include "tests/media/flic_fixture.h"
 #include "tests/media/sound_object_fixture.h"
+#include "tests/platform/vfw/avi_files.h"
 
 namespace video_object_test {
 
@@ -25,23 +26,12 @@ using Props = ORVVideo::ORVVideoProperties;
 
 inline const std::string kFlicFolder = std::string(ORV_SHARED_DIR) + "/media/flic/";
 
-// Frame k of a file as ffmpeg decodes it: packed RGB rows from the top.
-inline Bytes FfmpegFrame(const std::string& path, int k) {
-  const std::string command = "ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(k) +
-                              ")' -vframes 1 -f rawvideo -pix_fmt rgb24 -";
-  Bytes out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    uint8_t chunk[65536];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.insert(out.end(), chunk, chunk + n);
-    pclose(pipe);
-  }
-  return out;
-}
-
+// A pixel of a frame as ffmpeg decodes it (orv::test::ReferenceFrame:
+// packed BGR rows from the top).
 inline uint32_t RgbAt(const Bytes& frame, int width, int x, int y) {
   const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
   if (at + 2 >= frame.size()) return 0xFFFFFFFF;
-  return uint32_t(frame[at]) << 16 | uint32_t(frame[at + 1]) << 8 | frame[at + 2];
+  return uint32_t(frame[at + 2]) << 16 | uint32_t(frame[at + 1]) << 8 | frame[at];
 }
 
 // A FLIC of `count` solid frames, frame i painted with index i + 1, whose

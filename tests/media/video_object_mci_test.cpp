@@ -222,7 +222,7 @@ TEST_F(VideoMciTest, TheAnimationDevicesOwnWindowIsPlacedOverTheObject) {
   // The object's own window only takes the notices: it covers nothing.
   EXPECT_FALSE(IsWindowVisible(video->GetMciWindow()));
   RunUntil(timeGetTime() + 20);
-  const Bytes frame = FfmpegFrame(path, 0);
+  const Bytes frame = orv::test::ReferenceFrame(path, 0);
   ASSERT_EQ(frame.size(), size_t(400 * 280 * 3));
   HDC dc = GetDC(own);
   int bad = 0;

@@ -26,7 +26,7 @@ TEST_F(VideoObjectTest, AFlicPlaysFrameForFrameAsFfmpegDecodesIt) {
   for (int k : {0, 1, 2, 7, 15}) {
     RunUntil(started + uint32_t(k) * 171 + 85);
     ASSERT_EQ(video->GetCurrentFrame(), uint32_t(k));
-    const Bytes theirs = FfmpegFrame(path, k);
+    const Bytes theirs = orv::test::ReferenceFrame(path, k);
     ASSERT_EQ(theirs.size(), size_t(400 * 280 * 3)) << "frame " << k;
     for (const auto& p : probes)
       EXPECT_EQ(Pixel(r.left + p[0], r.top + p[1]), RgbAt(theirs, 400, p[0], p[1]))

@@ -19,6 +19,7 @@
 #include "platform/user/window_manager.h"
 #include "runtime/resource_object.h"
 #include "tests/graphics/views/views_fixture.h"
+#include "tests/support/screen_pixel.h"
 #include "tools/graphical_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
@@ -218,14 +219,7 @@ class DrawingTest : public ViewsTest {
     return nullptr;
   }
   // The screen buffer's pixel at a page point, 0xRRGGBB.
-  uint32_t Pixel(int32_t x, int32_t y) {
-    ORVScreenBuffer* buffer = App().View(1)->GetScreenBuffer();
-    ORVDrawContext* context = buffer->GetDrawContext();
-    const ORVPoint origin = context->GetOrigin();
-    COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-    buffer->ReleaseDrawContext();
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-  }
+  uint32_t Pixel(int32_t x, int32_t y) { return orv::test::ScreenPixel(*App().View(1), x, y, false); }
   // Repaints the whole page from its objects.
   void Repaint() {
     ORVScreenBuffer* buffer = App().View(1)->GetScreenBuffer();

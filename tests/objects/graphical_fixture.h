@@ -34,6 +34,7 @@
 #include "runtime/time.h"
 #include "runtime/trigger.h"
 #include "tests/support/action_record_reader.h"
+#include "tests/support/screen_pixel.h"
 #include "tests/support/temp_file.h"
 
 namespace graphical_test {
@@ -112,20 +113,7 @@ std::unique_ptr<Properties> ReadObjectRecord(const orv::writer::Container& c, co
   return p;
 }
 
-// The screen buffer's pixel at a page point, 0xRRGGBB, after a full
-// repaint when `repaint` is set.
-inline uint32_t ScreenPixel(ORVRunView& view, int32_t x, int32_t y, bool repaint = true) {
-  ORVScreenBuffer* buffer = view.GetScreenBuffer();
-  if (repaint) {
-    buffer->InvalidateAll();
-    buffer->Flush();
-  }
-  ORVDrawContext* context = buffer->GetDrawContext();
-  const ORVPoint origin = context->GetOrigin();
-  COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-  buffer->ReleaseDrawContext();
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
+using orv::test::ScreenPixel;
 
 // A transition effect standing in for the real ones: it travels as an
 // opaque effect pointer and ends when the test says so.

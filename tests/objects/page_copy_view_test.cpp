@@ -12,6 +12,7 @@
 #include "tools/hot_spot_records.h"
 #include "tools/picture_records.h"
 #include "tools/resource_records.h"
+#include "tests/support/screen_pixel.h"
 
 namespace {
 
@@ -60,14 +61,7 @@ w::Container FramedPage() {
   return container;
 }
 
-uint32_t Pixel(ORVRunView* view, int32_t x, int32_t y) {
-  ORVScreenBuffer* buffer = view->GetScreenBuffer();
-  ORVDrawContext* context = buffer->GetDrawContext();
-  const ORVPoint origin = context->GetOrigin();
-  COLORREF c = GetPixel(context->GetMainDC(), x - origin.x, y - origin.y);
-  buffer->ReleaseDrawContext();
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
+uint32_t Pixel(ORVRunView* view, int32_t x, int32_t y) { return orv::test::ScreenPixel(*view, x, y, false); }
 
 void Repaint(ORVRunView* view) {
   view->GetScreenBuffer()->InvalidateAll();

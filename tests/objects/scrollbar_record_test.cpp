@@ -167,21 +167,7 @@ std::unique_ptr<ORVObjectAction> ReadAction(const w::ScrollActionRecord& r, size
   RegisterAllClasses();
   w::Container c(version);
   w::AddActionFolder(c.Slot(0), w::kScrollbarActionType, w::Encode(r, version > 0x4000000), keep);
-  orv::test::OpenedCopy o(c.Serialise());
-  EXPECT_TRUE(o.opened);
-  OpenTop(o.file, 0);
-  ORVObjectCode code;
-  EXPECT_TRUE(o.file.FindFirstObjectCode(code, 4));
-  std::unique_ptr<ORVCodedObject> object(ORVClassRegistry::Instance()->Create(code.GetClassId(), code.number));
-  auto* action = dynamic_cast<ORVObjectAction*>(object.get());
-  if (!action) return nullptr;
-  try {
-    action->Read(o.file);
-  } catch (ORVFileNonFatalException&) {
-    return nullptr;
-  }
-  object.release();
-  return std::unique_ptr<ORVObjectAction>(action);
+  return ReadFirstAction<ORVObjectAction>(c);
 }
 
 w::ScrollActionRecord StateRecord() {

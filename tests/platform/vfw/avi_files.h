@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,29 @@ inline bool MakeAvi(const AviKind& kind, AviFile* out) {
   return ok;
 }
 
+// The file of a kind, made once for the whole run and removed at its end.
+inline const AviFile& MadeAvi(const AviKind& kind) {
+  struct MadeFiles {
+    std::map<std::string, AviFile> files;
+    ~MadeFiles() {
+      for (auto& [name, file] : files) std::remove(file.path.c_str());
+    }
+  };
+  static MadeFiles made;
+  auto found = made.files.find(kind.name);
+  if (found != made.files.end()) return found->second;
+  AviFile file;
+  EXPECT_TRUE(MakeAvi(kind, &file)) << kind.name;
+  return made.files[kind.name] = file;
+}
+
 // ffmpeg's decoding of frame `n` of any video, top-down BGR rows without
 // padding.
 inline std::vector<uint8_t> ReferenceFrame(const std::string& path, int n) {
   // Beside the tests' own files, wherever the video is.
   std::string raw = VideoPath("reference_" + std::to_string(n) + ".bgr");
   std::vector<uint8_t> bytes;
-  if (Ffmpeg("-i " + path + " -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 " +
+  if (Ffmpeg("-i '" + path + "' -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 " +
              raw))
     bytes = ReadBytes(raw);
   std::remove(raw.c_str());

@@ -32,23 +32,7 @@ const AviKind& Kind(const std::string& name) {
   std::abort();
 }
 
-// Each file is made once for the whole run, and removed at its end.
-struct MadeFiles {
-  std::map<std::string, AviFile> files;
-  ~MadeFiles() {
-    for (auto& [name, file] : files) std::remove(file.path.c_str());
-  }
-};
-
-const AviFile& File(const std::string& name) {
-  static MadeFiles madeFiles;
-  std::map<std::string, AviFile>& made = madeFiles.files;
-  auto found = made.find(name);
-  if (found != made.end()) return found->second;
-  AviFile file;
-  EXPECT_TRUE(MakeAvi(Kind(name), &file)) << name;
-  return made[name] = file;
-}
+const AviFile& File(const std::string& name) { return MadeAvi(Kind(name)); }
 
 // The file's video or sound stream, released with the file at the end.
 class OpenAvi {
