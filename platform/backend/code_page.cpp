@@ -43,6 +43,16 @@ std::string Utf8FromCodePage(const std::string& text) {
   return out;
 }
 
+std::u16string Utf16FromCodePage(const std::string& text) {
+  std::u16string out;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    uint32_t code = c < 0x80 || c >= 0xA0 ? c : kHigh[c - 0x80];
+    out.push_back(static_cast<char16_t>(code || c == 0 ? code : 0xFFFD));
+  }
+  return out;
+}
+
 std::string CodePageFromUtf8(const std::string& text) {
   std::string out;
   size_t i = 0;

@@ -67,20 +67,6 @@ std::u16string Utf16FromUtf8(const std::string& in) {
   return out;
 }
 
-// The code page's text, NULs kept (the code page's table has no entry for them).
-std::u16string Utf16FromCodePage(const std::string& in) {
-  std::u16string out;
-  size_t start = 0;
-  while (start <= in.size()) {
-    size_t nul = in.find('\0', start);
-    if (nul == std::string::npos) nul = in.size();
-    out += Utf16FromUtf8(orv::platform::Utf8FromCodePage(in.substr(start, nul - start)));
-    if (nul < in.size()) out.push_back(0);
-    start = nul + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 BSTR SysAllocString(const OLECHAR* text) {
@@ -129,7 +115,7 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCCH text, int length, LPWSTR out
   if (!text || length < -1 || outSize < 0 || (outSize > 0 && !out)) return 0;
   if (codePage != CP_ACP && codePage != CP_UTF8) return 0;
   std::string bytes = length == -1 ? std::string(text, std::strlen(text) + 1) : std::string(text, size_t(length));
-  std::u16string wide = codePage == CP_ACP ? Utf16FromCodePage(bytes) : Utf16FromUtf8(bytes);
+  std::u16string wide = codePage == CP_ACP ? orv::platform::Utf16FromCodePage(bytes) : Utf16FromUtf8(bytes);
   if (wide.size() > 0x7FFFFFFF) return 0;
   const int needed = static_cast<int>(wide.size());
   if (outSize == 0) return needed;
